@@ -1,0 +1,58 @@
+#include "base/text.h"
+
+namespace {
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+}  // namespace
+
+std::string_view TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && IsBlankOrTab(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view TrimRight(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && IsBlankOrTab(text[n - 1])) --n;
+  return text.substr(0, n);
+}
+
+std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string Blanks(long n) {
+  if (n < 1) return {};
+  if (n > 255) n = 255;
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+std::string PadRight(std::string_view text, long width) {
+  std::string out(text);
+  out += Blanks(width - static_cast<long>(text.size()) + 1);
+  return out;
+}
+
+std::string Centre(std::string_view text, long width) {
+  std::string_view kept = TrimRight(text);
+  long length = static_cast<long>(kept.size());
+  long before = (width - length) / 2;
+  long after = width - length - before;
+  std::string out = Blanks(before);
+  out += kept;
+  out += Blanks(after);
+  return out;
+}

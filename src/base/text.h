@@ -1,0 +1,21 @@
+#pragma once
+// Text helpers shared by every subsystem. Only blank (32) and tab (9) count
+// as white space; only a to z change case.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::string_view TrimLeft(std::string_view text);
+std::string_view TrimRight(std::string_view text);
+std::string_view Trim(std::string_view text);
+std::string UpperCase(std::string_view text);
+char UpperChar(char c);
+bool Contains(std::string_view text, std::string_view part);
+bool StartsWith(std::string_view text, std::string_view prefix);
+
+// n blanks; above 255 gives 255, below 1 the empty text.
+std::string Blanks(long n);
+// The text followed by Blanks(width - length + 1).
+std::string PadRight(std::string_view text, long width);
+// The text without trailing blanks and tabs, centred in width.
+std::string Centre(std::string_view text, long width);

@@ -1,0 +1,54 @@
+#pragma once
+// The console text driver: standard output of the program, written at the
+// cursor inside the console window in CurrentAttr, scrolling at the window's
+// bottom. In plain mode (no suitable terminal) the same text also goes to
+// standard output as plain text, and failure text goes to standard error.
+#include <cstdint>
+#include <string_view>
+
+struct ConsoleWindowRect {
+  int Left, Top, Right, Bottom;  // absolute screen columns and rows, from 1
+};
+
+enum class ConsoleMode { Plain, Terminal };
+
+extern ConsoleMode CurrentConsoleMode;
+extern ConsoleWindowRect ConsoleWindow;
+// The cursor, in absolute screen columns and rows.
+extern int CursorColumn;
+extern int CursorRow;
+// The text driver's record of the current text mode (80x25 colour).
+extern std::uint16_t TextModeRecord;
+// The cursor's scan lines; bit 5 of the start line switches it off.
+extern std::uint8_t CursorStartLine;
+extern std::uint8_t CursorEndLine;
+extern std::uint16_t StartupCursorShape;
+
+// Writes text at the cursor in the console window.
+void ConsoleWrite(std::string_view text);
+// Failure text: at the cursor in terminal mode; to standard error in plain mode.
+void ConsoleWriteFailure(std::string_view text);
+// Makes the rectangle the console window; the cursor goes to its top-left.
+void SetConsoleWindow(int left, int top, int right, int bottom);
+// The console window filled with blanks in CurrentAttr; cursor to top-left.
+void ClearScreen();
+// Cursor within the console window, from 1.
+void GotoXY(int column, int row);
+int WhereX();
+int WhereY();
+void HideCursor();
+void SetCursorShape(std::uint16_t shape);
+bool CursorVisible();
+
+// Called after every change of the screen, the cursor or its shape; the
+// terminal presenter hooks in here.
+extern void (*ScreenChangedHook)();
+inline void NoteScreenChanged() {
+  if (ScreenChangedHook) ScreenChangedHook();
+}
+// Plain-mode text sinks (standard output and standard error by default);
+// tests replace them to capture what the program prints.
+extern void (*PlainOutputSink)(std::string_view text);
+extern void (*PlainErrorSink)(std::string_view text);
+
+void ResetConsoleTextForTests();

@@ -1,0 +1,35 @@
+#pragma once
+// DOS error codes, the numbering that every file failure of the program uses.
+// The one table from operating-system errors lives in dos_error.cpp.
+
+enum DosErrorCode : int {
+  DosOk = 0,
+  DosFileNotFound = 2,
+  DosPathNotFound = 3,
+  DosTooManyOpenFiles = 4,
+  DosAccessDenied = 5,
+  DosInvalidHandle = 6,
+  DosNotEnoughMemory = 8,
+  DosBadEnvironment = 10,
+  DosBadFormat = 11,
+  DosInvalidData = 13,
+  DosSeekError = 25,
+  DosWriteFault = 29,
+  DosReadFault = 30,
+  DosGeneralFailure = 31,
+  DosSharingViolation = 32,
+  DosFileExists = 80,
+  DosInvalidParameter = 87,
+  DosNameTooLong = 206,
+  // Not a DOS function code: the run-time library's "disk full" for a write
+  // that could not be completed.
+  DosDiskFull = 101,
+};
+
+enum class SysOpKind { Open, Create, Read, Write, Seek, Close, Delete };
+
+// The DOS code for errno after an operation on the named path (the path lets
+// ENOENT be told apart: 2 when the directory exists, 3 when it does not).
+int DosErrorFromErrno(int err, SysOpKind op, const char* path);
+// A short English reason for a DOS code, for the lines that the run prints.
+const char* DosErrorReason(int code);

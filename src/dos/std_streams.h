@@ -1,0 +1,12 @@
+#pragma once
+// Standard output and standard error, written at once (no buffering), so
+// that lines keep their order with the program's other output.
+#include <string_view>
+
+void SysWriteStdout(std::string_view text);
+void SysWriteStderr(std::string_view text);
+// The same, made safe for a terminal: control bytes other than tab, carriage
+// return and line feed, and bytes 128 to 255, are shown as the Unicode glyphs
+// of code page 437, so that no byte of an article can act on a terminal.
+void SysWritePlainStdout(std::string_view text);
+void SysWritePlainStderr(std::string_view text);

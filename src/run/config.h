@@ -1,0 +1,25 @@
+#pragma once
+// The configuration: twelve lines in a fixed order, read once before anything
+// is converted and not changed afterwards.
+#include <string>
+
+#include "base/bounded_text.h"
+
+struct ConfigRecord {
+  BoundedText<255> BbsName;
+  BoundedText<255> BbsCity;
+  BoundedText<25> BbsPhone;
+  BoundedText<8> BbsId;
+  BoundedText<255> UserName;
+  BoundedText<255> SpoolDir;
+  BoundedText<255> WorkDir;
+  BoundedText<255> OutputDir;
+  BoundedText<79> ArchiverPath;
+};
+
+extern ConfigRecord Config;
+// WorkDir followed by "MESSAGES.DAT" (not cut: a cut path names a wrong file).
+extern std::string MessagesPath;
+
+// Reads the file named by ConfigPath into Config and forms MessagesPath.
+void ReadConfig();

@@ -1,0 +1,14 @@
+#include "run/file_error_stop.h"
+
+#include <string>
+
+#include "base/run_end.h"
+#include "dos/dos_error.h"
+#include "io/debug_output.h"
+
+void StopOnFileError(int dos_code, std::string_view what, std::string_view path) {
+  std::string line = "Runtime error " + std::to_string(dos_code) + ": " + std::string(what) + " " +
+                     std::string(path) + " (" + DosErrorReason(dos_code) + ")";
+  WriteDebugLine(line);
+  EndRun(dos_code);
+}

@@ -1,0 +1,8 @@
+#pragma once
+// A file error in a step that stops the run: one line "Runtime error N ..."
+// on the console's failure output, then the run ends with exit code N, with
+// no message box and no clean-up.
+#include <string_view>
+
+// what: the operation, such as "writing"; path: the file concerned.
+[[noreturn]] void StopOnFileError(int dos_code, std::string_view what, std::string_view path);

@@ -1,0 +1,5 @@
+#include "run/run_sequence.h"
+
+void StartUp() {}
+void RunSequence() {}
+void ShutDown() {}

@@ -1,0 +1,89 @@
+#include "run/text_file.h"
+
+#include "dos/dos_file.h"
+#include "run/file_error_stop.h"
+
+namespace {
+constexpr char EndOfFileMark = 26;
+
+// Makes sure an unread byte is in the buffer; false at the end of the data.
+bool Fill(TextFileReader& f) {
+  if (f.Ended) return false;
+  if (f.Pos < f.Count) return true;
+  SysResult r = SysRead(f.Handle, f.Buffer, sizeof f.Buffer);
+  if (r.Error) StopOnFileError(r.Error, "reading", f.Path);
+  f.Pos = 0;
+  f.Count = static_cast<std::size_t>(r.Value);
+  if (f.Count == 0) f.Ended = true;
+  return !f.Ended;
+}
+
+bool Peek(TextFileReader& f, char& c) {
+  if (!Fill(f)) return false;
+  c = f.Buffer[f.Pos];
+  if (c == EndOfFileMark) {
+    f.Ended = true;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool OpenTextFile(TextFileReader& file, std::string_view path) {
+  file.Path = path;
+  SysResult r = SysOpen(path, SysReadOnly);
+  file.Handle = static_cast<int>(r.Value);
+  file.Pos = file.Count = 0;
+  file.Ended = false;
+  return r.Error == DosOk;
+}
+
+bool TextFileAtEnd(TextFileReader& file) {
+  char c;
+  return !Peek(file, c);
+}
+
+std::string ReadTextLine(TextFileReader& file, std::size_t max) {
+  std::string line;
+  char c;
+  while (Peek(file, c)) {
+    ++file.Pos;
+    if (c == '\n') break;
+    if (c == '\r') {
+      char next;
+      if (Peek(file, next) && next == '\n') ++file.Pos;
+      break;
+    }
+    if (line.size() < max) line += c;
+  }
+  return line;
+}
+
+void CloseTextFile(TextFileReader& file) {
+  if (file.Handle < 0) return;
+  int error = SysClose(file.Handle);
+  file.Handle = -1;
+  if (error) StopOnFileError(error, "closing", file.Path);
+}
+
+bool CreateTextFile(TextFileWriter& file, std::string_view path) {
+  file.Path = path;
+  SysResult r = SysCreate(path);
+  file.Handle = static_cast<int>(r.Value);
+  return r.Error == DosOk;
+}
+
+void WriteTextLine(TextFileWriter& file, std::string_view line) {
+  std::string out(line);
+  out += "\r\n";
+  SysResult r = SysWrite(file.Handle, out.data(), out.size());
+  if (r.Error) StopOnFileError(r.Error, "writing", file.Path);
+  if (r.Value != static_cast<std::int64_t>(out.size())) StopOnFileError(DosDiskFull, "writing", file.Path);
+}
+
+void CloseTextFile(TextFileWriter& file) {
+  if (file.Handle < 0) return;
+  int error = SysClose(file.Handle);
+  file.Handle = -1;
+  if (error) StopOnFileError(error, "closing", file.Path);
+}

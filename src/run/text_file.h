@@ -1,0 +1,36 @@
+#pragma once
+// The program's own text files (configuration, conference list, CONTROL.DAT).
+// Reading: a carriage return, a carriage return and line feed, or a line feed
+// alone ends a line; a byte 26 ends the file. Writing: every line ends with
+// carriage return and line feed. A file error stops the run (StopOnFileError).
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+struct TextFileReader {
+  int Handle = -1;
+  std::string Path;
+  char Buffer[4096];
+  std::size_t Pos = 0;
+  std::size_t Count = 0;
+  bool Ended = false;  // the data ended (end of file or byte 26)
+};
+
+// False when the file cannot be opened (the caller reports it).
+bool OpenTextFile(TextFileReader& file, std::string_view path);
+// True when no more data can be read.
+bool TextFileAtEnd(TextFileReader& file);
+// The next line: at most max characters are kept, the rest of a longer line
+// is skipped. At the end of the data the result is empty.
+std::string ReadTextLine(TextFileReader& file, std::size_t max);
+void CloseTextFile(TextFileReader& file);
+
+struct TextFileWriter {
+  int Handle = -1;
+  std::string Path;
+};
+
+// False when the file cannot be created (the caller reports it).
+bool CreateTextFile(TextFileWriter& file, std::string_view path);
+void WriteTextLine(TextFileWriter& file, std::string_view line);
+void CloseTextFile(TextFileWriter& file);

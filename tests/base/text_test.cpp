@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "base/bounded_text.h"
+#include "base/text.h"
+
+TEST(BoundedText, KeepsFirstCharactersOnStoreAndJoin) {
+  BoundedText<5> t = "abcdefgh";
+  EXPECT_EQ(t.View(), "abcde");
+  BoundedText<8> u = "abc";
+  u += "defghij";
+  EXPECT_EQ(u.View(), "abcdefgh");
+  u.Assign(std::string_view("\x00\xff\x1b", 3));
+  EXPECT_EQ(u.Size(), 3u);
+  EXPECT_EQ(static_cast<unsigned char>(u[1]), 0xFF);
+}
+
+TEST(TextHelpers, TrimOnlyBlanksAndTabs) {
+  EXPECT_EQ(Trim(" \t a b \t"), "a b");
+  EXPECT_EQ(Trim("\r x \n"), "\r x \n");
+  EXPECT_EQ(UpperCase("abz\xe4{"), "ABZ\xe4{");
+}
+
+TEST(TextHelpers, BlanksPadRightCentre) {
+  struct Case {
+    long n;
+    std::size_t len;
+  } cases[] = {{0, 0}, {-3, 0}, {1, 1}, {255, 255}, {300, 255}};
+  for (const Case& c : cases) EXPECT_EQ(Blanks(c.n).size(), c.len) << c.n;
+  EXPECT_EQ(PadRight("abc", 5), "abc   ");
+  EXPECT_EQ(PadRight("abcdefg", 5), "abcdefg");
+  EXPECT_EQ(Centre("ab  \t", 6), "  ab  ");
+  EXPECT_EQ(Centre(std::string(43, 'x'), 72), std::string(14, ' ') + std::string(43, 'x') + std::string(15, ' '));
+  EXPECT_EQ(Centre(std::string(74, 'x'), 72), std::string(74, 'x'));
+}
