@@ -1,0 +1,4 @@
+#include "console/console_startup.h"
+
+void StartConsole() {}
+void StopConsole() {}

@@ -1,0 +1,3 @@
+#include "io/mdosio.h"
+
+void ReadRetryCount() {}

@@ -1,0 +1,5 @@
+#include "packet/control_dat.h"
+
+std::string ControlDatPath;
+
+void WriteControlDat() {}

@@ -1,0 +1,6 @@
+#include "run/config.h"
+
+ConfigRecord Config;
+std::string MessagesPath;
+
+void ReadConfig() {}

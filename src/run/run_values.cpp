@@ -1,0 +1,7 @@
+#include "run/run_values.h"
+
+BoundedText<79> Direction;
+std::string ConfigPath;
+std::string CommandTail;
+bool IndexWanted = false;
+std::string ListPath;
