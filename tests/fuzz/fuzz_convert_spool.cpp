@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   dos_freemem(SpoolBuffer);
 
-  std::string image = ReadWholeFile(MessagesPath);
+  std::string image = ReadFileImage(MessagesPath);
   MessageFileWalk walk = WalkMessageFile(image, ConferenceTable.HighestNumber);
   if (!walk.Fault.empty()) FuzzFinding("MESSAGES.DAT: " + walk.Fault);
   // Every message comes from lines of the spool, each line at most 256
@@ -74,6 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (image.size() > 128 + lines * 1024 + 2 * size) FuzzFinding("MESSAGES.DAT grew beyond its input");
   for (std::size_t i = 1; i < walk.Messages.size(); ++i)
     if (walk.Messages[i].Number <= walk.Messages[i - 1].Number) FuzzFinding("message numbers do not increase");
-  if (ReadWholeFile(SpoolPath) != spool) FuzzFinding("the spool file changed");
+  if (ReadFileImage(SpoolPath) != spool) FuzzFinding("the spool file changed");
   return 0;
 }

@@ -43,7 +43,7 @@ std::uint64_t MbfValue(const unsigned char* b) {
 
 void CheckIndex(const std::filesystem::path& path, std::size_t packet_size, bool completed) {
   std::string name = path.filename().string();
-  std::string bytes = ReadWholeFile(path.string());
+  std::string bytes = ReadFileImage(path.string());
   // A walk that stopped early leaves the indexes it opened as they are.
   if (bytes.empty() && completed) FuzzFinding(name + " left empty");
   if (bytes.size() % 5 != 0) FuzzFinding(name + " is not made of 5-byte records");

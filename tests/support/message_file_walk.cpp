@@ -118,7 +118,7 @@ std::vector<std::string> WalkedBodyLines(const WalkedMessage& message) {
   return lines;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadFileImage(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();

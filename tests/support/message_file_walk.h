@@ -29,4 +29,4 @@ MessageFileWalk WalkMessageFile(std::string_view image, int max_conference = 500
 MessageFileWalk WalkCompleteMessages(std::string_view image, int max_conference = 500);
 // The lines of a body (terminator 227 removed, fill dropped).
 std::vector<std::string> WalkedBodyLines(const WalkedMessage& message);
-std::string ReadWholeFile(const std::string& path);
+std::string ReadFileImage(const std::string& path);
