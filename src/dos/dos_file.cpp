@@ -18,11 +18,13 @@ struct ActiveFault {
 
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
+std::vector<SysCallRecord>* Trace = nullptr;
 std::vector<std::string> HandleNames;
 
 // Returns the DOS error a fault injects into this call, or 0.
 int InjectedError(SysOpKind op, std::string_view name) {
   ++CallCount;
+  if (Trace) Trace->push_back({op, std::string(name)});
   int error = 0;
   for (ActiveFault& f : Faults) {
     if (!f.Fault.AnyOp && f.Fault.Op != op) continue;
@@ -173,3 +175,5 @@ void SysClearFaults() {
 }
 
 long SysCallCount() { return CallCount; }
+
+void SysTraceCalls(std::vector<SysCallRecord>* trace) { Trace = trace; }
