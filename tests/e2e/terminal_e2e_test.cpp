@@ -151,7 +151,7 @@ TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
   ASSERT_TRUE(WaitForFile(Dir / "pid", 2000));
   // The wait reads keys without echo, so the modes differ from the start's now.
   std::string during;
-  RunProgram({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
+  RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
   while (!during.empty() && during.back() == '\n') during.pop_back();
   EXPECT_NE(during, ReadWhole(Dir / "before"));
   pid_t pid = std::atoi(ReadWhole(Dir / "pid").c_str());

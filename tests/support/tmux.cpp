@@ -98,7 +98,7 @@ bool TmuxScreen::Contains(std::string_view text) const {
   return false;
 }
 
-int RunProgram(const std::vector<std::string>& argv, std::string* output) {
+int RunAndCapture(const std::vector<std::string>& argv, std::string* output) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -131,11 +131,11 @@ int RunProgram(const std::vector<std::string>& argv, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool TmuxAvailable() { return RunProgram({"tmux", "-V"}) == 0; }
+bool TmuxAvailable() { return RunAndCapture({"tmux", "-V"}) == 0; }
 
 bool StartTmux(TmuxSession& s, const std::string& shell_command, int columns, int rows) {
   s.Socket = "zt-test-" + std::to_string(::getpid()) + "-" + std::to_string(SessionCount++);
-  int rc = RunProgram(TmuxArgs(s, {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
+  int rc = RunAndCapture(TmuxArgs(s, {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
                                    "sh", "-c", shell_command}));
   s.Started = rc == 0;
   return s.Started;
@@ -143,19 +143,19 @@ bool StartTmux(TmuxSession& s, const std::string& shell_command, int columns, in
 
 TmuxScreen CaptureTmux(const TmuxSession& s) {
   std::string out;
-  RunProgram(TmuxArgs(s, {"capture-pane", "-p", "-e"}), &out);
+  RunAndCapture(TmuxArgs(s, {"capture-pane", "-p", "-e"}), &out);
   return ParseCapture(out);
 }
 
 void SendKeysTmux(const TmuxSession& s, const std::vector<std::string>& keys) {
   std::vector<std::string> rest{"send-keys"};
   rest.insert(rest.end(), keys.begin(), keys.end());
-  RunProgram(TmuxArgs(s, rest));
+  RunAndCapture(TmuxArgs(s, rest));
 }
 
 std::string TmuxFormat(const TmuxSession& s, const std::string& format) {
   std::string out;
-  RunProgram(TmuxArgs(s, {"display-message", "-p", format}), &out);
+  RunAndCapture(TmuxArgs(s, {"display-message", "-p", format}), &out);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
@@ -179,7 +179,7 @@ bool WaitForTmuxText(const TmuxSession& s, std::string_view text, int deadline_m
 
 void StopTmux(TmuxSession& s) {
   if (!s.Started) return;
-  RunProgram(TmuxArgs(s, {"kill-server"}));
+  RunAndCapture(TmuxArgs(s, {"kill-server"}));
   s.Started = false;
 }
 

@@ -48,4 +48,4 @@ bool WaitForTmuxText(const TmuxSession& session, std::string_view text, int dead
 void StopTmux(TmuxSession& session);
 
 // Runs a program (no shell) and gives its exit status and standard output.
-int RunProgram(const std::vector<std::string>& argv, std::string* output = nullptr);
+int RunAndCapture(const std::vector<std::string>& argv, std::string* output = nullptr);
