@@ -52,6 +52,7 @@ void WriteMessageHeader() {
 void BeginMessage() {
   // Provisional: it reserves the block and fixes HeaderPosition.
   WriteMessageHeader();
+  MessageFile.KeepFrom = HeaderPosition;
   const ArticleFieldsRecord& f = ArticleFields;
   WriteCopy("Date: ", f.Date);
   WriteCopy(f.NewsgroupsLine);

@@ -10,6 +10,41 @@ void Fail(MessageStream& s, int error) {
 }
 
 std::uint32_t BufferEnd(const MessageStream& s) { return s.BufferStart + s.BufferUsed; }
+
+// Writes count bytes at file offset at; a short write is a full disk.
+bool WriteToDisk(MessageStream& s, std::uint32_t at, const void* bytes, std::size_t count) {
+  if (s.DiskPosition != at) {
+    SysResult r = SysSeek(s.Handle, at, SysFromStart);
+    if (r.Error) {
+      Fail(s, r.Error);
+      return false;
+    }
+    s.DiskPosition = at;
+  }
+  SysResult r = SysWrite(s.Handle, bytes, count);
+  if (r.Error) {
+    Fail(s, r.Error);
+    return false;
+  }
+  if (r.Value != static_cast<std::int64_t>(count)) {
+    Fail(s, DosDiskFull);
+    return false;
+  }
+  s.DiskPosition = at + static_cast<std::uint32_t>(count);
+  if (s.DiskPosition > s.DiskSize) s.DiskSize = s.DiskPosition;
+  return true;
+}
+
+// Makes room in a full buffer: writes it out up to KeepFrom when that lies
+// inside it, else all of it.
+void MakeRoom(MessageStream& s) {
+  std::uint32_t out = s.BufferUsed;
+  if (s.KeepFrom > s.BufferStart && s.KeepFrom < BufferEnd(s)) out = s.KeepFrom - s.BufferStart;
+  if (!WriteToDisk(s, s.BufferStart, s.Buffer, out)) return;
+  std::memmove(s.Buffer, s.Buffer + out, s.BufferUsed - out);
+  s.BufferStart += out;
+  s.BufferUsed -= out;
+}
 }  // namespace
 
 void StartStream(MessageStream& s, int handle, std::string_view path, std::uint32_t size, std::uint32_t at_position) {
@@ -20,22 +55,14 @@ void StartStream(MessageStream& s, int handle, std::string_view path, std::uint3
   s.Position = at_position;
   s.DiskSize = size;
   s.DiskPosition = at_position;
+  s.KeepFrom = 0;
   s.Error = 0;
 }
 
 void StreamFlush(MessageStream& s) {
   if (s.Error || s.BufferUsed == 0) return;
-  if (s.DiskPosition != s.BufferStart) {
-    SysResult r = SysSeek(s.Handle, s.BufferStart, SysFromStart);
-    if (r.Error) return Fail(s, r.Error);
-    s.DiskPosition = s.BufferStart;
-  }
-  SysResult r = SysWrite(s.Handle, s.Buffer, s.BufferUsed);
-  if (r.Error) return Fail(s, r.Error);
-  if (r.Value != static_cast<std::int64_t>(s.BufferUsed)) return Fail(s, DosDiskFull);
-  s.DiskPosition = BufferEnd(s);
-  if (s.DiskPosition > s.DiskSize) s.DiskSize = s.DiskPosition;
-  s.BufferStart = s.DiskPosition;
+  if (!WriteToDisk(s, s.BufferStart, s.Buffer, s.BufferUsed)) return;
+  s.BufferStart = BufferEnd(s);
   s.BufferUsed = 0;
 }
 
@@ -44,18 +71,20 @@ void StreamWrite(MessageStream& s, const void* bytes, std::size_t count) {
   while (count && !s.Error) {
     // Offsets are 32-bit: a file that would pass 4 GiB cannot be written.
     if (count > UINT32_MAX - s.Position) return Fail(s, DosDiskFull);
+    if (s.Position < s.BufferStart && count <= s.BufferStart - s.Position) {
+      if (WriteToDisk(s, s.Position, p, count)) s.Position += static_cast<std::uint32_t>(count);
+      return;
+    }
     if (s.Position < s.BufferStart || s.Position > BufferEnd(s)) {
       StreamFlush(s);
       if (s.Error) return;
       s.BufferStart = s.Position;
     }
-    std::size_t offset = s.Position - s.BufferStart;
-    if (offset == MessageStreamBufferBytes) {
-      StreamFlush(s);
+    if (s.Position - s.BufferStart == MessageStreamBufferBytes) {
+      MakeRoom(s);
       if (s.Error) return;
-      s.BufferStart = s.Position;
-      offset = 0;
     }
+    std::size_t offset = s.Position - s.BufferStart;
     std::size_t room = MessageStreamBufferBytes - offset;
     std::size_t take = count < room ? count : room;
     std::memcpy(s.Buffer + offset, p, take);

@@ -2,9 +2,10 @@
 // A buffered write stream over one file by handle, with 32-bit positions.
 // The buffer holds one run of the file's bytes; writes inside or right after
 // it land in memory, so rewriting a header that is still buffered costs no
-// system call. The buffer goes out in one write when it is full, when a
-// write falls outside it, and on flush. The error status is sticky: once
-// set, further writes do nothing.
+// system call. A full buffer goes out in one write, except the bytes from
+// KeepFrom on (the header of the message being written), which stay for the
+// rewrite. A write behind the buffer goes straight to the file. The error
+// status is sticky: once set, further writes do nothing.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,7 @@ struct MessageStream {
   std::uint32_t Position = 0;
   std::uint32_t DiskSize = 0;      // size of the file on disk
   std::uint32_t DiskPosition = 0;  // the handle's position
+  std::uint32_t KeepFrom = 0;      // a full buffer keeps the bytes from here on
   int Error = 0;                   // DOS code of the first failure, 0 when none
 };
 
