@@ -177,15 +177,19 @@ TEST_F(SpoolScanTest, OnlyFromAndDateGiveToAllAndConferenceZero) {
 TEST_F(SpoolScanTest, NamesAndSubjectCutAndLongCopyLines) {
   std::string subject(247, 's');
   std::string group(70, 'g');
-  std::string spool = Article({"From: " + std::string(30, 'n') + "@x", "Date: 6 Jun 95 9:05", "Subject:" + subject,
+  // The subject line has 255 characters: its line feed then reads as an
+  // empty line, which ends the header; the article's own empty line becomes
+  // the first body line.
+  std::string spool = Article({"From: " + std::string(30, 'n') + "@x", "Date: 6 Jun 95 9:05",
                                "To: t@x (" + std::string(20, 'a') + " " + std::string(20, 'b') + ")",
-                               "Newsgroups: " + group},
+                               "Newsgroups: " + group, "Subject:" + subject},
                               {"b"});
   ConvertedSpool run({{"a", spool}});
   std::vector<ParsedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   // The value keeps 246 characters; "Subject: " and they fill 255.
   EXPECT_EQ(m[0].Lines[4], ("Subject: " + subject).substr(0, 255));
+  EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"", "b"}));
   EXPECT_EQ(Field(m[0].Header, SubjectOffset, 25), subject.substr(0, 25));
   EXPECT_EQ(Field(m[0].Header, FromNameOffset, 25), std::string(25, 'n'));
   EXPECT_EQ(Field(m[0].Header, ToNameOffset, 25), std::string(20, 'a') + " bbbb");
