@@ -244,3 +244,30 @@ TEST_F(SpoolScanTest, BodyBeyond65535BlocksGetsItsTrueCount) {
   EXPECT_EQ(Field(m[0].Header, BlockCountOffset, 6), "70002 ");
   EXPECT_EQ(BodyText(m[1]), (std::vector<std::string>{"after"}));
 }
+
+TEST_F(SpoolScanTest, MessageIsCutAtTheLastLineThatFits999999Blocks) {
+  // Lines of 127 characters take 128 bytes each. After the 65 bytes of
+  // copies, 999,997 lines fit: 127,999,681 bytes, filled to 999,998 body
+  // blocks, 999,999 in all. The 999,998th line and the rest are left out.
+  std::string head = Separator() + Basic[0] + "\n" + Basic[1] + "\n\n";
+  std::string line(127, 'q');
+  line += '\n';
+  std::string spool;
+  spool.reserve(head.size() + 1000010 * line.size() + 200);
+  spool += head;
+  for (int i = 0; i < 1000010; ++i) spool += line;
+  spool += Article(Basic, {"after"});
+  ConvertedSpool run({{"a", spool}});
+  spool.clear();
+  spool.shrink_to_fit();
+  ASSERT_EQ(run.ExitCode, -1);
+  std::string problem;
+  std::vector<ParsedMessage> m = ParseMessages(run.Messages, &problem);
+  ASSERT_EQ(problem, "");
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(Field(m[0].Header, BlockCountOffset, 6), "999999");
+  EXPECT_EQ(m[0].Lines.size(), 3u + 999997u);
+  EXPECT_EQ(m[0].Fill, std::string(63, ' '));
+  EXPECT_EQ(BodyText(m[1]), (std::vector<std::string>{"after"}));
+  EXPECT_EQ(Field(m[1].Header, MsgNumberOffset, 7), "2      ");
+}
