@@ -221,6 +221,15 @@ TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
   EXPECT_FALSE(Exists("PERSONAL.NDX"));
 }
 
+TEST_F(BuildIndexesTest, LongPathsAreNotCut) {
+  std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e'));
+  std::filesystem::create_directories(deep);
+  packet = deep + "/MESSAGES.DAT";
+  Build({M(9, "ALL", "a", 2)});
+  EXPECT_EQ(ReadNdxFile(deep + "/009.NDX"), (Entries{{2, 9}}));
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
 TEST_F(BuildIndexesTest, AnUnknownPacketSizeStillEndsTheWalk) {
   // A hidden name is not found by the size lookup but opens.
   packet = dir / ".MESSAGES.DAT";
