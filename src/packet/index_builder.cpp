@@ -83,6 +83,15 @@ void ChangeConference(std::uint32_t conference) {
   ShowProgress();
 }
 
+// A run that ended at a failure line keeps its files open; an in-process
+// caller that builds again gets them closed first.
+void ReleaseEarlierRun() {
+  BufClose(Run.PacketFile);
+  BufClose(Run.ConferenceIndex);
+  BufClose(Run.PersonalIndex);
+  Run = IndexRun{};
+}
+
 }  // namespace
 
 std::string IndexDirectory(std::string_view messages_path) {
@@ -120,6 +129,7 @@ void WriteNdxRecord(BufFile& index, std::int32_t record) {
 }
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
+  ReleaseEarlierRun();
   Run.PacketPath.assign(messages_path);
   Run.PacketSize = FileSizeOf(Run.PacketPath);
   Run.UserCode = SoundCode(user_name);
@@ -157,9 +167,4 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   CloseIndex(Run.PersonalIndex, Run.Directory + "PERSONAL.NDX");
 }
 
-void ResetIndexBuilderForTests() {
-  BufClose(Run.PacketFile);
-  BufClose(Run.ConferenceIndex);
-  BufClose(Run.PersonalIndex);
-  Run = IndexRun{};
-}
+void ResetIndexBuilderForTests() { ReleaseEarlierRun(); }

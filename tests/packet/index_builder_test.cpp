@@ -8,6 +8,7 @@
 #include "console/screen.h"
 #include "dos/dos_file.h"
 #include "io/mdosio.h"
+#include "io/memory_block.h"
 #include "packet/index_builder.h"
 #include "support/packet_fixture.h"
 
@@ -183,9 +184,9 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
       {"short", std::string(50, 'x'), packet + " packet header Read error!"},
       {"header block only", std::string(128, ' '), "Unexpected end of " + packet},
   };
+  std::size_t held = MemoryBytesHeld();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetIndexBuilderForTests();
     capture.Lines.clear();
     capture.Pauses = 0;
     std::filesystem::remove(packet);
@@ -197,6 +198,9 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
   // The run that wrote no message leaves the two empty files of the set-up.
   EXPECT_EQ(NdxFiles(), (std::vector<std::string>{"000.NDX", "PERSONAL.NDX"}));
   EXPECT_EQ(std::filesystem::file_size(dir / "000.NDX"), 0u);
+  // A later build in the same process first releases what the ended one held.
+  Build({M(1, "ALL", "a", 2)});
+  EXPECT_EQ(MemoryBytesHeld(), held);
 }
 
 TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
