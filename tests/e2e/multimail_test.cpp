@@ -69,18 +69,18 @@ bool PlainAscii(const std::string& s) {
 // CONTROL.DAT with the number of messages that MESSAGES.DAT holds for it, and
 // a message opened shows its From, To, Subject and first body lines.
 void ExpectMultiMailShowsPacket(const std::string& packet, const std::string& unpacked) {
-  std::vector<PacketConference> conferences = ReadPacketConferences(unpacked + "/CONTROL.DAT");
-  std::vector<PacketMessage> messages = ReadPacketMessages(unpacked + "/MESSAGES.DAT");
+  std::vector<UnpackedConference> conferences = ReadPacketConferences(unpacked + "/CONTROL.DAT");
+  std::vector<UnpackedMessage> messages = ReadPacketMessages(unpacked + "/MESSAGES.DAT");
   ASSERT_FALSE(conferences.empty());
   ASSERT_FALSE(messages.empty());
   std::map<int, int> counts;
-  for (const PacketMessage& m : messages) ++counts[m.Conference];
+  for (const UnpackedMessage& m : messages) ++counts[m.Conference];
 
   MultiMailSession mm(packet);
   ASSERT_TRUE(mm.Started);
   std::string screen = mm.WaitFor([&](const std::string& s) { return AreaRows(s).size() >= conferences.size(); });
   std::map<int, AreaRow> rows = AreaRows(screen);
-  for (const PacketConference& c : conferences) {
+  for (const UnpackedConference& c : conferences) {
     auto it = rows.find(c.Number);
     if (it == rows.end()) {
       ADD_FAILURE() << "conference " << c.Number << " " << c.Name << " is not in the area list:\n" << screen;
@@ -92,10 +92,10 @@ void ExpectMultiMailShowsPacket(const std::string& packet, const std::string& un
 
   // The first message of the first conference with messages whose header
   // texts are plain ASCII (MultiMail shows other bytes in its own character set).
-  const PacketMessage* chosen = nullptr;
+  const UnpackedMessage* chosen = nullptr;
   std::string area;
-  for (const PacketConference& c : conferences) {
-    for (const PacketMessage& m : messages) {
+  for (const UnpackedConference& c : conferences) {
+    for (const UnpackedMessage& m : messages) {
       if (m.Conference != c.Number) continue;
       if (PlainAscii(m.From + m.To + m.Subject) && !m.Subject.empty()) {
         chosen = &m;
@@ -119,9 +119,13 @@ void ExpectMultiMailShowsPacket(const std::string& packet, const std::string& un
   EXPECT_TRUE(ShowsLine(screen, "From: " + chosen->From)) << screen;
   EXPECT_TRUE(ShowsLine(screen, "To: " + chosen->To)) << screen;
   EXPECT_TRUE(ShowsLine(screen, "Subj: " + chosen->Subject)) << screen;
+  // The body begins with copies of the article's header lines and an empty
+  // line; the article's own first lines follow.
+  auto body = std::find(chosen->Lines.begin(), chosen->Lines.end(), "");
+  ASSERT_NE(body, chosen->Lines.end());
   int shown = 0;
-  for (const std::string& line : chosen->Lines) {
-    std::string text = TrimRight(line);
+  for (auto it = body + 1; it != chosen->Lines.end(); ++it) {
+    std::string text = TrimRight(*it);
     if (text.empty() || !PlainAscii(text) || text.size() > 90) continue;
     EXPECT_TRUE(ShowsLine(screen, text)) << "body line \"" << text << "\" not shown:\n" << screen;
     if (++shown == 3) break;
@@ -158,11 +162,17 @@ TEST(MultiMail, DISABLED_OpensThePacketOfTheRealCorpus) {
   ShellResult unzip = RunShell("unzip -q " + ShellQuote(packet) + " -d " + ShellQuote(tree.Path("unpacked")));
   ASSERT_EQ(unzip.ExitCode, 0) << unzip.Err;
 
-  std::vector<PacketConference> conferences = ReadPacketConferences(tree.Path("unpacked/CONTROL.DAT"));
+  std::vector<UnpackedConference> conferences = ReadPacketConferences(tree.Path("unpacked/CONTROL.DAT"));
   for (std::size_t i = 0; i < std::size(ListedGroups); ++i) {
     ASSERT_GT(conferences.size(), i + 1);
     EXPECT_EQ(conferences[i + 1].Name, ListedGroups[i]);
   }
-  EXPECT_EQ(conferences.size(), 21u) << "electronic.mail and the corpus's 20 newsgroups";
+  // Every group of the corpus is a conference (cross-posts add a few more).
+  for (const auto& group : fs::directory_iterator(corpus + "/articles")) {
+    std::string name = group.path().filename().string();
+    EXPECT_TRUE(std::any_of(conferences.begin(), conferences.end(),
+                            [&](const UnpackedConference& c) { return c.Name == name; }))
+        << name;
+  }
   ExpectMultiMailShowsPacket(packet, tree.Path("unpacked"));
 }

@@ -23,9 +23,9 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 }  // namespace
 
-std::vector<PacketConference> ReadPacketConferences(const std::string& control_dat) {
+std::vector<UnpackedConference> ReadPacketConferences(const std::string& control_dat) {
   std::vector<std::string> lines = CrLfLines(ReadFileText(control_dat));
-  std::vector<PacketConference> conferences;
+  std::vector<UnpackedConference> conferences;
   if (lines.size() < 12) return conferences;
   int count = std::atoi(lines[10].c_str()) + 1;
   for (int i = 0; i < count && 12 + 2 * i < static_cast<int>(lines.size()); ++i)
@@ -33,15 +33,15 @@ std::vector<PacketConference> ReadPacketConferences(const std::string& control_d
   return conferences;
 }
 
-std::vector<PacketMessage> ReadPacketMessages(const std::string& messages_dat) {
+std::vector<UnpackedMessage> ReadPacketMessages(const std::string& messages_dat) {
   std::string data = ReadFileText(messages_dat);
-  std::vector<PacketMessage> messages;
+  std::vector<UnpackedMessage> messages;
   std::size_t at = 128;
   while (at + 128 <= data.size()) {
     std::string h = data.substr(at, 128);
     long blocks = std::atol(h.substr(116, 6).c_str());
     if (blocks < 2 || at + 128 * static_cast<std::size_t>(blocks) > data.size()) break;
-    PacketMessage m;
+    UnpackedMessage m;
     m.Number = std::atoi(h.substr(1, 7).c_str());
     m.Conference = static_cast<unsigned char>(h[123]) | (static_cast<unsigned char>(h[124]) << 8);
     m.To = Field(h, 21, 25);

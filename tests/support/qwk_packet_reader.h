@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-struct PacketConference {
+struct UnpackedConference {
   int Number;
   std::string Name;
 };
 
-struct PacketMessage {
+struct UnpackedMessage {
   int Number;
   int Conference;
   std::string From, To, Subject;  // trailing blanks removed
@@ -17,6 +17,6 @@ struct PacketMessage {
 };
 
 // Empty when the file is missing or not a control file.
-std::vector<PacketConference> ReadPacketConferences(const std::string& control_dat);
+std::vector<UnpackedConference> ReadPacketConferences(const std::string& control_dat);
 // Stops at the first header whose block count is not sound.
-std::vector<PacketMessage> ReadPacketMessages(const std::string& messages_dat);
+std::vector<UnpackedMessage> ReadPacketMessages(const std::string& messages_dat);
