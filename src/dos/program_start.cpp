@@ -44,8 +44,10 @@ std::uint16_t StatusOf(int wait_status) {
   return 0;
 }
 
-// The child starts with every signal at its default and none blocked, whatever
-// handlers and mask this program has set up for itself.
+// The child starts with no signal blocked and with the default action for
+// every signal that this program catches, whatever state its handlers are in.
+// Signals ignored since this program was started (nohup, a background job)
+// stay ignored, as a shell would leave them.
 struct SpawnSetup {
   posix_spawn_file_actions_t Actions;
   posix_spawnattr_t Attr;
@@ -57,10 +59,17 @@ struct SpawnSetup {
     posix_spawn_file_actions_adddup2(&Actions, pipe_write, 2);
     posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
     posix_spawnattr_init(&Attr);
-    sigset_t all, none;
-    sigfillset(&all);
+    sigset_t caught, none;
+    sigemptyset(&caught);
     sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&Attr, &all);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      struct sigaction current {};
+      if (::sigaction(sig, nullptr, &current) != 0) continue;
+      bool handled = (current.sa_flags & SA_SIGINFO) ? current.sa_sigaction != nullptr
+                                                      : current.sa_handler != SIG_DFL && current.sa_handler != SIG_IGN;
+      if (handled) sigaddset(&caught, sig);
+    }
+    posix_spawnattr_setsigdefault(&Attr, &caught);
     posix_spawnattr_setsigmask(&Attr, &none);
     posix_spawnattr_setflags(&Attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }

@@ -35,10 +35,16 @@ TEST(ProgramStart, StatusTellsHowTheProgramEnded) {
   }
 }
 
-TEST(ProgramStart, ChildGetsDefaultSignalsWhateverThisProgramSetUp) {
-  struct sigaction ignore {}, old_int {};
+void NoteSignal(int) {}
+
+TEST(ProgramStart, ChildGetsDefaultSignalsAndNoMaskButKeepsIgnoredOnes) {
+  // As the terminal code sets itself up: handlers for the ending signals and
+  // a signal blocked for a moment; SIGHUP ignored as under nohup.
+  struct sigaction handler {}, ignore {}, old_int {}, old_hup {};
+  handler.sa_handler = NoteSignal;
   ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGINT, &handler, &old_int);
+  sigaction(SIGHUP, &ignore, &old_hup);
   sigset_t term, old_mask;
   sigemptyset(&term);
   sigaddset(&term, SIGTERM);
@@ -46,11 +52,14 @@ TEST(ProgramStart, ChildGetsDefaultSignalsWhateverThisProgramSetUp) {
 
   SysProgramOutcome by_int = RunHelper(WindowProgram, "raise=INT exit=9");
   SysProgramOutcome by_term = RunHelper(WindowProgram, "raise=TERM exit=9");
+  SysProgramOutcome by_hup = RunHelper(WindowProgram, "raise=HUP exit=9");
 
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+  sigaction(SIGHUP, &old_hup, nullptr);
   sigaction(SIGINT, &old_int, nullptr);
   EXPECT_EQ(by_int.Status, 0x0102);
   EXPECT_EQ(by_term.Status, 0x020F);
+  EXPECT_EQ(by_hup.Status, 9);
 }
 
 TEST(ProgramStart, OutputOfBothStreamsArrivesInOrderAndInputIsEmpty) {

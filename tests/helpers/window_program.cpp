@@ -4,7 +4,7 @@
 // writes TEXT and a line end to standard error; stdin reports what standard
 // input gives; longest reports the length of the longest argument; argc
 // reports the number of arguments;
-// raise=INT|TERM ends by that signal; exit=N ends with exit code N.
+// raise=INT|TERM|HUP raises that signal; exit=N ends with exit code N.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     } else if (a == "raise=INT") {
       std::fflush(stdout);
       std::raise(SIGINT);
+    } else if (a == "raise=HUP") {
+      std::fflush(stdout);
+      std::raise(SIGHUP);
     } else if (a == "raise=TERM") {
       std::fflush(stdout);
       std::raise(SIGTERM);
