@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/console_startup.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "console/screen_save.h"
@@ -26,6 +27,7 @@ void ShowProgramOutput(std::string_view chunk) {
     LastOutputByteWasCr = c == '\r';
   }
   ConsoleWrite(text);
+  PresentScreenNow();
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, st
   exec_line += "\r\n";
   ConsoleWrite(exec_line);
   // The box must be on the terminal before the program takes its time.
-  NoteScreenChanged();
+  PresentScreenNow();
   ProgramStatus = RunProgram(path, command_line);
   RestoreScreen(saved);
 }
