@@ -62,3 +62,5 @@ struct SysCallRecord {
   std::string Name;
 };
 void SysTraceCalls(std::vector<SysCallRecord>* trace);
+// Counted operations of one kind since the last SysClearFaults (or start).
+long SysCallCount(SysOpKind op);
