@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "dos/terminal.h"
+
 namespace {
 
 struct ActiveFault {
@@ -109,6 +111,7 @@ SysResult SysCreate(std::string_view name) {
 }
 
 SysResult SysRead(int handle, void* buffer, std::size_t count) {
+  SysTerminalCatchUp();
   if (int e = InjectedError(SysOpKind::Read, SysHandleName(handle))) return {-1, e};
   for (;;) {
     ssize_t n = ::read(handle, buffer, count);
