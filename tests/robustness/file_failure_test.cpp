@@ -9,6 +9,7 @@
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
 #include "support/message_file_walk.h"
+#include "support/spool_fingerprint.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ std::string BigArticle(const std::string& subject, int lines) {
 class FileFailure : public ::testing::Test {
  protected:
   void SetUp() override {
-    spool_before = SnapshotFiles(setup.SpoolDir);
+    spool_before = FingerprintFiles(setup.SpoolDir);
     clean = RunWithFaults(setup, {});
     ASSERT_FALSE(clean.Ended) << clean.Stderr;
     clean_messages = ReadFileBytes(setup.OutputDir + "packed/MESSAGES.DAT");
@@ -64,14 +65,14 @@ class FileFailure : public ::testing::Test {
       if (name.find(".NDX") != std::string::npos) clean_indexes[name] = NdxRecords(setup.OutputDir + "packed/" + name);
     setup.ClearRunFiles();
   }
-  void TearDown() override { EXPECT_TRUE(SnapshotFiles(setup.SpoolDir) == spool_before) << "the spool changed"; }
+  void TearDown() override { EXPECT_TRUE(FingerprintFiles(setup.SpoolDir) == spool_before) << "the spool changed"; }
 
   FaultRunResult Run(const std::vector<SysFault>& faults) { return RunWithFaults(setup, faults); }
   std::string Work(const std::string& name) const { return setup.WorkDir + name; }
   std::string Packed(const std::string& name) const { return setup.OutputDir + "packed/" + name; }
 
   FaultRunSetup setup{SmallSpool()};
-  std::map<std::string, FileState> spool_before;
+  std::map<std::string, SpoolFingerprint> spool_before;
   FaultRunResult clean;
   std::string clean_messages;
   std::map<std::string, std::vector<std::uint32_t>> clean_indexes;
@@ -177,7 +178,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   FaultRunSetup setup({{"big", "From small@site.example Mon Jun  5 09:00:00 1995\nFrom: small@site.example\n"
                                "Newsgroups: alt.test\nSubject: Before the big one\nDate: 5 Jun 1995 09:00\n\n"
                                "Short body.\n" + BigArticle("The big one", 1800) + BigArticle("After it", 3)}});
-  std::map<std::string, FileState> spool_before = SnapshotFiles(setup.SpoolDir);
+  std::map<std::string, SpoolFingerprint> spool_before = FingerprintFiles(setup.SpoolDir);
   FaultRunResult clean = RunWithFaults(setup, {});
   ASSERT_FALSE(clean.Ended) << clean.Stderr;
   std::string clean_messages = ReadFileBytes(setup.OutputDir + "packed/MESSAGES.DAT");
@@ -225,7 +226,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
       EXPECT_EQ(image.substr(big_at, 128) == big_header, c.FinalHeaderOnDisk);
     }
   }
-  EXPECT_TRUE(SnapshotFiles(setup.SpoolDir) == spool_before) << "the spool changed";
+  EXPECT_TRUE(FingerprintFiles(setup.SpoolDir) == spool_before) << "the spool changed";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
 #include "support/message_file_walk.h"
+#include "support/spool_fingerprint.h"
 
 namespace {
 
@@ -197,7 +198,7 @@ void ExpectEarlierMessagesIntact(const std::string& image, const std::string& cl
 
 TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
   Sweep sweep;
-  std::map<std::string, FileState> spool_before = SnapshotFiles(sweep.Setup.SpoolDir);
+  std::map<std::string, SpoolFingerprint> spool_before = FingerprintFiles(sweep.Setup.SpoolDir);
   sweep.RunClean();
   ASSERT_FALSE(sweep.Clean.Ended) << sweep.Clean.Stderr;
   ASSERT_EQ(sweep.Clean.Stderr, "");
@@ -272,7 +273,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
         for (const auto& [name, records] : sweep.CleanIndexes) EXPECT_TRUE(seen.count(name)) << name << " missing";
       }
     }
-    EXPECT_TRUE(SnapshotFiles(sweep.Setup.SpoolDir) == spool_before) << "the spool changed";
+    EXPECT_TRUE(FingerprintFiles(sweep.Setup.SpoolDir) == spool_before) << "the spool changed";
 
     if (print_table) {
       std::string text = expected.Line.empty() ? expected.LineStart : expected.Line;

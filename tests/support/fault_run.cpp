@@ -1,6 +1,7 @@
 #include "support/fault_run.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "base/run_end.h"
 #include "console/console_text.h"
@@ -136,11 +137,4 @@ std::vector<std::string> FilesIn(const std::string& dir) {
     if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::map<std::string, FileState> SnapshotFiles(const std::string& dir) {
-  std::map<std::string, FileState> files;
-  for (const std::string& name : FilesIn(dir))
-    files[name] = {ReadFileBytes(dir + "/" + name), fs::last_write_time(dir + "/" + name)};
-  return files;
 }

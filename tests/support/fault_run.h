@@ -4,8 +4,6 @@
 // conference list, a small spool and an archiver that keeps a copy of the
 // work files it was asked to pack.
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -43,11 +41,3 @@ FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<SysFa
 
 // The names of the files in a directory, in byte order.
 std::vector<std::string> FilesIn(const std::string& dir);
-
-// Content and modification time of every file of a directory.
-struct FileState {
-  std::string Bytes;
-  std::filesystem::file_time_type ModifiedAt;
-  bool operator==(const FileState&) const = default;
-};
-std::map<std::string, FileState> SnapshotFiles(const std::string& dir);
