@@ -10,7 +10,7 @@
 struct SpoolFingerprint {
   std::uintmax_t Size = 0;
   std::filesystem::file_time_type ModifiedAt;
-  std::uint64_t Checksum = 0;  // FNV-1a of the content
+  std::uint64_t Checksum = 0;  // of the content, piece by piece
   bool operator==(const SpoolFingerprint&) const = default;
 };
 
