@@ -78,27 +78,50 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
 
 TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
   struct Case {
+    const char* what;
     int articles;
     std::size_t body;
-  } cases[] = {{100, 20}, {3000, 200}, {40, 70000}};
+  } cases[] = {
+      {"all in one buffer", 100, 20},
+      {"small messages", 3000, 200},
+      {"messages of 16 KB", 100, 16000},
+      {"messages of 30 KB", 60, 30000},
+      // Messages of 32,640 bytes: every second one ends at a buffer's end, so
+      // the next header finds the buffer full and nothing left to keep. The
+      // body line of 32,334 characters arrives as 127 lines: with the 51
+      // bytes of copies, 32,334 + 127 + 51 = 32,512 body bytes.
+      {"buffers end between messages", 8, 32334},
+      {"messages larger than the buffer", 40, 70000},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ResetConversionState();
     ConvertedSpool run({{"a", Articles(c.articles, c.body)}});
     std::string problem;
     ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
     long writes = SysCallCount(SysOpKind::Write);
     long seeks = SysCallCount(SysOpKind::Seek);
-    long buffers = static_cast<long>((run.Messages.size() + MessageStreamBufferBytes - 1) / MessageStreamBufferBytes);
-    if (c.body < MessageStreamBufferBytes) {
-      // Each buffer but the last goes out a little short of full, to keep
-      // the open message's header: never more than one extra write.
-      EXPECT_GE(writes, buffers) << c.articles;
-      EXPECT_LE(writes, buffers + 1) << c.articles;
-      EXPECT_EQ(seeks, 1) << "only the move to the end on opening";
+    long size = static_cast<long>(run.Messages.size());
+    long buffers = (size + static_cast<long>(MessageStreamBufferBytes) - 1) / static_cast<long>(MessageStreamBufferBytes);
+    EXPECT_GE(writes, buffers);
+    if (c.body < MessageStreamBufferBytes / 2) {
+      // The final header is patched in the buffer: the only move is the one
+      // to the end on opening. A buffer goes out short of full only by the
+      // open message it keeps, at most half a buffer.
+      EXPECT_EQ(seeks, 1);
+      EXPECT_LE(writes, 2 * size / static_cast<long>(MessageStreamBufferBytes) + 1);
+      if (c.body <= 16000) {
+        EXPECT_LE(writes, buffers + 1);
+      }
+      if (c.articles == 8) {
+        EXPECT_EQ(size, 128 + 8 * 32640);
+        EXPECT_EQ(writes, buffers);
+      }
     } else {
-      // A message larger than the buffer rewrites its header in the file.
-      EXPECT_LE(writes, buffers + 2 * c.articles) << c.articles;
-      EXPECT_LE(seeks, 1 + 2 * c.articles) << c.articles;
+      // The header has left the buffer: one write at its place and the moves
+      // there and back for each message, nothing more.
+      EXPECT_LE(writes, buffers + c.articles + 2);
+      EXPECT_LE(seeks, 1 + 2 * c.articles);
     }
   }
 }
