@@ -57,11 +57,10 @@ void ConvertArticle() {
 }
 
 void ConvertSpoolFile(std::string_view path) {
-  // The path is held, and opened, in at most 255 characters.
   SpoolPath = path;
-  if (int error = OpenSpoolFile(SpoolPath)) {
-    WriteDebugLine("Cannot read spool file " + SpoolPath.Str() + ": " + DosErrorReason(error) + " (DOS error " +
-                   std::to_string(error) + "); passed over");
+  if (int error = OpenSpoolFile(path)) {
+    WriteDebugLine("Cannot read spool file " + std::string(path) + ": " + DosErrorReason(error) +
+                   " (DOS error " + std::to_string(error) + "); passed over");
     return;
   }
   do {

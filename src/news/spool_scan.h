@@ -12,9 +12,8 @@ extern MemoryBlock SpoolBuffer;
 // Body lines written for the current article.
 extern std::int32_t BodyLines;
 
-// Converts all articles of one spool file, opened by SpoolPath (the path in
-// at most 255 characters). A file that cannot be opened is reported on
-// debug_output and passed over.
+// Converts all articles of one spool file. A file that cannot be opened is
+// reported on debug_output and passed over.
 void ConvertSpoolFile(std::string_view path);
 // Reads one article of the open spool file and writes it when it qualifies.
 void ConvertArticle();

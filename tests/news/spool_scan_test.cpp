@@ -324,20 +324,3 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   EXPECT_EQ(Row23().substr(1, 78), Padded78(" Messages Processed: 1 ->  (0)"));
   RemoveTree(root);
 }
-
-TEST_F(SpoolScanTest, SpoolPathIsHeldInAtMost255Characters) {
-  std::string root = MakeScratchDir();
-  std::string dir = root + "/spool";
-  ASSERT_LT(dir.size() + 1, 255u);
-  std::string fits(255 - dir.size() - 1, 'f');  // dir, "/" and the name: 255
-  std::string longer(fits.size() + 1, 'l');
-  ConvertedSpool run({{fits, Article(Basic, {"kept"})}, {longer, Article(Basic, {"never"})}});
-  // ConvertedSpool makes its own directory of the same length.
-  ASSERT_EQ(run.SpoolDir.size(), dir.size());
-  std::vector<ParsedMessage> m = Parse(run);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"kept"}));
-  std::string cut = (run.SpoolDir + "/" + longer).substr(0, 255);
-  EXPECT_NE(CapturedFailureText.find("Cannot read spool file " + cut + ": "), std::string::npos) << CapturedFailureText;
-  RemoveTree(root);
-}
