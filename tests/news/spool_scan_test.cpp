@@ -7,6 +7,7 @@
 #include "dos/dos_file.h"
 #include "io/memory_block.h"
 #include "news/message_writer.h"
+#include "news/spool_reader.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
@@ -323,4 +324,20 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   }
   EXPECT_EQ(Row23().substr(1, 78), Padded78(" Messages Processed: 1 ->  (0)"));
   RemoveTree(root);
+}
+
+TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
+  // Paths are never cut to a DOS length: a cut path names a wrong file.
+  std::string probe = MakeScratchDir();
+  std::size_t dir_size = (probe + "/spool").size();
+  RemoveTree(probe);
+  ASSERT_LT(dir_size + 1, 255u);
+  std::string name(255 - dir_size, 'l');  // dir, "/" and the name: 256
+  ConvertedSpool run({{name, Article(Basic, {"long"})}});
+  ASSERT_EQ(run.SpoolDir.size(), dir_size);
+  std::vector<ParsedMessage> m = Parse(run);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
+  EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);
+  EXPECT_EQ(CapturedFailureText, "");
 }
