@@ -82,14 +82,32 @@ TEST(ConvertRun, WritesThePacketFiles) {
   EXPECT_EQ(ReadFileBytes(zt.Dir / "spool/news"), spool) << "the spool is only read";
 }
 
-TEST(ConvertRun, MessagesDatOnAFullDisk) {
+TEST(ConvertRun, PacketFilesOnAFullDisk) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
-  Installed zt;
-  std::filesystem::create_symlink("/dev/full", zt.Dir / "work/MESSAGES.DAT");
-  ProgramResult r = zt.Run();
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "Unable to write to disk!  Disk may be full!\n");
-  EXPECT_EQ(std::filesystem::read_symlink(zt.Dir / "work/MESSAGES.DAT"), "/dev/full") << "the link stays";
-  EXPECT_FALSE(PathExists(zt.Dir / "work/CONTROL.DAT"));
-  EXPECT_FALSE(PathExists(zt.Dir / "kept"));
+  struct Case {
+    const char* file;  // linked to /dev/full
+    int exit_code;
+    std::string stderr_start;
+    std::size_t messages;  // complete messages left in work/MESSAGES.DAT
+  } cases[] = {
+      {"MESSAGES.DAT", 1, "Unable to write to disk!  Disk may be full!\n", 0},
+      {"CONTROL.DAT", 101, "Runtime error 101", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Installed zt;
+    std::filesystem::create_symlink("/dev/full", zt.Dir / ("work/" + std::string(c.file)));
+    ProgramResult r = zt.Run();
+    EXPECT_EQ(r.ExitCode, c.exit_code);
+    EXPECT_EQ(r.Stderr.rfind(c.stderr_start, 0), 0u) << r.Stderr;
+    EXPECT_EQ(r.Stderr.find('\n'), r.Stderr.size() - 1) << "one line: " << r.Stderr;
+    EXPECT_EQ(std::filesystem::read_symlink(zt.Dir / ("work/" + std::string(c.file))), "/dev/full") << "the link stays";
+    if (c.messages) {
+      std::string problem;
+      EXPECT_EQ(ParseMessages(ReadFileBytes(zt.Dir / "work/MESSAGES.DAT"), &problem).size(), c.messages) << problem;
+    } else {
+      EXPECT_FALSE(PathExists(zt.Dir / "work/CONTROL.DAT"));
+    }
+    EXPECT_FALSE(PathExists(zt.Dir / "kept")) << "no archiver after a stop";
+  }
 }
