@@ -70,10 +70,35 @@ TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
 }
 
 TEST_F(MessageFileTest, CannotOpenOrCreate) {
-  Config.WorkDir = "/nonexistent-zt-dir/";
-  MessagesPath = "/nonexistent-zt-dir/MESSAGES.DAT";
-  EXPECT_EQ(RunConversionSteps(false), 1);
-  EXPECT_EQ(CapturedFailureText, "Cannot open/create: /nonexistent-zt-dir/MESSAGES.DAT\n");
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& work);
+  } cases[] = {
+      {"the work directory is missing", [](const std::string& work) { RemoveTree(work); }},
+      {"a directory has the name",
+       [](const std::string& work) { std::filesystem::create_directory(work + "/MESSAGES.DAT"); }},
+      {"an existing file cannot be opened for writing",
+       [](const std::string& work) {
+         WriteBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
+         SysAddFault({SysOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetConversionState();
+    std::string root = MakeScratchDir();
+    std::filesystem::create_directory(root + "/spool");
+    std::filesystem::create_directory(root + "/work");
+    WriteBytes(root + "/spool/a", Articles(1));
+    UseDirectories(root + "/spool", root + "/work");
+    c.arrange(root + "/work");
+    EXPECT_EQ(RunConversionSteps(false), 1);
+    EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT\n");
+    if (std::filesystem::is_regular_file(MessagesPath)) {
+      EXPECT_EQ(ReadBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
+    }
+    RemoveTree(root);
+  }
 }
 
 TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
