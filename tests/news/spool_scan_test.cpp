@@ -225,7 +225,7 @@ TEST_F(SpoolScanTest, BlockCountsAndFill) {
 }
 
 TEST_F(SpoolScanTest, ConferenceNumbersAreLittleEndian) {
-  for (int n = 1; n < 300; ++n) FindOrAddConference("g" + std::to_string(n));
+  for (int n = 1; n < 300; ++n) FindOrAddConference(std::string("g").append(std::to_string(n)));
   ConvertedSpool run({{"a", Article(With(Basic, "Newsgroups: new.group"), {"b"})}});
   std::vector<ParsedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
