@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "packet/message_stream.h"
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
 #include "support/message_file_walk.h"
@@ -171,13 +172,14 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
 }
 
 // A full disk at each kind of write of MESSAGES.DAT. The stream holds 65,408
-// bytes, so a message bigger than that goes out in several writes: its
-// provisional header with the first body lines, body lines alone, its final
-// header written in place, and at the close its last lines with the fill.
+// bytes and, when full, keeps the open message's header back if it lies in
+// the buffer's second half. So with a first message of about 40 KB the
+// writes are: the messages before the big one; its provisional header with
+// the first body lines; body lines alone; its final header written in
+// place; and at the close its last lines with the fill.
 TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact) {
-  FaultRunSetup setup({{"big", "From small@site.example Mon Jun  5 09:00:00 1995\nFrom: small@site.example\n"
-                               "Newsgroups: alt.test\nSubject: Before the big one\nDate: 5 Jun 1995 09:00\n\n"
-                               "Short body.\n" + BigArticle("The big one", 1800) + BigArticle("After it", 3)}});
+  FaultRunSetup setup({{"big", BigArticle("Before the big one", 420) + BigArticle("The big one", 2500) +
+                                   BigArticle("After it", 3)}});
   std::map<std::string, SpoolFingerprint> spool_before = FingerprintFiles(setup.SpoolDir);
   FaultRunResult clean = RunWithFaults(setup, {});
   ASSERT_FALSE(clean.Ended) << clean.Stderr;
@@ -187,6 +189,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   ASSERT_EQ(clean_walk.Messages.size(), 3u);
   const std::size_t big_at = clean_walk.Messages[1].Offset;
   const std::string big_header = clean_messages.substr(big_at, 128);
+  ASSERT_GT(big_at, MessageStreamBufferBytes / 2) << "the big message's header must be kept back";
 
   long writes = 0;
   for (const SysCallRecord& call : clean.Calls)
@@ -216,7 +219,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
     EXPECT_EQ(image.substr(0, big_at), clean_messages.substr(0, big_at));
     MessageFileWalk walk = WalkCompleteMessages(image.substr(0, big_at));
     ASSERT_EQ(walk.Messages.size(), 1u) << walk.Fault;
-    EXPECT_EQ(WalkedBodyLines(walk.Messages[0]).back(), "Short body.");
+    EXPECT_EQ(WalkedBodyLines(walk.Messages[0]).back(), "A long article, line 419" + std::string(70, '.'));
     // What came after it shows which write failed.
     EXPECT_LT(image.size(), clean_messages.size());
     if (c.Nth == 2) {
