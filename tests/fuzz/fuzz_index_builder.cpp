@@ -41,6 +41,24 @@ std::uint64_t MbfValue(const unsigned char* b) {
   return value;
 }
 
+// An input whose first byte has its high bit set stands after the packet
+// header block and one filler message in conference 1 that leave
+// (first byte & 127) blocks of the first buffer load: the rest of the input
+// then crosses the refill of the packet reader (508 blocks).
+std::string PacketFrom(std::string_view input) {
+  if (input.empty() || !(static_cast<unsigned char>(input[0]) & 0x80)) return std::string(input);
+  const std::size_t window_blocks = 508;
+  std::size_t left = static_cast<unsigned char>(input[0]) & 0x7F;
+  std::size_t filler_blocks = window_blocks - 1 - left;  // after the packet header block
+  std::string packet(128 * (1 + filler_blocks), ' ');
+  std::string count = std::to_string(filler_blocks);
+  packet.replace(128 + 116 + 6 - count.size(), count.size(), count);
+  packet[128 + 123] = 1;
+  packet[128 + 124] = 0;
+  packet.append(input.substr(1));
+  return packet;
+}
+
 void CheckIndex(const std::filesystem::path& path, std::size_t packet_size, bool completed) {
   std::string name = path.filename().string();
   std::string bytes = ReadFileImage(path.string());
@@ -68,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetIndexBuilderForTests();
   ResetMdosioForTests();
   RemoveIndexes();
-  WriteFuzzFile(PacketPath, std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string packet = PacketFrom({reinterpret_cast<const char*>(data), size});
+  WriteFuzzFile(PacketPath, packet);
   bool completed = true;
   try {
     BuildIndexes(PacketPath, "John Smith");
@@ -81,6 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     completed = false;
   }
   for (const auto& entry : std::filesystem::directory_iterator(WorkDir))
-    if (entry.path().extension() == ".NDX") CheckIndex(entry.path(), size, completed);
+    if (entry.path().extension() == ".NDX") CheckIndex(entry.path(), packet.size(), completed);
   return 0;
 }
