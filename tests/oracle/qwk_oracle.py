@@ -656,9 +656,29 @@ def self_check():
     return failures
 
 
+def dump(path):
+    """Prints the messages of a MESSAGES.DAT, one header and its body lines."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position = BLOCK
+    while position + BLOCK <= len(data):
+        h = data[position:position + BLOCK]
+        blocks = digits_value(h[116:122])
+        print("@%d %r conf=%d logical=%d" % (position, bytes(h[:122]), h[123] | h[124] << 8, h[125] | h[126] << 8))
+        body = data[position + BLOCK:position + max(blocks, 1) * BLOCK]
+        for line in body.rstrip(b" ").split(bytes([TERMINATOR]))[:-1]:
+            print("    %r" % line)
+        if blocks < 1:
+            break
+        position += blocks * BLOCK
+
+
 def main(argv=None):
     if argv is None:
         argv = sys.argv[1:]
+    if len(argv) == 2 and argv[0] == "--dump":
+        dump(argv[1])
+        return 0
     if argv == ["--self-check"]:
         failures = self_check()
         for failure in failures:
@@ -680,6 +700,9 @@ def main(argv=None):
     with open(os.path.join(args.out, "CONTROL.DAT"), "wb") as f:
         f.write(control)
     if isinstance(indexes, str):
+        # the run stops there: the two index files of the set-up stay empty
+        for name in ("000.NDX", "PERSONAL.NDX"):
+            open(os.path.join(args.out, name), "wb").close()
         print("index: " + indexes, file=sys.stderr)
         return 1
     for name, data in indexes.items():
