@@ -3,6 +3,8 @@
 // rules, names, dates, newsgroups, the conference table and the index.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,9 @@ struct SpoolFixture {
   std::vector<std::pair<std::string, std::string>> Files;  // spool file name, bytes
   std::string List;                                      // conference list; none when empty
   std::string User = "Jane Reader";
+  // Set for the real articles: the arguments of the corpus's make_spool.py
+  // after --out, which writes the spool in place of Files.
+  std::optional<std::vector<std::string>> CorpusArguments = std::nullopt;
 };
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -124,7 +129,31 @@ SpoolFixture NamesAndDates() {
                                           "Fri, 4 Apr 93 10:11" + Repeat(' ', 200) + "x",
                                           "4 SEPOCT 93 10:00",
                                           "4 NF 93 10:00",
-                                          "12345678901 Apr 93 1234567890123456789012345678901234"};
+                                          "12345678901 Apr 93 1234567890123456789012345678901234",
+                                          "Tue, 06-05-95 12:34",
+                                          "06-05-95",
+                                          "6-05-95 1:00",
+                                          "  06-05-95  9:05",
+                                          "06-05- 95 10:00",
+                                          "Sat,  2 Jan 1993 10:00:00",
+                                          "2 Jan 1993 10:00:00 +0100",
+                                          "Monday, 2 Jan 93",
+                                          "2-Jan-93 10:00",
+                                          "02-Jan-93 10:00",
+                                          "12-25-1995 10:00",
+                                          "4 Septembers 93",
+                                          "4 S 93 1:1",
+                                          "4 A 93",
+                                          "4 RA 93",
+                                          "4 YJ 93",
+                                          "4 DECEMBER 1993 23:59:59",
+                                          "Thu Apr 29 16:36:43 1993",
+                                          "29 Apr 1993 16:36 \"EDT\"",
+                                          "",
+                                          "   ",
+                                          "4 Apr 93;10:11",
+                                          "4 Apr 93,,10:11",
+                                          "4  Apr  93  10:11"};
   std::string mbox;
   std::size_t n = std::max({froms.size(), tos.size(), dates.size()});
   for (std::size_t i = 0; i < n; ++i) {
@@ -184,14 +213,180 @@ SpoolFixture NoMessage() {
   return {"NoMessage", {{"empty", ""}, {"headonly", "From: a@b\nDate: 1 Jan 93\n\n"}}, ""};
 }
 
+// Bodies whose header copies, lines and terminators come to sizes around
+// the block boundaries: the fill and the block count.
+SpoolFixture BlockSizes() {
+  // "Date: 1 Jan 93", "From: a@b" and the empty line: 15 + 10 + 1 bytes.
+  const std::size_t copies = 26;
+  std::string mbox;
+  for (std::size_t total : {27, 127, 128, 129, 255, 256, 257, 383, 384, 385, 1000, 4096}) {
+    std::string body;
+    for (std::size_t left = total - copies; left > 0;) {
+      std::size_t length = std::min<std::size_t>(left, 201) - 1;
+      body += std::string(length, 'x') + "\n";
+      left -= length + 1;
+    }
+    mbox += Article("From: a@b\nDate: 1 Jan 93\n", body);
+  }
+  return {"BlockSizes", {{"sizes", mbox}}, ""};
+}
+
+// Where a body ends: separator lines and near misses, the "Lines:" count and
+// the line it drops, empty bodies, a separator right after the header.
+SpoolFixture BodyRules() {
+  const std::vector<std::string> candidates = {
+      "From 9.",          "From 9:",           "From 9!",        "From x9x",        "From .9",
+      "From 9",           "From .",            "From\t9.",       "From  9.",        "FROM 9.",
+      "From:9.",          " From 9.",          ">From 9.",       "From 19:00",      "From a@b 1993",
+      "From a@b Mon Jan 4 10:00:00 1993",     "From",           "From ",           "from a 1993.b",
+      "From 9" + std::string(250, ' ') + ".", "From " + std::string(250, 'y') + "9."};
+  std::string mbox;
+  for (std::size_t i = 0; i < candidates.size(); ++i)
+    mbox += Article("From: c" + std::to_string(i) + "@x\nDate: 2 Jan 93\nSubject: candidate " + std::to_string(i) + "\n",
+                    "before\n" + candidates[i] + "\nafter\n");
+  std::string counted =
+      Article("From: l1@x\nDate: 3 Jan 93\nLines: 1\n", "only\nFrom dropped 1993 a.b\nX-Next: header\n") +
+      Article("From: l2@x\nDate: 3 Jan 93\nLines: 2\n", "short\n") +
+      Article("From: l3@x\nDate: 3 Jan 93\nLines: 3\n",
+              "one\ntwo\nthree\nfour dropped\nFrom: five@x\nDate: 4 Jan 93\n\nbody of five\n") +
+      Article("From: l4@x\nDate: 3 Jan 93\nLines: 12 lines\n", "a\nb\nc\n") +
+      Article("From: merged@x\nDate: 5 Jan 93\nSubject: separator first\n",
+              "From inner@x Sat Jan  2 10:00:00 1993\nFrom: inner@x\nDate: 6 Jan 93\n\ninner body\n") +
+      Article("From: empty@x\nDate: 7 Jan 93\n", "\n\n\n") + Article("From: oneempty@x\nDate: 7 Jan 93\n", "\n") +
+      "From: nolf@x\nDate: 8 Jan 93\n\nlast line without LF";
+  return {"BodyRules",
+          {{"candidates", mbox},
+           {"counted", counted},
+           {"emptybody", "From: e@x\nDate: 9 Jan 93\n\n\n"},
+           {"separatorlast", "From: s@x\nDate: 9 Jan 93\n\nbody\nFrom end 1993 a.b"},
+           {"separatorfirst", "From: s@x\nDate: 9 Jan 93\n\nFrom end 1993 a.b\n"}},
+          ""};
+}
+
+// Line ends of every kind, byte 26 in the header and in the body, lines cut
+// at 255 characters next to a carriage return, control and high bytes.
+SpoolFixture LineEnds() {
+  auto crlf = [](std::string text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  std::string article = "From: le@x (Line Ends)\nDate: 10 Jan 93 10:00\nSubject: line ends\n\nfirst\nsecond\n";
+  std::string cr_only = article;
+  for (char& c : cr_only)
+    if (c == '\n') c = '\r';
+  std::string lf_cr = "From: lfcr@x\n\rDate: 10 Jan 93\n\r\n\rbody one\n\rbody two\n\r";
+  return {"LineEnds",
+          {{"crlf", crlf(article + Article("From: le2@x\nDate: 11 Jan 93\n", "third\r\n"))},
+           {"cronly", cr_only},
+           {"lfcr", lf_cr},
+           {"crcr", "From: cc@x\r\r\nDate: 10 Jan 93\r\r\n\r\r\nbody\r\r\n\r\n"},
+           {"mark_in_header", "From: m@x\nSubject: be\x1a" "fore\nDate: 10 Jan 93\n\nbody\n"},
+           {"mark_mid_body", "From: m@x\nDate: 10 Jan 93\n\nab\x1a" "cd\n\x1a" "ef\nnever\n"},
+           {"mark_after_cr", "From: m@x\nDate: 10 Jan 93\n\nab\n\r\x1a" "more\n"},
+           {"cut_at_cr", "From: cut@x\nDate: 10 Jan 93\n\n" + Repeat('a', 255) + "\r\n" + Repeat('b', 254) + "\rc\nd\n" +
+                             Repeat('e', 255) + "\x1a" + "f\n" + Repeat('g', 256) + "\n" + Repeat('h', 765) + "\n"},
+           {"bytes", std::string("From: b@x (\x01\x7f\xff N\0l)\nDate: 10 Jan 93\nSubject: \x80\x9a\xe3\xe1\n\n", 62) +
+                         std::string("nul\0byte\n\xe3\xe3\n\t tab \t\n", 23)}},
+          ""};
+}
+
+// Every keyword at the full line width (the value loses the 255th
+// character, then is trimmed), a long line whose rest is read as a header
+// line of its own, and "@" just past the cut.
+SpoolFixture HeaderWidths() {
+  auto full = [](const std::string& keyword, char fill) {
+    std::string line = keyword + " " + Repeat(fill, 255 - keyword.size() - 4) + "  Z";
+    return line + "\n";
+  };
+  std::string headers = full("From: w@x", 'f') + full("Subject:", 's') + full("Message-ID:", 'm') +
+                        full("Reply-To:", 'r') + full("To:", 't') + full("References:", 'e') +
+                        "Lines:" + Repeat(' ', 247) + "12\n" + full("Date: 11 Jan 93 10:00", ' ');
+  std::string mbox = Article(headers, "a\nb\nc\n");
+  mbox += Article("From: w2@x\nDate: 12 Jan 93\nX-Long: " + Repeat('x', 247) + "Subject: injected\n" +
+                      "Newsgroups: " + Repeat('g', 250) + "\n",
+                  "body\n");
+  mbox += Article("From: " + Repeat('n', 249) + "@nowhere\nFrom: ok@x\nDate: 13 Jan 93\nNewsgroups: a.b, " +
+                      Repeat('p', 200) + ", c.d," + Repeat(' ', 20) + "listed.group\n",
+                  "body\n");
+  mbox += Article("From: t@x\nDate: 14 Jan 93\nSubject: \t  \t\nTo:\t\nReply-To:  \nMessage-ID:\t \n"
+                  "Newsgroups:  \t\nReferences:\n",
+                  "only blanks\n");
+  mbox += Article("From:  \t inner  blanks  @x \t \nDate:\t14 Jan 93\t\nSubject:  two  words  \n", "body\n");
+  return {"HeaderWidths", {{"widths", mbox}}, "listed.group\n"};
+}
+
+// The personal index: To names that sound like the user's name or not,
+// cancel subjects at the edge of the 25-character field.
+SpoolFixture PersonalIndex() {
+  const std::vector<std::string> tos = {"JON SMITH",          "jon smith <j@x>",    "j@x (Jon Smyth)",
+                                        "John Smith and more", "Jane Smith",         "ALL",
+                                        "",                   " John Smith",        "x@y ()",
+                                        "x@y ( John Smith)",  "Smith John",         "J. Smith",
+                                        "Johnson Smithers",   "JohnSmith",          "John Q Smith",
+                                        "Jahn Smeth",         "123456789012345678901234John Smith"};
+  const std::vector<std::string> subjects = {"Re: hello",
+                                             "123456789012cmsg cancel <",
+                                             "1234567890123cmsg cancel <",
+                                             "cmsg cancel <a@b>",
+                                             "Cmsg cancel <a@b>",
+                                             "cmsg  cancel <a@b>"};
+  std::string mbox;
+  for (std::size_t i = 0; i < tos.size(); ++i) {
+    std::string headers = "From: p" + std::to_string(i) + "@x\nDate: 15 Jan 93\nNewsgroups: group." +
+                          std::to_string(i % 3) + "\nSubject: " + subjects[i % subjects.size()] + "\n";
+    if (!tos[i].empty()) headers += "To: " + tos[i] + "\n";
+    mbox += Article(headers, "personal " + std::to_string(i) + "\n");
+  }
+  SpoolFixture fixture{"PersonalIndex", {{"personal", mbox}}, "group.2\n"};
+  fixture.User = "John Smith";
+  return fixture;
+}
+
+// More articles than the 16-bit message counter holds, in a MESSAGES.DAT of
+// more than 65,535 blocks: the numbers wrap, the index walks to the end.
+SpoolFixture CounterWrap() {
+  std::string mbox;
+  mbox.reserve(2500000);
+  for (int i = 0; i < 65540; ++i)
+    mbox += "From:@\nDate:" + std::to_string(i % 28 + 1) + " Feb 93\nLines:1\n" +
+            (i / 20000 % 2 ? "Newsgroups: odd\n" : "") + "\nb" + std::to_string(i) + "\nX\n";
+  return {"CounterWrap", {{"wrap", mbox}}, ""};
+}
+
+// The real articles of the shared corpus, wrapped by its make_spool.py.
+SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::string list) {
+  SpoolFixture fixture{name, {}, std::move(list)};
+  fixture.CorpusArguments = std::move(arguments);
+  return fixture;
+}
+
 std::vector<SpoolFixture> Fixtures() {
-  std::vector<SpoolFixture> all = {LineReader(), HeaderAndBody(), NamesAndDates(), Newsgroups(), ManyConferences(),
-                                   NoMessage()};
+  std::vector<SpoolFixture> all = {LineReader(),   HeaderAndBody(), NamesAndDates(), Newsgroups(),
+                                   ManyConferences(), NoMessage(),  BlockSizes(),    BodyRules(),
+                                   LineEnds(),     HeaderWidths(),  PersonalIndex(), CounterWrap()};
   SpoolFixture sounds = NamesAndDates();
   sounds.Name = "NamesAndDatesUserAll";
   sounds.User = "Al";
   all.push_back(sounds);
+  SpoolFixture blank_lead = PersonalIndex();
+  blank_lead.Name = "PersonalIndexUserWithLeadingBlank";
+  blank_lead.User = " John Smith";
+  all.push_back(blank_lead);
+  all.push_back(Corpus("CorpusWithList", {},
+                       "sci.space\r\ncomp.graphics\r\nalt.atheism\r\nnot.in.corpus\r\nrec.autos\r\n"
+                       "talk.politics.misc\r\nsci.crypt\r\n"));
+  all.push_back(Corpus("CorpusOneShuffledFile", {"--per-file", "0", "--seed", "7"}, ""));
+  all.push_back(Corpus("CorpusSmallFilesEscaped", {"--per-file", "3", "--escape-from"}, "misc.forsale\n"));
   return all;
+}
+
+// The shared directory beside the checkout; a worktree of its own looks in
+// the machine's shared directory.
+std::string CorpusDir() {
+  for (std::string dir : {std::string(ZT_SHARED_DIR) + "/corpus", std::string("/work/shared/corpus")})
+    if (PathExists(dir + "/make_spool.py")) return dir;
+  return "";
 }
 
 void PrintTo(const SpoolFixture& fixture, std::ostream* out) { *out << fixture.Name; }
@@ -205,13 +400,27 @@ TEST_P(OracleAgrees, PacketFilesByteForByte) {
   run.UserName = fixture.User;
   if (!fixture.List.empty()) run.SetList(fixture.List);
   for (const auto& [name, bytes] : fixture.Files) run.AddSpoolFile(name, bytes);
+  if (fixture.CorpusArguments) {
+    std::string corpus = CorpusDir();
+    if (corpus.empty()) GTEST_SKIP() << "no corpus under " << ZT_SHARED_DIR << "/corpus: real-article comparison skipped";
+    std::vector<std::string> arguments = {"-c", "exec python3 \"$@\"", "python3", corpus + "/make_spool.py", "--out",
+                                          run.SpoolDir()};
+    arguments.insert(arguments.end(), fixture.CorpusArguments->begin(), fixture.CorpusArguments->end());
+    ProgramResult made = RunProgram("/bin/sh", arguments, run.Dir.Path);
+    ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
+  }
   run.Run();
   run.KeepCopy(fixture.Name);
   ASSERT_FALSE(run.OracleRun.TimedOut);
   ASSERT_TRUE(run.OracleRun.ExitCode == 0 || run.OracleRun.ExitCode == 1) << run.OracleRun.Stderr;
-  EXPECT_FALSE(run.ZtRun.TimedOut);
-  EXPECT_EQ(run.ZtRun.ExitCode, run.OracleRun.ExitCode) << run.ZtRun.Stdout << run.ZtRun.Stderr;
-  EXPECT_EQ(run.Differences(), "");
+  ASSERT_TRUE(run.Expected.count("MESSAGES.DAT")) << run.OracleRun.Stderr;
+
+  EXPECT_FALSE(run.Program.TimedOut);
+  EXPECT_EQ(run.Program.ExitCode, run.OracleRun.ExitCode) << run.Program.Output;
+  EXPECT_EQ(run.ProgramDifferences(), "") << "the built zt";
+
+  EXPECT_EQ(run.InProcess.ExitCode, run.OracleRun.ExitCode) << run.InProcess.Output;
+  EXPECT_EQ(run.InProcessDifferences(), "") << "zt in process, with the fixed clock";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spools, OracleAgrees, testing::ValuesIn(Fixtures()),

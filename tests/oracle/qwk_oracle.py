@@ -151,7 +151,7 @@ class Tokens:
 
     def next(self):
         s = self.source.lstrip(b" ")
-        m = re.compile(rb"[ ;,]").search(s)
+        m = TOKEN_END.search(s)
         if m is None:
             self.source = b""
             return s[:255]
@@ -200,6 +200,7 @@ def convert_date(value):
 # ------------------------------------------------------------- spool reading
 
 SPECIAL = re.compile(rb"[\n\r\x1a]")
+TOKEN_END = re.compile(rb"[ ;,]")
 
 
 class SpoolReader:
@@ -401,9 +402,9 @@ class MessageWriter:
         return (body + BLOCK - 1) // BLOCK + 1 <= MAX_BLOCKS
 
     def finish_message(self):
-        while self.body_bytes % BLOCK:
-            self.body_bytes += 1
-            self.out.append(BLANK)
+        fill = -self.body_bytes % BLOCK
+        self.body_bytes += fill
+        self.out += bytes([BLANK]) * fill
         self.block_count = self.body_bytes // BLOCK + 1
         self.out[self.header_position:self.header_position + BLOCK] = self.header_record()
 
@@ -423,12 +424,17 @@ def convert_article(reader, writer, table):
     writer.begin_message(fields)
     line = reader.read_line()
     body_lines = 0
+    cut = False
     while True:
-        if not writer.line_fits(line):
+        # A message whose block count would not fit in its six digits is cut
+        # at the last body line that fits; the rest of the article is still
+        # read by the body rules and dropped.
+        if not cut and not writer.line_fits(line):
+            cut = True
             writer.notes.append("message %d cut at %d body lines" % (writer.counter, body_lines))
-            return
         body_lines += 1
-        writer.write_body_line(line)
+        if not cut:
+            writer.write_body_line(line)
         if reader.at_end():
             return
         line = reader.read_line()
@@ -555,10 +561,9 @@ def build_indexes(messages, user_name):
         else:
             entry = long_to_msbin(record) + bytes([conference_byte])
             if sound_code(upper(header[21:46])) == user_code:
-                files["PERSONAL.NDX"] = files.get("PERSONAL.NDX", b"") + entry
+                files.setdefault("PERSONAL.NDX", bytearray()).extend(entry)
             if b"cmsg cancel <" not in header[71:96]:
-                name = ndx_file_name(current_conference)
-                files[name] = files.get(name, b"") + entry
+                files.setdefault(ndx_file_name(current_conference), bytearray()).extend(entry)
             record += block_count - 1
         # read the header at 0-based index record; go on while one was read
         # and a further block follows it
@@ -689,11 +694,13 @@ def main(argv=None):
     parser.add_argument("--list", default="", help="the conference list file (may be absent)")
     parser.add_argument("--spool", default=None, help="spool directory in place of the configuration's")
     parser.add_argument("--out", required=True, help="directory for the expected files")
+    parser.add_argument("--now", default=None, help="the clock for CONTROL.DAT, YYYY-MM-DD HH:MM:SS")
     args = parser.parse_args(argv)
+    now = datetime.datetime.strptime(args.now, "%Y-%m-%d %H:%M:%S") if args.now else datetime.datetime.now()
     config = read_config(args.config)
     if args.spool is not None:
         config["SpoolDir"] = os.fsencode(args.spool)
-    messages, control, indexes, notes = run(config, args.list, datetime.datetime.now())
+    messages, control, indexes, notes = run(config, args.list, now)
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "MESSAGES.DAT"), "wb") as f:
         f.write(messages)

@@ -3,12 +3,20 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dos/clock.h"
+#include "support/in_process_run.h"
 #include "support/packet_compare.h"
 #include "support/run_fixture.h"
+#include "support/stepping_clock.h"
 
 namespace {
 
 const std::string OracleScript = std::string(ZT_SOURCE_DIR) + "/tests/oracle/qwk_oracle.py";
+
+// The fixed clock of the in-process run: 2 June 1995 (the stepping clock's
+// date), 09:05:07.
+constexpr std::int64_t FixedDayMs = (9 * 3600 + 5 * 60 + 7) * 1000;
+const char* FixedNow = "1995-06-02 09:05:07";
 
 // Keeps the work files (the archiver runs before the clean-up deletes them)
 // and makes the archive it is asked for, so that zt ends with 0.
@@ -20,6 +28,28 @@ const char* KeepingArchiver =
     "  if [ -f \"$f\" ]; then cp \"$f\" \"$keep/\" || exit 1; fi\n"
     "done\n"
     ": > \"$1\"\n";
+
+std::string ConfigText(const std::string& root, const std::string& spool, const std::string& user) {
+  return JoinLines({"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", user, spool + "/", root + "/work/",
+                    root + "/qwk/", "reserved", "reserved", root + "/keep-archiver", "reserved"},
+                   "\r\n");
+}
+
+// A program directory of its own: configuration, list, work and output
+// directories, the archiver.
+void WriteSetup(const OracleHarness& h, const std::string& root) {
+  MakeDirectory(root);
+  WriteFileBytes(root + "/HOMEBBS.CFG", ConfigText(root, h.SpoolDir(), h.UserName));
+  if (h.WithList) WriteFileBytes(root + "/HOMEBBS.LST", h.ListText);
+  MakeDirectory(root + "/work");
+  MakeDirectory(root + "/qwk");
+  WriteExecutable(root + "/keep-archiver", KeepingArchiver);
+}
+
+// A run that stops before the archiver leaves its files in the work directory.
+std::map<std::string, std::string> FilesLeft(const std::string& root) {
+  return ReadDirectoryFiles(PathExists(root + "/keep") ? root + "/keep" : root + "/work");
+}
 
 }  // namespace
 
@@ -34,31 +64,36 @@ void OracleHarness::AddSpoolFile(const std::string& name, std::string_view bytes
 }
 
 void OracleHarness::Run() {
-  std::string root = Dir.Path + "/";
-  CopyFileTo(ZT_BINARY, Dir / "zt");
-  WriteFileBytes(Dir / "HOMEBBS.CFG",
-                 JoinLines({"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", UserName, root + "spool/",
-                            root + "work/", root + "qwk/", "reserved", "reserved", root + "keep-archiver", "reserved"},
-                           "\r\n"));
-  if (WithList) WriteFileBytes(Dir / "HOMEBBS.LST", ListText);
   MakeDirectory(SpoolDir());
-  MakeDirectory(Dir / "work");
-  MakeDirectory(Dir / "qwk");
   MakeDirectory(Dir / "expected");
-  WriteExecutable(Dir / "keep-archiver", KeepingArchiver);
-
-  ZtRun = RunProgram(Dir / "zt", {"HOMEBBS", "/in", "/index"}, Dir.Path, {}, 240000);
-  // A run that stops before the archiver leaves its files in the work directory.
-  Actual = ReadDirectoryFiles(PathExists(Dir / "keep") ? Dir / "keep" : Dir / "work");
+  std::string program_root = Dir / "program", in_process_root = Dir / "inprocess";
+  WriteSetup(*this, program_root);
+  WriteSetup(*this, in_process_root);
 
   OracleRun = RunProgram("/bin/sh",
-                         {"-c", "exec python3 \"$@\"", "python3", OracleScript, "--config", Dir / "HOMEBBS.CFG",
-                          "--list", WithList ? Dir / "HOMEBBS.LST" : "", "--out", Dir / "expected"},
+                         {"-c", "exec python3 \"$@\"", "python3", OracleScript, "--config",
+                          program_root + "/HOMEBBS.CFG", "--list", WithList ? program_root + "/HOMEBBS.LST" : "",
+                          "--now", FixedNow, "--out", Dir / "expected"},
                          Dir.Path, {}, 240000);
   Expected = ReadDirectoryFiles(Dir / "expected");
+
+  CopyFileTo(ZT_BINARY, program_root + "/zt");
+  ProgramResult r = RunProgram(program_root + "/zt", {"HOMEBBS", "/in", "/index"}, program_root, {}, 240000);
+  Program = {r.TimedOut, r.ExitCode, r.Stdout + r.Stderr, FilesLeft(program_root)};
+
+  UseSteppingClock(FixedDayMs);
+  InProcessResult p = RunSequenceInProcess(in_process_root + "/zt", {"HOMEBBS", "/in", "/index"});
+  UseSystemClock();
+  InProcess = {false, p.ExitCode, p.Stdout + p.Stderr, FilesLeft(in_process_root)};
 }
 
-std::string OracleHarness::Differences() const { return ComparePacketFiles(Actual, Expected); }
+std::string OracleHarness::ProgramDifferences() const {
+  return ComparePacketFiles(Program.Files, Expected, TimeLine::FormOnly);
+}
+
+std::string OracleHarness::InProcessDifferences() const {
+  return ComparePacketFiles(InProcess.Files, Expected, TimeLine::Compared);
+}
 
 void OracleHarness::KeepCopy(const std::string& name) const {
   const char* keep = std::getenv("ZT_ORACLE_KEEP");

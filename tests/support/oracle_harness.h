@@ -1,14 +1,25 @@
 #pragma once
-// Runs the built zt with "/in /index" on a spool of the test's making and the
+// Runs zt with "/in /index" on a spool of the test's making and the
 // independent model tests/oracle/qwk_oracle.py on the same inputs, and
-// compares every packet file byte for byte. The archiver of the setup keeps a
-// copy of the work files before zt's clean-up deletes them.
+// compares every packet file byte for byte. zt runs twice on the shared
+// spool: as the built program (the real clock: CONTROL.DAT's time line is
+// only checked for its form) and in this process with a fixed clock (the
+// time line too must agree). The archiver of each setup keeps a copy of the
+// work files before zt's clean-up deletes them.
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "support/run_program.h"
 #include "support/scratch.h"
+
+// What one zt run left: its exit code and output, and its packet files.
+struct ZtOutcome {
+  bool TimedOut = false;
+  int ExitCode = -1;
+  std::string Output;
+  std::map<std::string, std::string> Files;
+};
 
 struct OracleHarness {
   ScratchDir Dir;
@@ -23,19 +34,19 @@ struct OracleHarness {
     WithList = true;
   }
 
-  // Writes the setup, runs both; ZtRun and OracleRun hold their outcomes,
-  // Actual and Expected the files.
+  // Writes the setups, runs the model and both zt runs.
   void Run();
-  ProgramResult ZtRun;
   ProgramResult OracleRun;
-  std::map<std::string, std::string> Actual;    // zt's packet files
-  std::map<std::string, std::string> Expected;  // the model's
+  std::map<std::string, std::string> Expected;  // the model's files
+  ZtOutcome Program;                            // the built zt
+  ZtOutcome InProcess;                          // RunSequence with the fixed clock
 
   // "" when the packets agree, else the first difference of each file.
-  std::string Differences() const;
+  std::string ProgramDifferences() const;
+  std::string InProcessDifferences() const;
   // With ZT_ORACLE_KEEP set to a directory, a copy of the whole setup (spool,
-  // zt's files in keep/, the model's in expected/) goes to a folder of that
-  // name in it, for a look after the test.
+  // zt's files in program/keep and inprocess/keep, the model's in expected/)
+  // goes to a folder of that name in it, for a look after the test.
   void KeepCopy(const std::string& name) const;
 };
 

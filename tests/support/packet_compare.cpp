@@ -153,13 +153,13 @@ std::string CompareMessagesDat(const std::string& actual, const std::string& exp
   return Report("MESSAGES.DAT", at, actual, expected, MessagePlace(expected, at));
 }
 
-std::string CompareControlDat(const std::string& actual, const std::string& expected) {
+std::string CompareControlDat(const std::string& actual, const std::string& expected, TimeLine time) {
   std::vector<std::string> a = CrLfLines(actual), e = CrLfLines(expected);
   static const std::regex stamp("[0-9]{2}-[0-9]{2}-[0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}");
   if (a.size() >= 6 && !std::regex_match(a[5], stamp))
     return "CONTROL.DAT: line 6 is \"" + a[5] + "\", not MM-DD-YYYY, HH:MM:SS\n";
   for (std::size_t i = 0; i < std::max(a.size(), e.size()); ++i) {
-    if (i == 5 && i < a.size() && i < e.size()) continue;
+    if (i == 5 && time == TimeLine::FormOnly && i < a.size() && i < e.size()) continue;
     std::string left = i < a.size() ? "\"" + a[i] + "\"" : "(none)";
     std::string right = i < e.size() ? "\"" + e[i] + "\"" : "(none)";
     if (left != right)
@@ -191,7 +191,7 @@ std::map<std::string, std::string> ReadDirectoryFiles(const std::string& directo
 }
 
 std::string ComparePacketFiles(const std::map<std::string, std::string>& actual,
-                               const std::map<std::string, std::string>& expected) {
+                               const std::map<std::string, std::string>& expected, TimeLine time) {
   auto packet_names = [](const std::map<std::string, std::string>& files) {
     std::string names;
     for (const auto& [name, bytes] : files)
@@ -216,7 +216,7 @@ std::string ComparePacketFiles(const std::map<std::string, std::string>& actual,
     if (!IsPacketFile(name)) continue;
     const std::string& mine = actual.at(name);
     report += name == "MESSAGES.DAT"  ? CompareMessagesDat(mine, bytes)
-              : name == "CONTROL.DAT" ? CompareControlDat(mine, bytes)
+              : name == "CONTROL.DAT" ? CompareControlDat(mine, bytes, time)
                                       : CompareNdx(name, mine, bytes);
   }
   return report;
