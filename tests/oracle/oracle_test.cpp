@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@ struct SpoolFixture {
   // Set for the real articles: the arguments of the corpus's make_spool.py
   // after --out, which writes the spool in place of Files.
   std::optional<std::vector<std::string>> CorpusArguments = std::nullopt;
+  // Changes the setup beyond the spool: configuration lines, the work
+  // directory left from an earlier run.
+  void (*Adjust)(OracleHarness&) = nullptr;
 };
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -354,6 +358,133 @@ SpoolFixture CounterWrap() {
   return {"CounterWrap", {{"wrap", mbox}}, ""};
 }
 
+// One message record as an earlier run left it: header and body blocks.
+std::string EarlierMessage(const std::string& to, int conference, int blocks, const std::string& count_field) {
+  std::string header(128, ' ');
+  header.replace(0, 8, "-1      ");
+  header.replace(8, 13, "01-02-9310:00");
+  header.replace(21, to.size(), to);
+  header.replace(116, count_field.size(), count_field);
+  header[122] = static_cast<char>(0xE1);
+  header[123] = static_cast<char>(conference & 0xFF);
+  header[124] = static_cast<char>(conference >> 8);
+  header[125] = 1;
+  header[126] = 0;
+  header[127] = 0;
+  std::string body = "earlier body";
+  body += static_cast<char>(0xE3);
+  body.resize(static_cast<std::size_t>(blocks - 1) * 128, ' ');
+  return header + body;
+}
+
+std::string EarlierHeaderBlock() {
+  std::string block = Repeat(' ', 64) + "\r\n" + Repeat(' ', 60) + "\r\n";
+  block.replace(0, 14, "Earlier packet");
+  return block;
+}
+
+std::string NdxBytes(std::initializer_list<int> bytes) {
+  std::string text;
+  for (int b : bytes) text += static_cast<char>(b);
+  return text;
+}
+
+std::string GroupArticles(const std::vector<std::string>& groups) {
+  std::string mbox;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    std::string headers = "From: g" + std::to_string(i) + "@x\nDate: 16 Jan 93\n";
+    if (!groups[i].empty()) headers += "Newsgroups: " + groups[i] + "\n";
+    if (i % 2) headers += "To: Jane Reader\n";
+    mbox += Article(headers, "group " + std::to_string(i) + "\n");
+  }
+  return mbox;
+}
+
+const char* NumberedList = "comp.one\ncomp.two\ncomp.three\ncomp.four\ncomp.five\ncomp.six\ncomp.seven\n";
+
+// A MESSAGES.DAT and index files left from an earlier run: the messages go
+// after the earlier ones, the index files are appended to (after their last
+// whole record), an index the walk does not reach stays as it is.
+SpoolFixture ContinuedPacket() {
+  SpoolFixture fixture{"ContinuedPacket",
+                       {{"groups", GroupArticles({"comp.two", "comp.seven", "", "comp.two", "comp.new"})}},
+                       NumberedList};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("JANE READER", 2, 3, "3")},
+                   {"002.NDX", NdxBytes({0, 0, 0, 0x82, 2})},
+                   {"007.NDX", NdxBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
+                   {"009.NDX", NdxBytes({0, 0, 0, 0x82, 9})},
+                   {"PERSONAL.NDX", ""},
+                   {"CONTROL.DAT", "an earlier CONTROL.DAT\r\n"}};
+  };
+  return fixture;
+}
+
+// An earlier MESSAGES.DAT whose size is no multiple of 128: the new messages
+// stand off the block grid and the walk reads what lies on it.
+SpoolFixture OddSizedPacket() {
+  SpoolFixture fixture{"OddSizedPacket", {{"groups", GroupArticles({"comp.one", "comp.two", "comp.one"})}},
+                       NumberedList};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("ALL", 1, 2, "1").substr(0, 172)}};
+  };
+  return fixture;
+}
+
+// Earlier messages whose block counts end the walk: "1a" (read as 1) and
+// then one that reaches past the end of the file.
+SpoolFixture BadBlockCounts() {
+  SpoolFixture fixture{"BadBlockCounts", {{"groups", GroupArticles({"comp.three", "comp.four"})}}, NumberedList};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("JANE READER", 3, 1, "1a") +
+                                        EarlierMessage("ALL", 5, 2, "99999")}};
+  };
+  return fixture;
+}
+
+// An earlier MESSAGES.DAT that ends in a partial block right after a whole
+// message header: only whole records are read, so that header ends the walk
+// unindexed; no article is added.
+SpoolFixture PartialLastBlock() {
+  SpoolFixture fixture{"PartialLastBlock", {{"empty", ""}}, ""};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("ALL", 4, 1, "1") +
+                                        EarlierMessage("ALL", 6, 1, "1") + Repeat('p', 44)}};
+  };
+  return fixture;
+}
+
+// An empty MESSAGES.DAT gets the header block; an earlier 000.NDX of seven
+// bytes is appended to after its first record.
+SpoolFixture EmptyEarlierPacket() {
+  SpoolFixture fixture{"EmptyEarlierPacket", {{"groups", GroupArticles({"", "comp.x", ""})}}, ""};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.WorkFiles = {{"MESSAGES.DAT", ""}, {"000.NDX", NdxBytes({0, 0, 0, 0x81, 0, 0xAA, 0xBB})}};
+  };
+  return fixture;
+}
+
+// An earlier MESSAGES.DAT of 50 bytes and no article: too short for the
+// packet header block, the index builder stops.
+SpoolFixture TooShortPacket() {
+  SpoolFixture fixture{"TooShortPacket", {{"empty", ""}}, ""};
+  fixture.Adjust = [](OracleHarness& h) { h.WorkFiles = {{"MESSAGES.DAT", Repeat('z', 50)}}; };
+  return fixture;
+}
+
+// Configuration values at and past their widths, an empty city, blanks kept.
+SpoolFixture IdentityLines() {
+  SpoolFixture fixture{"IdentityLines", {{"groups", GroupArticles({"comp.one"})}}, ""};
+  fixture.Adjust = [](OracleHarness& h) {
+    h.BbsName = " Name with blanks " + Repeat('N', 290);
+    h.BbsCity = "";
+    h.BbsPhone = "+1 555 0100 extension 12345678";
+    h.BbsId = "HOMEBBS12345";
+    h.UserName = "Jane Reader ";
+  };
+  return fixture;
+}
+
 // The real articles of the shared corpus, wrapped by its make_spool.py.
 SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::string list) {
   SpoolFixture fixture{name, {}, std::move(list)};
@@ -364,7 +495,10 @@ SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::s
 std::vector<SpoolFixture> Fixtures() {
   std::vector<SpoolFixture> all = {LineReader(),   HeaderAndBody(), NamesAndDates(), Newsgroups(),
                                    ManyConferences(), NoMessage(),  BlockSizes(),    BodyRules(),
-                                   LineEnds(),     HeaderWidths(),  PersonalIndex(), CounterWrap()};
+                                   LineEnds(),     HeaderWidths(),  PersonalIndex(), CounterWrap(),
+                                   ContinuedPacket(), OddSizedPacket(), BadBlockCounts(), PartialLastBlock(),
+                                   EmptyEarlierPacket(),
+                                   TooShortPacket(), IdentityLines()};
   SpoolFixture sounds = NamesAndDates();
   sounds.Name = "NamesAndDatesUserAll";
   sounds.User = "Al";
@@ -400,6 +534,7 @@ TEST_P(OracleAgrees, PacketFilesByteForByte) {
   run.UserName = fixture.User;
   if (!fixture.List.empty()) run.SetList(fixture.List);
   for (const auto& [name, bytes] : fixture.Files) run.AddSpoolFile(name, bytes);
+  if (fixture.Adjust) fixture.Adjust(run);
   if (fixture.CorpusArguments) {
     std::string corpus = CorpusDir();
     if (corpus.empty()) GTEST_SKIP() << "no corpus under " << ZT_SHARED_DIR << "/corpus: real-article comparison skipped";

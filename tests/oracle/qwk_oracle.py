@@ -7,8 +7,10 @@ the conference list file and the spool directory, it writes into --out the
 MESSAGES.DAT, CONTROL.DAT and NDX files that zt must produce.  Standard
 library only; every text is handled as bytes.
 
-The free text of the packet header block and line 6 of CONTROL.DAT (the
-time of the run) are the only bytes a comparison has to leave out.
+With --work, the run continues the work directory as it is (an existing
+MESSAGES.DAT and index files).  With --now, the clock is fixed; otherwise
+line 6 of CONTROL.DAT (the time of the run) and the free text of the packet
+header block are the only bytes a comparison has to leave out.
 """
 
 import argparse
@@ -535,52 +537,95 @@ def ndx_file_name(conference):
     return str(conference).rjust(3, "0") + ".NDX"
 
 
-def build_indexes(messages, user_name):
-    """{file name: bytes} of the index files that stay (empty ones are gone),
-    or an error text for the runs that end with exit code 1."""
+class IndexFiles:
+    """The index files of the work directory while the walk runs.  A file is
+    opened for appending (created empty when missing, new records after its
+    last whole record), and deleted when it is closed with size 0."""
+
+    def __init__(self, existing):
+        self.files = {name: bytes(data) for name, data in existing.items()}
+        self.pending = {}
+
+    def open(self, name):
+        self.files.setdefault(name, b"")
+        self.pending[name] = bytearray()
+
+    def write(self, name, record):
+        self.pending[name] += record
+
+    def close(self, name):
+        new = self.pending.pop(name)
+        data = self.files[name]
+        if new:
+            # the first flush goes to the record after the last whole one,
+            # over a trailing partial record
+            data = data[:len(data) // 5 * 5] + bytes(new)
+        if data:
+            self.files[name] = data
+        else:
+            del self.files[name]
+
+
+def build_indexes(messages, user_name, existing):
+    """(index files of the work directory afterwards, error text or None).
+    existing: the NDX files that were there before.  The error is the line
+    of a run that ends with exit code 1."""
     size = len(messages)
     user_code = sound_code(user_name)
+    index = IndexFiles(existing)
     if size < BLOCK:
-        return "packet header Read error!"
-    if size < 2 * BLOCK:
-        return "Unexpected end of "
-    files = {}
+        return index.files, "packet header Read error!"
     current_conference = 0
     conference_byte = 0
+    conference_name = ndx_file_name(0)
+    index.open(conference_name)
+    index.open("PERSONAL.NDX")
+    if size < 2 * BLOCK:
+        return index.files, "Unexpected end of "
     record = 1  # 0-based index of the header about to be read
     header = messages[record * BLOCK:(record + 1) * BLOCK]
     while True:
         record += 1
         conference = header[123] | (header[124] << 8)
         if conference != current_conference:
+            index.close(conference_name)
             current_conference = conference
+            conference_name = ndx_file_name(conference)
             conference_byte = conference if conference <= 255 else 0
+            index.open(conference_name)
         block_count = digits_value(header[116:122])
         if block_count <= 0 or (record - 1 + block_count) * BLOCK > size:
             record = (size + BLOCK) // BLOCK
         else:
             entry = long_to_msbin(record) + bytes([conference_byte])
             if sound_code(upper(header[21:46])) == user_code:
-                files.setdefault("PERSONAL.NDX", bytearray()).extend(entry)
+                index.write("PERSONAL.NDX", entry)
             if b"cmsg cancel <" not in header[71:96]:
-                files.setdefault(ndx_file_name(current_conference), bytearray()).extend(entry)
+                index.write(conference_name, entry)
             record += block_count - 1
-        # read the header at 0-based index record; go on while one was read
-        # and a further block follows it
-        if (record + 1) * BLOCK >= size:
+        # read the header at 0-based index record; go on while a whole one
+        # was read and a further whole block follows it
+        if (record + 2) * BLOCK > size:
             break
         header = messages[record * BLOCK:(record + 1) * BLOCK]
-    return files
+    index.close(conference_name)
+    index.close("PERSONAL.NDX")
+    return index.files, None
 
 
 # --------------------------------------------------------------------- run
 
-def run(config, list_path, now):
+def run(config, list_path, now, work):
+    """work: the files of the work directory before the run (name: bytes)."""
     table = ConferenceTable()
     if list_path and os.path.isfile(list_path):
         table.read_list(list_path)
     writer = MessageWriter(table)
-    writer.open_new()
+    if work.get("MESSAGES.DAT"):
+        writer.out += work["MESSAGES.DAT"]  # continued at its end
+        writer.counter = 0
+    else:
+        writer.open_new()
     spool_dir = config["SpoolDir"]
     for name in spool_files(spool_dir):
         with open(spool_dir + name, "rb") as f:
@@ -588,8 +633,9 @@ def run(config, list_path, now):
         convert_spool_file(data, writer, table)
     messages = bytes(writer.out)
     control = control_dat(config, table, now)
-    indexes = build_indexes(messages, config["UserName"])
-    return messages, control, indexes, writer.notes
+    existing = {name: data for name, data in work.items() if name.endswith(".NDX")}
+    indexes, error = build_indexes(messages, config["UserName"], existing)
+    return messages, control, indexes, error, writer.notes
 
 
 def lines_of(data):
@@ -694,29 +740,34 @@ def main(argv=None):
     parser.add_argument("--list", default="", help="the conference list file (may be absent)")
     parser.add_argument("--spool", default=None, help="spool directory in place of the configuration's")
     parser.add_argument("--out", required=True, help="directory for the expected files")
+    parser.add_argument("--work", default=None, help="the work directory as it is before the run (may be absent)")
     parser.add_argument("--now", default=None, help="the clock for CONTROL.DAT, YYYY-MM-DD HH:MM:SS")
     args = parser.parse_args(argv)
     now = datetime.datetime.strptime(args.now, "%Y-%m-%d %H:%M:%S") if args.now else datetime.datetime.now()
     config = read_config(args.config)
     if args.spool is not None:
         config["SpoolDir"] = os.fsencode(args.spool)
-    messages, control, indexes, notes = run(config, args.list, now)
+    work = {}
+    if args.work:
+        for name in sorted(os.listdir(args.work)):
+            path = os.path.join(args.work, name)
+            if os.path.isfile(path):
+                with open(path, "rb") as f:
+                    work[name] = f.read()
+    messages, control, indexes, error, notes = run(config, args.list, now, work)
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "MESSAGES.DAT"), "wb") as f:
         f.write(messages)
     with open(os.path.join(args.out, "CONTROL.DAT"), "wb") as f:
         f.write(control)
-    if isinstance(indexes, str):
-        # the run stops there: the two index files of the set-up stay empty
-        for name in ("000.NDX", "PERSONAL.NDX"):
-            open(os.path.join(args.out, name), "wb").close()
-        print("index: " + indexes, file=sys.stderr)
-        return 1
     for name, data in indexes.items():
         with open(os.path.join(args.out, name), "wb") as f:
             f.write(data)
     for note in notes:
         print(note, file=sys.stderr)
+    if error:
+        print("index: " + error, file=sys.stderr)
+        return 1
     return 0
 
 

@@ -29,19 +29,24 @@ const char* KeepingArchiver =
     "done\n"
     ": > \"$1\"\n";
 
-std::string ConfigText(const std::string& root, const std::string& spool, const std::string& user) {
-  return JoinLines({"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", user, spool + "/", root + "/work/",
+std::string ConfigText(const OracleHarness& h, const std::string& root) {
+  return JoinLines({h.BbsName, h.BbsCity, h.BbsPhone, h.BbsId, h.UserName, h.SpoolDir() + "/", root + "/work/",
                     root + "/qwk/", "reserved", "reserved", root + "/keep-archiver", "reserved"},
                    "\r\n");
+}
+
+void WriteWorkFiles(const OracleHarness& h, const std::string& directory) {
+  MakeDirectory(directory);
+  for (const auto& [name, bytes] : h.WorkFiles) WriteFileBytes(directory + "/" + name, bytes);
 }
 
 // A program directory of its own: configuration, list, work and output
 // directories, the archiver.
 void WriteSetup(const OracleHarness& h, const std::string& root) {
   MakeDirectory(root);
-  WriteFileBytes(root + "/HOMEBBS.CFG", ConfigText(root, h.SpoolDir(), h.UserName));
+  WriteFileBytes(root + "/HOMEBBS.CFG", ConfigText(h, root));
   if (h.WithList) WriteFileBytes(root + "/HOMEBBS.LST", h.ListText);
-  MakeDirectory(root + "/work");
+  WriteWorkFiles(h, root + "/work");
   MakeDirectory(root + "/qwk");
   WriteExecutable(root + "/keep-archiver", KeepingArchiver);
 }
@@ -66,6 +71,7 @@ void OracleHarness::AddSpoolFile(const std::string& name, std::string_view bytes
 void OracleHarness::Run() {
   MakeDirectory(SpoolDir());
   MakeDirectory(Dir / "expected");
+  WriteWorkFiles(*this, Dir / "work-before");
   std::string program_root = Dir / "program", in_process_root = Dir / "inprocess";
   WriteSetup(*this, program_root);
   WriteSetup(*this, in_process_root);
@@ -73,7 +79,7 @@ void OracleHarness::Run() {
   OracleRun = RunProgram("/bin/sh",
                          {"-c", "exec python3 \"$@\"", "python3", OracleScript, "--config",
                           program_root + "/HOMEBBS.CFG", "--list", WithList ? program_root + "/HOMEBBS.LST" : "",
-                          "--now", FixedNow, "--out", Dir / "expected"},
+                          "--work", Dir / "work-before", "--now", FixedNow, "--out", Dir / "expected"},
                          Dir.Path, {}, 240000);
   Expected = ReadDirectoryFiles(Dir / "expected");
 

@@ -23,9 +23,13 @@ struct ZtOutcome {
 
 struct OracleHarness {
   ScratchDir Dir;
+  // Configuration lines 1 to 5.
+  std::string BbsName = "Example News Hub", BbsCity = "Springfield", BbsPhone = "+1 555 0100", BbsId = "HOMEBBS";
   std::string UserName = "Jane Reader";
   std::string ListText;   // the conference list
   bool WithList = false;  // write HOMEBBS.LST
+  // Files in the work directory before the run (left from an earlier run).
+  std::map<std::string, std::string> WorkFiles;
 
   std::string SpoolDir() const { return Dir / "spool"; }
   void AddSpoolFile(const std::string& name, std::string_view bytes) const;

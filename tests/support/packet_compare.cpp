@@ -136,19 +136,23 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 
 std::string CompareMessagesDat(const std::string& actual, const std::string& expected) {
   const std::string produced = "Produced by Qmail Compatible ZT v1.01";
-  if (actual.size() < Block) return "MESSAGES.DAT: shorter than the packet header block\n";
-  if (actual.compare(0, produced.size(), produced) != 0)
+  // A file continued from an earlier run keeps that run's first block: then
+  // every byte is compared.
+  bool new_file = expected.compare(0, produced.size(), produced) == 0;
+  std::size_t from = new_file ? Block : 0;
+  if (new_file && actual.size() < Block) return "MESSAGES.DAT: shorter than the packet header block\n";
+  if (new_file && actual.compare(0, produced.size(), produced) != 0)
     return Report("MESSAGES.DAT", FirstDifference(actual, expected, 0), actual, expected,
                   "the header block does not begin with \"" + produced + "\"");
   for (std::size_t at : {std::size_t{64}, std::size_t{126}})
-    if (actual.compare(at, 2, "\r\n") != 0)
+    if (new_file && actual.compare(at, 2, "\r\n") != 0)
       return Report("MESSAGES.DAT", at, actual, expected, "the header block's CR LF");
-  for (std::size_t i = 0; i < Block; ++i) {
+  for (std::size_t i = 0; new_file && i < Block; ++i) {
     if (i == 64 || i == 65 || i == 126 || i == 127) continue;
     auto c = static_cast<unsigned char>(actual[i]);
     if (c < 32) return Report("MESSAGES.DAT", i, actual, expected, "a control byte in the header block's text");
   }
-  std::size_t at = FirstDifference(actual, expected, Block);
+  std::size_t at = FirstDifference(actual, expected, from);
   if (at == actual.size() && at == expected.size()) return "";
   return Report("MESSAGES.DAT", at, actual, expected, MessagePlace(expected, at));
 }

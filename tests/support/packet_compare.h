@@ -10,8 +10,8 @@
 enum class TimeLine { Compared, FormOnly };
 
 // Each returns "" when the files agree, else a description of the first
-// difference. The free text of the packet header block is not compared; its
-// fixed parts are.
+// difference. The free text of the packet header block of a new file is not
+// compared; its fixed parts are.
 std::string CompareMessagesDat(const std::string& actual, const std::string& expected);
 std::string CompareControlDat(const std::string& actual, const std::string& expected, TimeLine time);
 std::string CompareNdx(const std::string& name, const std::string& actual, const std::string& expected);
