@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 struct SpoolFixture {
   const char* Name;
   std::vector<std::pair<std::string, std::string>> Files;  // spool file name, bytes
@@ -290,8 +292,7 @@ SpoolFixture LineEnds() {
            {"mark_after_cr", "From: m@x\nDate: 10 Jan 93\n\nab\n\r\x1a" "more\n"},
            {"cut_at_cr", "From: cut@x\nDate: 10 Jan 93\n\n" + Repeat('a', 255) + "\r\n" + Repeat('b', 254) + "\rc\nd\n" +
                              Repeat('e', 255) + "\x1a" + "f\n" + Repeat('g', 256) + "\n" + Repeat('h', 765) + "\n"},
-           {"bytes", std::string("From: b@x (\x01\x7f\xff N\0l)\nDate: 10 Jan 93\nSubject: \x80\x9a\xe3\xe1\n\n", 62) +
-                         std::string("nul\0byte\n\xe3\xe3\n\t tab \t\n", 23)}},
+           {"bytes", "From: b@x (\x01\x7f\xff N\0l)\nDate: 10 Jan 93\nSubject: \x80\x9a\xe3\xe1\n\nnul\0byte\n\xe3\xe3\n\t tab \t\n"s}},
           ""};
 }
 
