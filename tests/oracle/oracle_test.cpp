@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -359,6 +360,33 @@ SpoolFixture CounterWrap() {
   return {"CounterWrap", {{"wrap", mbox}}, ""};
 }
 
+// Spool files of lines drawn from a table of header lines, separator lines
+// and near misses, odd bytes and long lines, with every kind of line end: a
+// fixed seed, so that both sides see the same bytes on every run.
+SpoolFixture Jumble() {
+  const std::vector<std::string> lines = {
+      "From: a@b",         "From: Name Only",      "From: x@y (Full Name)", "From:@",
+      "Date: 1 Jan 93 10:00", "Date: Tue, 06-05-95 1:2", "Date:",          "Date: \t",
+      "Subject: s",        "Subject:",             "Newsgroups: g.a, g.b", "Newsgroups: g.c",
+      "Newsgroups: ,g.b",  "Newsgroups:",          "To: Jane Reader",      "To: Jean Rider <j@r>",
+      "Lines: 2",          "Lines: 1",             "Lines: x",             "References: <r>",
+      "Message-ID: <m>",   "Reply-To: r@s",        "",                     "",
+      "",                  "From x 1993 a.b",      "From nobody",          " folded",
+      "X-Other: 9.",       "a\x1a" "b",             "a\rb",                 "Subject: cmsg cancel <x>",
+      "From 9",            "From :9",              "\xe3\xff\x01",          Repeat('y', 254),
+      Repeat('z', 256),    Repeat('w', 510),       "From a@b Sat Jan  2 10:00:00 1993", "From x 9!"};
+  const std::vector<std::string> ends = {"\n", "\n", "\n", "\r\n", "\r", "\n\r", "\x1a"};
+  std::minstd_rand random(1993);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int f = 0; f < 6; ++f) {
+    std::string data;
+    for (std::size_t n = pick(400); n > 0; --n) data += lines[pick(lines.size())] + ends[pick(f == 0 ? ends.size() : ends.size() - 1)];
+    files.emplace_back("jumble" + std::to_string(f), data);
+  }
+  return {"Jumble", files, "g.b\r\ng.c\r\n"};
+}
+
 // One message record as an earlier run left it: header and body blocks.
 std::string EarlierMessage(const std::string& to, int conference, int blocks, const std::string& count_field) {
   std::string header(128, ' ');
@@ -497,6 +525,7 @@ std::vector<SpoolFixture> Fixtures() {
   std::vector<SpoolFixture> all = {LineReader(),   HeaderAndBody(), NamesAndDates(), Newsgroups(),
                                    ManyConferences(), NoMessage(),  BlockSizes(),    BodyRules(),
                                    LineEnds(),     HeaderWidths(),  PersonalIndex(), CounterWrap(),
+                                   Jumble(),
                                    ContinuedPacket(), OddSizedPacket(), BadBlockCounts(), PartialLastBlock(),
                                    EmptyEarlierPacket(),
                                    TooShortPacket(), IdentityLines()};
