@@ -20,7 +20,7 @@ using namespace std::string_literals;
 struct SpoolFixture {
   const char* Name;
   std::vector<std::pair<std::string, std::string>> Files;  // spool file name, bytes
-  std::string List;                                      // conference list; none when empty
+  std::string List;                                        // conference list; none when empty
   std::string User = "Jane Reader";
   // Set for the real articles: the arguments of the corpus's make_spool.py
   // after --out, which writes the spool in place of Files.
@@ -39,28 +39,28 @@ std::string Article(const std::string& headers, const std::string& body) {
 // Byte 26, carriage returns, long physical lines, lines without LF, file
 // order, hidden files.
 SpoolFixture LineReader() {
-  return {"LineReader",
-          {{"a1", Article("From: jane@example.org (Jane Poster)\nNewsgroups: comp.misc\n"
-                          "Subject: Carriage\r returns\r\nDate: Sat, 2 Jan 1993 10:00:00 GMT\n",
-                          "line with\rcr inside\n\r\nmid\x1aline after byte 26\n" + Repeat('a', 255) + "\n" +
-                              Repeat('b', 256) + "\n" + Repeat('c', 300) + "\n" + Repeat('d', 254) + "\r\n" +
-                              Repeat('e', 255) + "\r\r\n" + Repeat('f', 510) + "\n" + "last line without LF")},
-           {"a10", std::string("\x1a") + "From: first@example.org\nDate: 3 Jan 93 11:00 GMT\nLines: 2\n\n"
-                                         "one\ntwo\nthree dropped\nFrom: second@example.org\nDate: 4 Jan 93\n"
-                                         "Subject: second article\n\nbody of second\n\n\x1a"
-                                         "From: ignored@example.org\nDate: 5 Jan 93\n\nnever read\n"},
-           {"a2", "From: cr@example.org\nDate: 5 Jan 93 12:00\n\nbody\n\r"},
-           {"a3", ""},
-           {"a4", "From: header@example.org\nDate: 6 Jan 93 12:00\nSubject: header only\n\n"},
-           {"a5", "From: nohead@example.org\nDate: 6 Jan 93 12:00\nSubject: no empty line"},
-           {"a6", "\x1a"},
-           {"a7", "From: z@example.org\nDate: 7 Jan 93\n\nx\x1a\x1a" + std::string("more\n")},
-           {"a8", "From: y@example.org\nDate: 8 Jan 93\n\n" + Repeat('g', 255)},
-           {"B1", Article("From: upper@example.org\nDate: 1 Jan 93 09:00\nSubject: upper case name first\n",
-                          "b1 body\n")},
-           {".hidden", Article("From: hidden@example.org\nDate: 1 Jan 93\n", "hidden body\n")},
-           {"sub/inner", Article("From: inner@example.org\nDate: 1 Jan 93\n", "inner body\n")}},
-          ""};
+  return {
+      "LineReader",
+      {{"a1", Article("From: jane@example.org (Jane Poster)\nNewsgroups: comp.misc\n"
+                      "Subject: Carriage\r returns\r\nDate: Sat, 2 Jan 1993 10:00:00 GMT\n",
+                      "line with\rcr inside\n\r\nmid\x1aline after byte 26\n" + Repeat('a', 255) + "\n" +
+                          Repeat('b', 256) + "\n" + Repeat('c', 300) + "\n" + Repeat('d', 254) + "\r\n" +
+                          Repeat('e', 255) + "\r\r\n" + Repeat('f', 510) + "\n" + "last line without LF")},
+       {"a10", std::string("\x1a") + "From: first@example.org\nDate: 3 Jan 93 11:00 GMT\nLines: 2\n\n"
+                                     "one\ntwo\nthree dropped\nFrom: second@example.org\nDate: 4 Jan 93\n"
+                                     "Subject: second article\n\nbody of second\n\n\x1a"
+                                     "From: ignored@example.org\nDate: 5 Jan 93\n\nnever read\n"},
+       {"a2", "From: cr@example.org\nDate: 5 Jan 93 12:00\n\nbody\n\r"},
+       {"a3", ""},
+       {"a4", "From: header@example.org\nDate: 6 Jan 93 12:00\nSubject: header only\n\n"},
+       {"a5", "From: nohead@example.org\nDate: 6 Jan 93 12:00\nSubject: no empty line"},
+       {"a6", "\x1a"},
+       {"a7", "From: z@example.org\nDate: 7 Jan 93\n\nx\x1a\x1a" + std::string("more\n")},
+       {"a8", "From: y@example.org\nDate: 8 Jan 93\n\n" + Repeat('g', 255)},
+       {"B1", Article("From: upper@example.org\nDate: 1 Jan 93 09:00\nSubject: upper case name first\n", "b1 body\n")},
+       {".hidden", Article("From: hidden@example.org\nDate: 1 Jan 93\n", "hidden body\n")},
+       {"sub/inner", Article("From: inner@example.org\nDate: 1 Jan 93\n", "inner body\n")}},
+      ""};
 }
 
 // The header phase and the body rules: From: without "@", Lines:, separator
@@ -88,23 +88,32 @@ SpoolFixture HeaderAndBody() {
       "Date: 12 Jan 93\nTo: first@to\nTo: \nReply-To:   reply@example.org  \n"
       "Message-ID:\t<id@example.org>\t\nNewsgroups: comp.misc\nNewsgroups:   comp.misc.two  \n\n"
       "body of twice\nFrom x 9!\n"
-      "From: long@example.org (" + Repeat('L', 260) + ")\nSubject: " + Repeat('S', 250) + "\nMessage-ID: <" +
-      Repeat('M', 250) + ">\nReferences: " + Repeat('R', 300) + "\nDate: 13 Jan 93 " + Repeat('9', 240) +
-      "\nReply-To: " + Repeat('P', 250) + "\nTo: " + Repeat('T', 260) + "\n\nbody of long\nFrom x 9!\n"
+      "From: long@example.org (" +
+      Repeat('L', 260) + ")\nSubject: " + Repeat('S', 250) + "\nMessage-ID: <" + Repeat('M', 250) +
+      ">\nReferences: " + Repeat('R', 300) + "\nDate: 13 Jan 93 " + Repeat('9', 240) +
+      "\nReply-To: " + Repeat('P', 250) + "\nTo: " + Repeat('T', 260) +
+      "\n\nbody of long\nFrom x 9!\n"
       "From: last@example.org\nDate: 14 Jan 93\n\n";
   return {"HeaderAndBody", {{"mbox", mbox}}, ""};
 }
 
 // DisplayName and ConvertDate on many shapes of From:, To: and Date:.
 SpoolFixture NamesAndDates() {
-  const std::vector<std::string> froms = {
-      "jane@example.org (Jane Poster)", "\"Jane Poster\" <jane@example.org>", "jane@example.org",
-      "Jane (JP) Poster <jane@example.org>", "jane@example.org (Jane) x", "a@b ()", "a@b (", "  jane@example.org  ",
-      "Someone With A Very Long Display Name Indeed <x@y>", "<jane@example.org>", "x@y\t(Tab Name)",
-      "\xe9l\xe8ve@example.org (\xc9l\xe8ve \x80)"};
-  const std::vector<std::string> tos = {"",          "Jane Reader",     "jane reader <j@x>", "x@y (Jane Reeder)",
-                                        "x@y ()",    "ALL",             "Jean Rider",        "  \t ",
-                                        " Jane Reader", "J. Reader <x@y>", "jane@reader"};
+  const std::vector<std::string> froms = {"jane@example.org (Jane Poster)",
+                                          "\"Jane Poster\" <jane@example.org>",
+                                          "jane@example.org",
+                                          "Jane (JP) Poster <jane@example.org>",
+                                          "jane@example.org (Jane) x",
+                                          "a@b ()",
+                                          "a@b (",
+                                          "  jane@example.org  ",
+                                          "Someone With A Very Long Display Name Indeed <x@y>",
+                                          "<jane@example.org>",
+                                          "x@y\t(Tab Name)",
+                                          "\xe9l\xe8ve@example.org (\xc9l\xe8ve \x80)"};
+  const std::vector<std::string> tos = {
+      "",           "Jane Reader", "jane reader <j@x>", "x@y (Jane Reeder)", "x@y ()",     "ALL",
+      "Jean Rider", "  \t ",       " Jane Reader",      "J. Reader <x@y>",   "jane@reader"};
   const std::vector<std::string> dates = {"Tue, 6 Jun 1995 14:05:33 GMT",
                                           "6 Jun 95 9:05 EST",
                                           "06-05-95 12:34:56",
@@ -177,20 +186,35 @@ SpoolFixture NamesAndDates() {
 SpoolFixture Newsgroups() {
   std::string seventy = "comp.seventy." + Repeat('x', 57);
   std::string list = "comp.b\r\n  comp.listed \t\r\n\r\ncomp.b\rComp.Case\n" + seventy + "\n \t \nelectronic.mail\n";
-  std::vector<std::string> groups = {
-      "Newsgroups: comp.a, comp.b",       "Newsgroups: comp.a,comp.c",     "Newsgroups: ,comp.b",
-      "Newsgroups: ,comp.x",              "Newsgroups:",                   "Newsgroups: comp.z, comp.a",
-      "Newsgroups:   comp.case  ",        "Newsgroups: comp.b , comp.listed", "Newsgroups: \tcomp.listed\t,junk",
-      "Newsgroups: " + seventy + "yyy",   "Newsgroups: " + Repeat('n', 250) + "," + "comp.b",
-      "Newsgroups: " + Repeat('w', 250),  "Newsgroups: electronic.mail",   "Newsgroups: a,electronic.mail",
-      "Newsgroups: comp.five",            "Newsgroups: comp.seven",        "Newsgroups: comp.five",
-      "Newsgroups: comp.q,,, comp.listed", "Newsgroups:comp.nospace",      "Newsgroups: comp.listed ,",
-      "Newsgroups: x, y, comp.b\t"};
-  std::vector<std::pair<std::string, std::string>> others = {
-      {"cmsg cancel <abc@x>", ""},           {"CMSG CANCEL <abc@x>", ""},
-      {"cmsg cancel <abc@x>", "Jane Reader"}, {"Re: cmsg cancel <x>", ""},
-      {"A long subject, then cmsg cancel <late@x>", ""}, {"cmsg cancel abc", "Jane Reeder"},
-      {"Re: hello", "Jane Reader <jane@example.org>"}, {"cmsg cancel <", "x@y (Jon Rieder)"}};
+  std::vector<std::string> groups = {"Newsgroups: comp.a, comp.b",
+                                     "Newsgroups: comp.a,comp.c",
+                                     "Newsgroups: ,comp.b",
+                                     "Newsgroups: ,comp.x",
+                                     "Newsgroups:",
+                                     "Newsgroups: comp.z, comp.a",
+                                     "Newsgroups:   comp.case  ",
+                                     "Newsgroups: comp.b , comp.listed",
+                                     "Newsgroups: \tcomp.listed\t,junk",
+                                     "Newsgroups: " + seventy + "yyy",
+                                     "Newsgroups: " + Repeat('n', 250) + "," + "comp.b",
+                                     "Newsgroups: " + Repeat('w', 250),
+                                     "Newsgroups: electronic.mail",
+                                     "Newsgroups: a,electronic.mail",
+                                     "Newsgroups: comp.five",
+                                     "Newsgroups: comp.seven",
+                                     "Newsgroups: comp.five",
+                                     "Newsgroups: comp.q,,, comp.listed",
+                                     "Newsgroups:comp.nospace",
+                                     "Newsgroups: comp.listed ,",
+                                     "Newsgroups: x, y, comp.b\t"};
+  std::vector<std::pair<std::string, std::string>> others = {{"cmsg cancel <abc@x>", ""},
+                                                             {"CMSG CANCEL <abc@x>", ""},
+                                                             {"cmsg cancel <abc@x>", "Jane Reader"},
+                                                             {"Re: cmsg cancel <x>", ""},
+                                                             {"A long subject, then cmsg cancel <late@x>", ""},
+                                                             {"cmsg cancel abc", "Jane Reeder"},
+                                                             {"Re: hello", "Jane Reader <jane@example.org>"},
+                                                             {"cmsg cancel <", "x@y (Jon Rieder)"}};
   std::string mbox;
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const auto& [subject, to] = others[i % others.size()];
@@ -216,9 +240,7 @@ SpoolFixture ManyConferences() {
 }
 
 // No message at all: the index builder stops with "Unexpected end of ".
-SpoolFixture NoMessage() {
-  return {"NoMessage", {{"empty", ""}, {"headonly", "From: a@b\nDate: 1 Jan 93\n\n"}}, ""};
-}
+SpoolFixture NoMessage() { return {"NoMessage", {{"empty", ""}, {"headonly", "From: a@b\nDate: 1 Jan 93\n\n"}}, ""}; }
 
 // Bodies whose header copies, lines and terminators come to sizes around
 // the block boundaries: the fill and the block count.
@@ -241,16 +263,32 @@ SpoolFixture BlockSizes() {
 // Where a body ends: separator lines and near misses, the "Lines:" count and
 // the line it drops, empty bodies, a separator right after the header.
 SpoolFixture BodyRules() {
-  const std::vector<std::string> candidates = {
-      "From 9.",          "From 9:",           "From 9!",        "From x9x",        "From .9",
-      "From 9",           "From .",            "From\t9.",       "From  9.",        "FROM 9.",
-      "From:9.",          " From 9.",          ">From 9.",       "From 19:00",      "From a@b 1993",
-      "From a@b Mon Jan 4 10:00:00 1993",     "From",           "From ",           "from a 1993.b",
-      "From 9" + std::string(250, ' ') + ".", "From " + std::string(250, 'y') + "9."};
+  const std::vector<std::string> candidates = {"From 9.",
+                                               "From 9:",
+                                               "From 9!",
+                                               "From x9x",
+                                               "From .9",
+                                               "From 9",
+                                               "From .",
+                                               "From\t9.",
+                                               "From  9.",
+                                               "FROM 9.",
+                                               "From:9.",
+                                               " From 9.",
+                                               ">From 9.",
+                                               "From 19:00",
+                                               "From a@b 1993",
+                                               "From a@b Mon Jan 4 10:00:00 1993",
+                                               "From",
+                                               "From ",
+                                               "from a 1993.b",
+                                               "From 9" + std::string(250, ' ') + ".",
+                                               "From " + std::string(250, 'y') + "9."};
   std::string mbox;
   for (std::size_t i = 0; i < candidates.size(); ++i)
-    mbox += Article("From: c" + std::to_string(i) + "@x\nDate: 2 Jan 93\nSubject: candidate " + std::to_string(i) + "\n",
-                    "before\n" + candidates[i] + "\nafter\n");
+    mbox +=
+        Article("From: c" + std::to_string(i) + "@x\nDate: 2 Jan 93\nSubject: candidate " + std::to_string(i) + "\n",
+                "before\n" + candidates[i] + "\nafter\n");
   std::string counted =
       Article("From: l1@x\nDate: 3 Jan 93\nLines: 1\n", "only\nFrom dropped 1993 a.b\nX-Next: header\n") +
       Article("From: l2@x\nDate: 3 Jan 93\nLines: 2\n", "short\n") +
@@ -283,18 +321,27 @@ SpoolFixture LineEnds() {
   for (char& c : cr_only)
     if (c == '\n') c = '\r';
   std::string lf_cr = "From: lfcr@x\n\rDate: 10 Jan 93\n\r\n\rbody one\n\rbody two\n\r";
-  return {"LineEnds",
-          {{"crlf", crlf(article + Article("From: le2@x\nDate: 11 Jan 93\n", "third\r\n"))},
-           {"cronly", cr_only},
-           {"lfcr", lf_cr},
-           {"crcr", "From: cc@x\r\r\nDate: 10 Jan 93\r\r\n\r\r\nbody\r\r\n\r\n"},
-           {"mark_in_header", "From: m@x\nSubject: be\x1a" "fore\nDate: 10 Jan 93\n\nbody\n"},
-           {"mark_mid_body", "From: m@x\nDate: 10 Jan 93\n\nab\x1a" "cd\n\x1a" "ef\nnever\n"},
-           {"mark_after_cr", "From: m@x\nDate: 10 Jan 93\n\nab\n\r\x1a" "more\n"},
-           {"cut_at_cr", "From: cut@x\nDate: 10 Jan 93\n\n" + Repeat('a', 255) + "\r\n" + Repeat('b', 254) + "\rc\nd\n" +
-                             Repeat('e', 255) + "\x1a" + "f\n" + Repeat('g', 256) + "\n" + Repeat('h', 765) + "\n"},
-           {"bytes", "From: b@x (\x01\x7f\xff N\0l)\nDate: 10 Jan 93\nSubject: \x80\x9a\xe3\xe1\n\nnul\0byte\n\xe3\xe3\n\t tab \t\n"s}},
-          ""};
+  return {
+      "LineEnds",
+      {{"crlf", crlf(article + Article("From: le2@x\nDate: 11 Jan 93\n", "third\r\n"))},
+       {"cronly", cr_only},
+       {"lfcr", lf_cr},
+       {"crcr", "From: cc@x\r\r\nDate: 10 Jan 93\r\r\n\r\r\nbody\r\r\n\r\n"},
+       {"mark_in_header",
+        "From: m@x\nSubject: be\x1a"
+        "fore\nDate: 10 Jan 93\n\nbody\n"},
+       {"mark_mid_body",
+        "From: m@x\nDate: 10 Jan 93\n\nab\x1a"
+        "cd\n\x1a"
+        "ef\nnever\n"},
+       {"mark_after_cr",
+        "From: m@x\nDate: 10 Jan 93\n\nab\n\r\x1a"
+        "more\n"},
+       {"cut_at_cr", "From: cut@x\nDate: 10 Jan 93\n\n" + Repeat('a', 255) + "\r\n" + Repeat('b', 254) + "\rc\nd\n" +
+                         Repeat('e', 255) + "\x1a" + "f\n" + Repeat('g', 256) + "\n" + Repeat('h', 765) + "\n"},
+       {"bytes",
+        "From: b@x (\x01\x7f\xff N\0l)\nDate: 10 Jan 93\nSubject: \x80\x9a\xe3\xe1\n\nnul\0byte\n\xe3\xe3\n\t tab \t\n"s}},
+      ""};
 }
 
 // Every keyword at the full line width (the value loses the 255th
@@ -315,9 +362,10 @@ SpoolFixture HeaderWidths() {
   mbox += Article("From: " + Repeat('n', 249) + "@nowhere\nFrom: ok@x\nDate: 13 Jan 93\nNewsgroups: a.b, " +
                       Repeat('p', 200) + ", c.d," + Repeat(' ', 20) + "listed.group\n",
                   "body\n");
-  mbox += Article("From: t@x\nDate: 14 Jan 93\nSubject: \t  \t\nTo:\t\nReply-To:  \nMessage-ID:\t \n"
-                  "Newsgroups:  \t\nReferences:\n",
-                  "only blanks\n");
+  mbox += Article(
+      "From: t@x\nDate: 14 Jan 93\nSubject: \t  \t\nTo:\t\nReply-To:  \nMessage-ID:\t \n"
+      "Newsgroups:  \t\nReferences:\n",
+      "only blanks\n");
   mbox += Article("From:  \t inner  blanks  @x \t \nDate:\t14 Jan 93\t\nSubject:  two  words  \n", "body\n");
   return {"HeaderWidths", {{"widths", mbox}}, "listed.group\n"};
 }
@@ -325,18 +373,26 @@ SpoolFixture HeaderWidths() {
 // The personal index: To names that sound like the user's name or not,
 // cancel subjects at the edge of the 25-character field.
 SpoolFixture PersonalIndex() {
-  const std::vector<std::string> tos = {"JON SMITH",          "jon smith <j@x>",    "j@x (Jon Smyth)",
-                                        "John Smith and more", "Jane Smith",         "ALL",
-                                        "",                   " John Smith",        "x@y ()",
-                                        "x@y ( John Smith)",  "Smith John",         "J. Smith",
-                                        "Johnson Smithers",   "JohnSmith",          "John Q Smith",
-                                        "Jahn Smeth",         "123456789012345678901234John Smith"};
-  const std::vector<std::string> subjects = {"Re: hello",
-                                             "123456789012cmsg cancel <",
-                                             "1234567890123cmsg cancel <",
-                                             "cmsg cancel <a@b>",
-                                             "Cmsg cancel <a@b>",
-                                             "cmsg  cancel <a@b>"};
+  const std::vector<std::string> tos = {"JON SMITH",
+                                        "jon smith <j@x>",
+                                        "j@x (Jon Smyth)",
+                                        "John Smith and more",
+                                        "Jane Smith",
+                                        "ALL",
+                                        "",
+                                        " John Smith",
+                                        "x@y ()",
+                                        "x@y ( John Smith)",
+                                        "Smith John",
+                                        "J. Smith",
+                                        "Johnson Smithers",
+                                        "JohnSmith",
+                                        "John Q Smith",
+                                        "Jahn Smeth",
+                                        "123456789012345678901234John Smith"};
+  const std::vector<std::string> subjects = {
+      "Re: hello",         "123456789012cmsg cancel <", "1234567890123cmsg cancel <",
+      "cmsg cancel <a@b>", "Cmsg cancel <a@b>",         "cmsg  cancel <a@b>"};
   std::string mbox;
   for (std::size_t i = 0; i < tos.size(); ++i) {
     std::string headers = "From: p" + std::to_string(i) + "@x\nDate: 15 Jan 93\nNewsgroups: group." +
@@ -361,27 +417,61 @@ SpoolFixture CounterWrap() {
 }
 
 // Spool files of lines drawn from a table of header lines, separator lines
-// and near misses, odd bytes and long lines, with every kind of line end: a
-// fixed seed, so that both sides see the same bytes on every run.
+// and near misses, odd bytes and long lines, with every kind of line end
+// (byte 26 only in the first file: where a line starts it ends the data). A
+// fixed seed gives the same bytes on every run.
 SpoolFixture Jumble() {
-  const std::vector<std::string> lines = {
-      "From: a@b",         "From: Name Only",      "From: x@y (Full Name)", "From:@",
-      "Date: 1 Jan 93 10:00", "Date: Tue, 06-05-95 1:2", "Date:",          "Date: \t",
-      "Subject: s",        "Subject:",             "Newsgroups: g.a, g.b", "Newsgroups: g.c",
-      "Newsgroups: ,g.b",  "Newsgroups:",          "To: Jane Reader",      "To: Jean Rider <j@r>",
-      "Lines: 2",          "Lines: 1",             "Lines: x",             "References: <r>",
-      "Message-ID: <m>",   "Reply-To: r@s",        "",                     "",
-      "",                  "From x 1993 a.b",      "From nobody",          " folded",
-      "X-Other: 9.",       "a\x1a" "b",             "a\rb",                 "Subject: cmsg cancel <x>",
-      "From 9",            "From :9",              "\xe3\xff\x01",          Repeat('y', 254),
-      Repeat('z', 256),    Repeat('w', 510),       "From a@b Sat Jan  2 10:00:00 1993", "From x 9!"};
+  const std::vector<std::string> lines = {"From: a@b",
+                                          "From: Name Only",
+                                          "From: x@y (Full Name)",
+                                          "From:@",
+                                          "Date: 1 Jan 93 10:00",
+                                          "Date: Tue, 06-05-95 1:2",
+                                          "Date:",
+                                          "Date: \t",
+                                          "Subject: s",
+                                          "Subject:",
+                                          "Newsgroups: g.a, g.b",
+                                          "Newsgroups: g.c",
+                                          "Newsgroups: ,g.b",
+                                          "Newsgroups:",
+                                          "To: Jane Reader",
+                                          "To: Jean Rider <j@r>",
+                                          "Lines: 2",
+                                          "Lines: 1",
+                                          "Lines: x",
+                                          "References: <r>",
+                                          "Message-ID: <m>",
+                                          "Reply-To: r@s",
+                                          "",
+                                          "",
+                                          "",
+                                          "From x 1993 a.b",
+                                          "From nobody",
+                                          " folded",
+                                          "X-Other: 9.",
+                                          "a\x1a"
+                                          "b",
+                                          "a\rb",
+                                          "Subject: cmsg cancel <x>",
+                                          "From 9",
+                                          "From :9",
+                                          "\xe3\xff\x01",
+                                          Repeat('y', 254),
+                                          Repeat('z', 256),
+                                          Repeat('w', 510),
+                                          "From a@b Sat Jan  2 10:00:00 1993",
+                                          "From x 9!"};
   const std::vector<std::string> ends = {"\n", "\n", "\n", "\r\n", "\r", "\n\r", "\x1a"};
   std::minstd_rand random(1993);
   auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   std::vector<std::pair<std::string, std::string>> files;
   for (int f = 0; f < 6; ++f) {
     std::string data;
-    for (std::size_t n = pick(400); n > 0; --n) data += lines[pick(lines.size())] + ends[pick(f == 0 ? ends.size() : ends.size() - 1)];
+    for (std::size_t n = pick(400); n > 0; --n) {
+      data += lines[pick(lines.size())];
+      data += ends[pick(f == 0 ? ends.size() : ends.size() - 1)];
+    }
     files.emplace_back("jumble" + std::to_string(f), data);
   }
   return {"Jumble", files, "g.b\r\ng.c\r\n"};
@@ -452,8 +542,8 @@ SpoolFixture ContinuedPacket() {
 // An earlier MESSAGES.DAT whose size is no multiple of 128: the new messages
 // stand off the block grid and the walk reads what lies on it.
 SpoolFixture OddSizedPacket() {
-  SpoolFixture fixture{"OddSizedPacket", {{"groups", GroupArticles({"comp.one", "comp.two", "comp.one"})}},
-                       NumberedList};
+  SpoolFixture fixture{
+      "OddSizedPacket", {{"groups", GroupArticles({"comp.one", "comp.two", "comp.one"})}}, NumberedList};
   fixture.Adjust = [](OracleHarness& h) {
     h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("ALL", 1, 2, "1").substr(0, 172)}};
   };
@@ -522,13 +612,11 @@ SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::s
 }
 
 std::vector<SpoolFixture> Fixtures() {
-  std::vector<SpoolFixture> all = {LineReader(),   HeaderAndBody(), NamesAndDates(), Newsgroups(),
-                                   ManyConferences(), NoMessage(),  BlockSizes(),    BodyRules(),
-                                   LineEnds(),     HeaderWidths(),  PersonalIndex(), CounterWrap(),
-                                   Jumble(),
-                                   ContinuedPacket(), OddSizedPacket(), BadBlockCounts(), PartialLastBlock(),
-                                   EmptyEarlierPacket(),
-                                   TooShortPacket(), IdentityLines()};
+  std::vector<SpoolFixture> all = {LineReader(),       HeaderAndBody(),      NamesAndDates(),  Newsgroups(),
+                                   ManyConferences(),  NoMessage(),          BlockSizes(),     BodyRules(),
+                                   LineEnds(),         HeaderWidths(),       PersonalIndex(),  CounterWrap(),
+                                   Jumble(),           ContinuedPacket(),    OddSizedPacket(), BadBlockCounts(),
+                                   PartialLastBlock(), EmptyEarlierPacket(), TooShortPacket(), IdentityLines()};
   SpoolFixture sounds = NamesAndDates();
   sounds.Name = "NamesAndDatesUserAll";
   sounds.User = "Al";
@@ -567,9 +655,10 @@ TEST_P(OracleAgrees, PacketFilesByteForByte) {
   if (fixture.Adjust) fixture.Adjust(run);
   if (fixture.CorpusArguments) {
     std::string corpus = CorpusDir();
-    if (corpus.empty()) GTEST_SKIP() << "no corpus under " << ZT_SHARED_DIR << "/corpus: real-article comparison skipped";
-    std::vector<std::string> arguments = {"-c", "exec python3 \"$@\"", "python3", corpus + "/make_spool.py", "--out",
-                                          run.SpoolDir()};
+    if (corpus.empty())
+      GTEST_SKIP() << "no corpus under " << ZT_SHARED_DIR << "/corpus: real-article comparison skipped";
+    std::vector<std::string> arguments = {"-c",    "exec python3 \"$@\"", "python3", corpus + "/make_spool.py",
+                                          "--out", run.SpoolDir()};
     arguments.insert(arguments.end(), fixture.CorpusArguments->begin(), fixture.CorpusArguments->end());
     ProgramResult made = RunProgram("/bin/sh", arguments, run.Dir.Path);
     ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
