@@ -604,6 +604,18 @@ SpoolFixture IdentityLines() {
   return fixture;
 }
 
+// A body of more than 65,535 blocks (a large binary post): its block count
+// is written in full, and the index walk steps over it to the message after.
+SpoolFixture HugeBody() {
+  std::string body;
+  std::string line = Repeat('M', 254) + "\n";  // 255 bytes of the body each
+  body.reserve(33200 * line.size());
+  for (int i = 0; i < 33200; ++i) body += line;
+  std::string mbox = Article("From: big@x\nDate: 17 Jan 93\nNewsgroups: alt.binaries\nTo: Jane Reader\n", body) +
+                     Article("From: after@x\nDate: 18 Jan 93\nNewsgroups: alt.binaries\nTo: Jane Reader\n", "small\n");
+  return {"HugeBody", {{"huge", mbox}}, ""};
+}
+
 // The real articles of the shared corpus, wrapped by its make_spool.py.
 SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::string list) {
   SpoolFixture fixture{name, {}, std::move(list)};
@@ -616,7 +628,7 @@ std::vector<SpoolFixture> Fixtures() {
                                    ManyConferences(),  NoMessage(),          BlockSizes(),     BodyRules(),
                                    LineEnds(),         HeaderWidths(),       PersonalIndex(),  CounterWrap(),
                                    Jumble(),           ContinuedPacket(),    OddSizedPacket(), BadBlockCounts(),
-                                   PartialLastBlock(), EmptyEarlierPacket(), TooShortPacket(), IdentityLines()};
+                                   PartialLastBlock(), EmptyEarlierPacket(), TooShortPacket(), IdentityLines(),   HugeBody()};
   SpoolFixture sounds = NamesAndDates();
   sounds.Name = "NamesAndDatesUserAll";
   sounds.User = "Al";
