@@ -44,7 +44,7 @@ std::array<std::string, 256> BuildTable() {
     if (cd != reinterpret_cast<iconv_t>(-1) && ::iconv(cd, &inp, &inleft, &outp, &outleft) != static_cast<std::size_t>(-1)) {
       table[b].assign(out, static_cast<std::size_t>(outp - out));
     } else {
-      table[b] = "?";
+      table[b].assign(1, '?');  // not = "?": g++ 12 -O3 warns falsely (-Wrestrict)
     }
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);

@@ -1,6 +1,46 @@
 #include "run/config.h"
 
+#include "base/run_end.h"
+#include "console/message_box.h"
+#include "run/run_values.h"
+#include "run/text_file.h"
+
 ConfigRecord Config;
 std::string MessagesPath;
 
-void ReadConfig() {}
+namespace {
+template <std::size_t N>
+void ReadField(TextFileReader& file, BoundedText<N>& field) {
+  field = ReadTextLine(file, N);
+}
+
+// Lines 9, 10 and 12 hold nothing the program uses, but must be read past.
+void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
+}  // namespace
+
+void ReadConfig() {
+  TextFileReader file;
+  if (!OpenTextFile(file, ConfigPath)) {
+    ShowMessage("Unable to open CFG file: " + ConfigPath);
+    EndRun(1);
+  }
+  ReadField(file, Config.BbsName);
+  ReadField(file, Config.BbsCity);
+  ReadField(file, Config.BbsPhone);
+  ReadField(file, Config.BbsId);
+  ReadField(file, Config.UserName);
+  ReadField(file, Config.SpoolDir);
+  ReadField(file, Config.WorkDir);
+  ReadField(file, Config.OutputDir);
+  SkipReservedLine(file);
+  SkipReservedLine(file);
+  ReadField(file, Config.ArchiverPath);
+  SkipReservedLine(file);
+  CloseTextFile(file);
+  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
+}
+
+void ResetConfig() {
+  Config = ConfigRecord{};
+  MessagesPath.clear();
+}

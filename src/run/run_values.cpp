@@ -5,3 +5,11 @@ std::string ConfigPath;
 std::string CommandTail;
 bool IndexWanted = false;
 std::string ListPath;
+
+void ResetRunValues() {
+  Direction.Clear();
+  ConfigPath.clear();
+  CommandTail.clear();
+  IndexWanted = false;
+  ListPath.clear();
+}

@@ -9,3 +9,6 @@ extern std::string ConfigPath;     // path of the configuration file
 extern std::string CommandTail;    // the command line after the program name, upper-cased
 extern bool IndexWanted;           // CommandTail holds "/INDEX"
 extern std::string ListPath;       // path of the conference list file
+
+// Tests: every value empty or false again.
+void ResetRunValues();

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_fixture.h"
+#include "support/run_program.h"
+#include "support/scratch.h"
+
+namespace {
+
+const std::string UsageLines =
+    "Usage: ZT config_file in/out /index\n"
+    "Examples:\n"
+    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
+    "   Convert REP to articles:    ZT HOMEBBS /out\n";
+
+// The program in a directory of its own, with its configuration beside it;
+// the directories of the configuration are relative to that directory, in
+// which the program is run.
+struct Installed {
+  ScratchDir Dir;
+  std::string Program = Dir / "zt";
+  Installed() { CopyFileTo(ZT_BINARY, Program); }
+  void WriteConfig(const std::string& name) {
+    WriteFileBytes(Dir / name, JoinLines({"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
+                                          "spool/", "work/", "qwk/", "", "", "./test-archiver", ""},
+                                         "\n"));
+    MakeDirectory(Dir / "spool");
+    MakeDirectory(Dir / "work");
+    MakeDirectory(Dir / "qwk");
+    WriteExecutable(Dir / "test-archiver", "#!/bin/sh\n: > \"$1\"\n");
+    WriteFileBytes(Dir / "spool/news",
+                   "From jane@example.org Sat Jan  2 10:00:00 1993\n"
+                   "From: jane@example.org (Jane Poster)\n"
+                   "Newsgroups: comp.misc\n"
+                   "Subject: Hello\n"
+                   "Date: Sat, 2 Jan 1993 10:00:00 GMT\n"
+                   "Lines: 1\n"
+                   "\n"
+                   "One body line.\n");
+  }
+  ProgramResult Run(const std::vector<std::string>& arguments) { return RunProgram(Program, arguments, Dir.Path); }
+};
+
+TEST(ProgramRun, UsageInPlainMode) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"HOMEBBS"}, std::vector<std::string>{"HOMEBBS", "/x"}}) {
+    SCOPED_TRACE(arguments.size());
+    Installed zt;
+    zt.WriteConfig("HOMEBBS.CFG");
+    ProgramResult r = zt.Run(arguments);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, UsageLines);
+    EXPECT_EQ(r.Stdout, "");
+  }
+}
+
+TEST(ProgramRun, MissingConfigurationNextToTheProgram) {
+  Installed zt;
+  ScratchDir elsewhere;
+  WriteFileBytes(elsewhere / "HOMEBBS.CFG", "not the one\n");
+  ProgramResult r = RunProgram(zt.Program, {"HOMEBBS", "/in"}, elsewhere.Path);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (zt.Dir / "HOMEBBS.CFG") + "\n");
+}
+
+TEST(ProgramRun, OutAnswersAfterReadingTheConfiguration) {
+  Installed zt;
+  zt.WriteConfig("homebbs.cfg");
+  ProgramResult r = zt.Run({"homebbs", "/out"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Sorry, this portion of the program has not yet been completed!\n");
+}
+
+TEST(ProgramRun, InConvertsAndEndsWithZero) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"HOMEBBS", "/in"}, std::vector<std::string>{"homebbs", "/IN", "/index"}}) {
+    SCOPED_TRACE(arguments[1]);
+    Installed zt;
+    zt.WriteConfig("HOMEBBS.CFG");
+    WriteFileBytes(zt.Dir / "HOMEBBS.LST", "comp.misc\n");
+    ProgramResult r = zt.Run(arguments);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_EQ(r.Signal, 0);
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr.find("Unable"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(r.Stderr.find("Runtime error"), std::string::npos) << r.Stderr;
+    EXPECT_EQ(ReadFileBytes(zt.Dir / "spool/news").substr(0, 5), "From ") << "the spool is only read";
+  }
+}
+
+}  // namespace

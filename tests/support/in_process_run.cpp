@@ -1,0 +1,79 @@
+#include "support/in_process_run.h"
+
+#include "base/run_end.h"
+#include "console/console_text.h"
+#include "console/screen.h"
+#include "dos/dos_file.h"
+#include "dos/environment.h"
+#include "run/conference_table.h"
+#include "run/config.h"
+#include "run/run_sequence.h"
+#include "run/run_values.h"
+
+namespace {
+std::string CapturedOut;
+std::string CapturedErr;
+void (*SavedOut)(std::string_view) = nullptr;
+void (*SavedErr)(std::string_view) = nullptr;
+void AppendOut(std::string_view text) { CapturedOut += text; }
+void AppendErr(std::string_view text) { CapturedErr += text; }
+}  // namespace
+
+PlainCapture::PlainCapture() {
+  CapturedOut.clear();
+  CapturedErr.clear();
+  SavedOut = PlainOutputSink;
+  SavedErr = PlainErrorSink;
+  PlainOutputSink = AppendOut;
+  PlainErrorSink = AppendErr;
+}
+
+PlainCapture::~PlainCapture() {
+  PlainOutputSink = SavedOut;
+  PlainErrorSink = SavedErr;
+}
+
+const std::string& PlainCapture::Stdout() const { return CapturedOut; }
+const std::string& PlainCapture::Stderr() const { return CapturedErr; }
+
+void ResetRunState() {
+  ResetScreenForTests();
+  CurrentConsoleMode = ConsoleMode::Plain;
+  ResetConfig();
+  ResetRunValues();
+  ResetConferences();
+  SysClearFaults();
+}
+
+InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
+  ResetRunState();
+  std::vector<std::string> argv_text{program_path};
+  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  SysSetArguments(static_cast<int>(argv.size()), argv.data());
+  SysOverrideProgramPath(program_path);
+
+  InProcessResult result;
+  {
+    PlainCapture capture;
+    try {
+      RunSequence();
+    } catch (const RunEnded& end) {
+      result.Ended = true;
+      result.ExitCode = end.ExitCode;
+    }
+    result.Stdout = capture.Stdout();
+    result.Stderr = capture.Stderr();
+  }
+  SysOverrideProgramPath("");
+  SysClearFaults();
+  return result;
+}
+
+std::string ScreenChars(int column, int row, int count) {
+  std::string text;
+  std::size_t first = static_cast<std::size_t>((column - 1) + ScreenColumns * (row - 1));
+  for (int i = 0; i < count && first + i < ScreenCells; ++i) text += static_cast<char>(ScreenBuffer[first + i].Char);
+  return text;
+}

@@ -1,0 +1,24 @@
+#include "support/run_fixture.h"
+
+std::vector<std::string> ExampleConfigLines(const std::string& root) {
+  std::string dir = root + "/";
+  return {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader", dir + "spool/",
+          dir + "work/", dir + "qwk/", "reserved", "reserved", dir + "test-archiver", "reserved"};
+}
+
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view line_end) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += line_end;
+  }
+  return text;
+}
+
+void WriteExampleSetup(const std::string& root, const std::string& config_name) {
+  WriteFileBytes(root + "/" + config_name, JoinLines(ExampleConfigLines(root), "\r\n"));
+  MakeDirectory(root + "/spool");
+  MakeDirectory(root + "/work");
+  MakeDirectory(root + "/qwk");
+  WriteExecutable(root + "/test-archiver", "#!/bin/sh\n: > \"$1\"\n");
+}

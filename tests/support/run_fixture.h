@@ -1,0 +1,16 @@
+#pragma once
+// A program directory with a configuration in a scratch directory: the
+// configuration names spool/, work/ and qwk/ under it, and an archiver of the
+// tests' own that only makes the archive file it is asked for.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/scratch.h"
+
+// The twelve configuration lines for the directories of root (ending "/").
+std::vector<std::string> ExampleConfigLines(const std::string& root);
+// The lines joined, each ended by line_end.
+std::string JoinLines(const std::vector<std::string>& lines, std::string_view line_end);
+// Writes root/NAME (the configuration), the directories and the archiver.
+void WriteExampleSetup(const std::string& root, const std::string& config_name);
