@@ -1,4 +1,56 @@
 #include "console/console_startup.h"
 
-void StartConsole() {}
-void StopConsole() {}
+#include <cstring>
+#include <exception>
+
+#include "console/console_text.h"
+#include "console/screen.h"
+#include "dos/terminal.h"
+#include "dos/terminal_modes.h"
+
+namespace {
+std::terminate_handler PreviousTerminate = nullptr;
+
+void FillPicture(TerminalPicture& picture) {
+  static_assert(sizeof picture.Cells == sizeof ScreenBuffer);
+  for (std::size_t i = 0; i < ScreenCells; ++i) picture.Cells[i] = {ScreenBuffer[i].Char, ScreenBuffer[i].Attr};
+  picture.CursorColumn = CursorColumn;
+  picture.CursorRow = CursorRow;
+  picture.CursorVisible = CursorVisible();
+}
+
+// Even a run that dies of an unexpected exception gives the terminal back.
+[[noreturn]] void TerminateAfterRestoring() {
+  StopConsole();
+  if (PreviousTerminate) PreviousTerminate();
+  std::abort();
+}
+}  // namespace
+
+void StartConsole() {
+  // A terminal has no scan lines to report: the shape the text driver starts with stands.
+  StartupCursorShape = static_cast<std::uint16_t>(CursorEndLine * 16 + (CursorStartLine & 0x1F));
+  SysInstallSignalHandlers();
+  if (SysTerminalFits()) {
+    CurrentConsoleMode = ConsoleMode::Terminal;
+    SysTerminalOpen(FillPicture);
+    ScreenChangedHook = SysTerminalChanged;
+    PreviousTerminate = std::set_terminate(TerminateAfterRestoring);
+  } else {
+    CurrentConsoleMode = ConsoleMode::Plain;
+    ScreenChangedHook = nullptr;
+  }
+}
+
+void StopConsole() {
+  if (SysTerminalActive()) {
+    ScreenChangedHook = nullptr;
+    SysTerminalClose();
+    std::set_terminate(PreviousTerminate);
+  }
+  SysRestoreTerminalModes();
+  SysRemoveSignalHandlers();
+}
+
+void PresentScreenNow() { SysTerminalPresentNow(); }
+void RepaintScreenInFull() { SysTerminalRepaintInFull(); }

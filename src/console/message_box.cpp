@@ -1,12 +1,99 @@
 #include "console/message_box.h"
 
+#include <algorithm>
 #include <string>
 
+#include "base/text.h"
+#include "console/console_startup.h"
 #include "console/console_text.h"
+#include "console/screen.h"
+#include "console/screen_save.h"
+#include "dos/clock.h"
+#include "dos/keyboard.h"
 
-// Plain mode only until the terminal console lands.
+MultitaskerKind Multitasker = MultitaskerKind::NotYetKnown;
+
+namespace {
+constexpr std::size_t MessageWidth = 74;
+constexpr long BoxInsideWidth = 72;
+constexpr std::int32_t BoxTimeLimitMs = 5000;
+constexpr int TimeSliceMs = 10;
+
+MemoryBlock BoxSave = nullptr;
+}  // namespace
+
 void ShowMessage(std::string_view text) {
-  std::string line(text.substr(0, 74));
-  line += "\n";
-  PlainErrorSink(line);
+  if (CurrentConsoleMode == ConsoleMode::Plain) {
+    // A log line has room for the whole message, path and all.
+    std::string line(text);
+    line += '\n';
+    PlainErrorSink(line);
+    GotoXY(1, 6);
+    return;
+  }
+  text = text.substr(0, std::min(text.size(), MessageWidth));
+  SaveScreen(BoxSave);
+  HideCursor();
+  CurrentAttr = 0x4F;
+  ExplodeWindow(4, 17, 77, 23);
+  DrawFrame(4, 17, 77, 23, 2);
+  // A message of 73 or 74 characters would run over the frame's right edge
+  // and out of the box: it keeps the 72 columns inside the frame.
+  std::string line = Centre(text, BoxInsideWidth);
+  if (line.size() > static_cast<std::size_t>(BoxInsideWidth)) line.resize(BoxInsideWidth);
+  WriteAt(5, 20, 0x4E, line);
+  while (WaitKeyOrTimeout(BoxTimeLimitMs) == 0) {
+  }
+  SetCursorShape(StartupCursorShape);
+  RestoreScreen(BoxSave);
+  GotoXY(1, 6);
+  PresentScreenNow();
+}
+
+std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms) {
+  PresentScreenNow();
+  SysKeyboardBeginWait();
+  std::int32_t t0 = TimeOfDayMs();
+  std::int32_t deadline = t0 + limit_ms;
+  std::uint8_t answer = 255;
+  for (;;) {
+    if (KeyAvailable()) {
+      answer = ReadKeyCode();
+      break;
+    }
+    GiveUpTimeSlice();
+    std::int32_t t = TimeOfDayMs();
+    if (t > deadline || t < t0) break;  // time is up, or midnight has passed
+  }
+  SysKeyboardEndWait();
+  return answer;
+}
+
+bool KeyAvailable() {
+  GiveUpTimeSlice();
+  return SysKeyWaiting();
+}
+
+std::uint8_t ReadKeyCode() {
+  std::uint8_t code = SysReadKeyByte();
+  if (code != 0) return code;
+  return static_cast<std::uint8_t>(SysReadKeyByte() + 142);
+}
+
+// No multitasker of the DOS kind exists here; the slice is given up by
+// sleeping, so that a wait does not spin the processor.
+void GiveUpTimeSlice() {
+  if (Multitasker == MultitaskerKind::NotYetKnown) Multitasker = MultitaskerKind::None;
+  PresentScreenNow();  // a resized terminal is redrawn during a wait too
+  Clock.SleepMs(TimeSliceMs);
+}
+
+std::int32_t TimeOfDayMs() {
+  LocalTime now = Clock.Now();
+  return now.Hour * 3600000 + now.Minute * 60000 + now.Second * 1000 + now.Hundredths * 10;
+}
+
+void ResetMessageBoxForTests() {
+  Multitasker = MultitaskerKind::NotYetKnown;
+  if (BoxSave) dos_freemem(BoxSave);
 }

@@ -14,3 +14,9 @@ std::uint8_t ReadKeyCode();
 void GiveUpTimeSlice();
 // Milliseconds since midnight, from the clock's local time.
 std::int32_t TimeOfDayMs();
+
+enum class MultitaskerKind { NotYetKnown, DesqView, FunctionE4, None };
+extern MultitaskerKind Multitasker;
+
+// Tests: the multitasker not yet known again.
+void ResetMessageBoxForTests();

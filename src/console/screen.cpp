@@ -7,6 +7,7 @@
 Cell ScreenBuffer[ScreenCells];
 std::uint8_t CurrentAttr = 0x07;
 int RowLength = ScreenColumns;
+void (*FillRectObserver)(int, int, int, int) = nullptr;
 
 const std::uint8_t FrameStyles[11][8] = {
     {0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20}, {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9},
@@ -47,6 +48,7 @@ void PutChar(int column, int row, std::uint8_t ch) {
 }
 
 void FillRect(int left, int top, int right, int bottom, std::uint8_t ch) {
+  if (FillRectObserver) FillRectObserver(left, top, right, bottom);
   for (int x = left; x <= right; ++x)
     for (int y = top; y <= bottom; ++y) PutChar(x, y, ch);
 }

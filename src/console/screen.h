@@ -33,5 +33,8 @@ void FillAttr(int left, int top, int right, int bottom, std::uint8_t attr);
 void DrawFrame(int left, int top, int right, int bottom, int style);
 void ExplodeWindow(int left, int top, int right, int bottom);
 
+// Tests watch the rectangles of FillRect here (null: nobody watches).
+extern void (*FillRectObserver)(int left, int top, int right, int bottom);
+
 // Tests: a blank screen in attribute 0x07 and the start-up state.
 void ResetScreenForTests();

@@ -1,0 +1,35 @@
+#pragma once
+// The terminal presenter: shows the program's 80x25 picture on the normal
+// screen of the terminal on standard output (not the alternate screen, so the
+// last picture stays after the program ends). Changes are shown within 1/30 s,
+// at most about 30 pictures a second, each picture in one write holding only
+// what changed since the last one.
+#include <string_view>
+
+#include "dos/terminal_render.h"
+
+// Fills the picture the program shows now.
+using PictureSource = void (*)(TerminalPicture& picture);
+
+// True when standard output is a terminal of at least 80x25 and TERM names a
+// terminal other than "dumb".
+bool SysTerminalFits();
+// Starts presenting on standard output; nothing is drawn until the first
+// change. The ending signals then also reset the terminal (see terminal_modes.h).
+void SysTerminalOpen(PictureSource source);
+// The picture changed: shown now when the last picture is 33 ms old or a
+// resize is pending, otherwise at a later call. Cheap: one clock read.
+void SysTerminalChanged();
+// Shows the latest picture now (nothing is written when nothing changed).
+void SysTerminalPresentNow();
+// The terminal's content is no longer known (an outside program wrote on
+// it): the next picture is drawn in full.
+void SysTerminalRepaintInFull();
+// Shows the latest picture, resets attributes, shows the cursor where the
+// picture has it and stops presenting.
+void SysTerminalClose();
+bool SysTerminalActive();
+
+// Tests: present into sink for a terminal of the given size.
+void SysTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view));
+void SysTerminalResizeForTests(int columns, int rows);

@@ -1,0 +1,26 @@
+#pragma once
+// Giving the terminal back on every way out. The terminal modes of standard
+// input are saved before the keyboard changes them; a signal that ends the
+// run (SIGINT, SIGTERM, SIGHUP) restores them, writes the text that resets
+// the screen's attributes and shows the cursor, and ends the process with
+// 128 plus the signal's number. Files stay as they are.
+#include <csignal>
+#include <string_view>
+
+// Set by SIGWINCH once the handlers are in place; the presenter clears it.
+extern volatile std::sig_atomic_t TerminalResized;
+
+// Keeps the modes of standard input (once) so they can be put back.
+void SysSaveTerminalModes();
+// Puts saved modes back; nothing when none are saved.
+void SysRestoreTerminalModes();
+// The text a signal writes to standard output before the process ends
+// (at most 63 bytes; empty: nothing is written).
+void SysSetSignalRestoreText(std::string_view text);
+// The handlers of SIGINT, SIGTERM, SIGHUP and SIGWINCH; the previous ones
+// come back with SysRemoveSignalHandlers.
+void SysInstallSignalHandlers();
+void SysRemoveSignalHandlers();
+// Standard output written with the ending signals held back, so that a
+// signal never lands inside an escape sequence.
+void SysWriteTerminal(std::string_view text);

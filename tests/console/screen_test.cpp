@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console_text.h"
+#include "console/screen.h"
+
+namespace {
+const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
+
+struct ScreenKit : ::testing::Test {
+  void SetUp() override { ResetScreenForTests(); }
+  void TearDown() override {
+    FillRectObserver = nullptr;
+    ResetScreenForTests();
+  }
+};
+
+struct Rect {
+  int Left, Top, Right, Bottom;
+  bool operator==(const Rect&) const = default;
+};
+std::vector<Rect> Fills;
+void RecordFill(int l, int t, int r, int b) { Fills.push_back({l, t, r, b}); }
+}  // namespace
+
+TEST_F(ScreenKit, WriteAtContinuesOnTheNextRowPastColumn80) {
+  WriteAt(79, 10, 0x1E, "abcde");
+  EXPECT_EQ(At(79, 10).Char, 'a');
+  EXPECT_EQ(At(80, 10).Char, 'b');
+  EXPECT_EQ(At(1, 11).Char, 'c');
+  EXPECT_EQ(At(3, 11).Char, 'e');
+  EXPECT_EQ(At(3, 11).Attr, 0x1E);
+  EXPECT_EQ(At(4, 11).Char, ' ');
+  EXPECT_EQ(At(78, 10).Char, ' ');
+  EXPECT_EQ(CursorColumn, 1);  // WriteAt leaves the cursor and CurrentAttr alone
+  EXPECT_EQ(CurrentAttr, 0x07);
+}
+
+TEST_F(ScreenKit, ProgressLineFillsColumns2To79AndLeavesTheFrame) {
+  CurrentAttr = 0x17;
+  DrawFrame(1, 1, 80, 25, 2);
+  WriteAt(2, 23, 0x17, std::string(78, 'x'));
+  EXPECT_EQ(At(1, 23).Char, 0xBA);
+  EXPECT_EQ(At(80, 23).Char, 0xBA);
+  for (int x = 2; x <= 79; ++x) EXPECT_EQ(At(x, 23).Char, 'x') << x;
+  WriteAt(2, 23, 0x17, "");  // an empty text writes nothing
+  EXPECT_EQ(At(2, 23).Char, 'x');
+}
+
+TEST_F(ScreenKit, OneRowFrameShowsTheOrderOfDrawing) {
+  CurrentAttr = 0x4F;
+  DrawFrame(10, 5, 14, 5, 1);
+  EXPECT_EQ(At(10, 5).Char, 0xC0);  // bottom-left corner, drawn after top-left
+  EXPECT_EQ(At(14, 5).Char, 0xBF);  // top-right corner, drawn last
+  for (int x = 11; x <= 13; ++x) EXPECT_EQ(At(x, 5).Char, 0xC4) << x;
+  EXPECT_EQ(At(12, 5).Attr, 0x4F);
+}
+
+TEST_F(ScreenKit, FrameStylesAndTheUntouchedInside) {
+  struct Case {
+    int Style;
+    std::uint8_t TopLeft, Top, Left, BottomRight;
+  } cases[] = {{1, 0xDA, 0xC4, 0xB3, 0xD9}, {2, 0xC9, 0xCD, 0xBA, 0xBC}, {3, 0xD5, 0xCD, 0xB3, 0xBE},
+               {4, 0xCC, 0xCD, 0xBA, 0xBC}, {6, 0xDB, 0xDF, 0xDB, 0xDB}, {7, 0xDE, 0xDF, 0xDE, 0xDD},
+               {10, 0xB2, 0xB2, 0xB2, 0xB2}};
+  for (const Case& c : cases) {
+    ResetScreenForTests();
+    WriteAt(3, 3, 0x07, "in");
+    DrawFrame(2, 2, 6, 5, c.Style);
+    EXPECT_EQ(At(2, 2).Char, c.TopLeft) << c.Style;
+    EXPECT_EQ(At(4, 2).Char, c.Top) << c.Style;
+    EXPECT_EQ(At(2, 4).Char, c.Left) << c.Style;
+    EXPECT_EQ(At(6, 5).Char, c.BottomRight) << c.Style;
+    EXPECT_EQ(At(3, 3).Char, 'i') << c.Style;
+  }
+  // Style 0 erases a border to blanks in CurrentAttr.
+  CurrentAttr = 0x17;
+  DrawFrame(2, 2, 6, 5, 0);
+  EXPECT_EQ(At(2, 2).Char, ' ');
+  EXPECT_EQ(At(6, 4).Char, ' ');
+  EXPECT_EQ(At(6, 4).Attr, 0x17);
+  EXPECT_EQ(At(3, 3).Char, 'i');
+}
+
+TEST_F(ScreenKit, FillAttrChangesOnlyColours) {
+  WriteAt(5, 7, 0x17, "keep");
+  FillAttr(4, 6, 10, 8, 0x2F);
+  EXPECT_EQ(At(5, 7).Char, 'k');
+  EXPECT_EQ(At(8, 7).Char, 'p');
+  EXPECT_EQ(At(5, 7).Attr, 0x2F);
+  EXPECT_EQ(At(4, 6).Attr, 0x2F);
+  EXPECT_EQ(At(11, 7).Attr, 0x07);
+  FillAttr(10, 8, 4, 6, 0x4F);  // left above right: untouched
+  EXPECT_EQ(At(5, 7).Attr, 0x2F);
+}
+
+TEST_F(ScreenKit, ExplodeWindowFillsSixRectanglesEndingWithTheWhole) {
+  struct Case {
+    Rect Window;
+    std::vector<Rect> Expected;
+  } cases[] = {
+      {{4, 17, 77, 23},
+       {{34, 19, 47, 21}, {27, 19, 54, 21}, {20, 18, 61, 22}, {14, 17, 67, 23}, {7, 17, 74, 23}, {4, 17, 77, 23}}},
+      {{1, 1, 80, 25},
+       {{33, 11, 48, 15}, {26, 8, 55, 18}, {19, 6, 62, 20}, {11, 4, 70, 22}, {4, 2, 77, 24}, {1, 1, 80, 25}}},
+  };
+  for (const Case& c : cases) {
+    ResetScreenForTests();
+    Fills.clear();
+    FillRectObserver = RecordFill;
+    WriteAt(1, 1, 0x07, std::string(2000, 'x'));
+    CurrentAttr = 0x4F;
+    ExplodeWindow(c.Window.Left, c.Window.Top, c.Window.Right, c.Window.Bottom);
+    FillRectObserver = nullptr;
+    EXPECT_EQ(Fills, c.Expected);
+    EXPECT_EQ(At(c.Window.Left, c.Window.Top).Char, ' ');
+    EXPECT_EQ(At(c.Window.Right, c.Window.Bottom).Attr, 0x4F);
+    if (c.Window.Left > 1) {
+      EXPECT_EQ(At(c.Window.Left - 1, c.Window.Top).Char, 'x');
+    }
+  }
+}

@@ -1,0 +1,164 @@
+// The real program in a real 80x25 terminal (tmux): what the screen shows,
+// the message box's wait, and the terminal given back on every way out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "support/tmux.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadWhole(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  std::string text = s.str();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+bool WaitForFile(const fs::path& p, int deadline_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  while (!fs::exists(p) || ReadWhole(p).empty()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+struct TerminalRun : ::testing::Test {
+  fs::path Dir;
+  TmuxSession Session;
+
+  void SetUp() override {
+    if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed: the terminal tests need it";
+    char tmpl[] = "/tmp/zt-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    Dir = tmpl;
+    fs::copy_file(ZT_BINARY, Dir / "zt");
+  }
+  void TearDown() override {
+    StopTmux(Session);
+    if (!Dir.empty()) fs::remove_all(Dir);
+  }
+  // Runs zt with args in the terminal; the shell notes the terminal modes
+  // before and after, and the exit code, then idles so the picture stays.
+  void Start(const std::string& args, bool background = false) {
+    std::string run = background ? "./zt " + args + " < /dev/tty & echo $! > pid; wait $!" : "./zt " + args;
+    std::string command = "cd '" + Dir.string() + "' && stty -g > before; " + run +
+                          "; echo $? > rc; stty -g > after; exec sleep 600";
+    ASSERT_TRUE(StartTmux(Session, command));
+  }
+  int ExitCode() {
+    EXPECT_TRUE(WaitForFile(Dir / "rc", 15000)) << "zt did not end";
+    return std::atoi(ReadWhole(Dir / "rc").c_str());
+  }
+  void ExpectTerminalGivenBack() {
+    EXPECT_TRUE(WaitForFile(Dir / "after", 5000));
+    EXPECT_EQ(ReadWhole(Dir / "after"), ReadWhole(Dir / "before")) << "terminal modes not restored";
+    EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "1") << "cursor left hidden";
+  }
+  static void ExpectTitleScreen(const TmuxScreen& s) {
+    EXPECT_EQ(s.At(1, 1).Glyph, "\u2554");
+    EXPECT_EQ(s.At(80, 25).Glyph, "\u255D");
+    EXPECT_EQ(s.At(1, 1).Fg, 7);
+    EXPECT_EQ(s.At(1, 1).Bg, 4);
+    EXPECT_NE(s.Row(2).find("\u2551 ZT 1.01 (02-June-95) - Usenet articles to QWK converter."), std::string::npos)
+        << s.Row(2);
+    EXPECT_EQ(s.At(3, 2).Glyph, "Z");
+    EXPECT_EQ(s.At(3, 2).Fg, 15);  // white on green
+    EXPECT_EQ(s.At(3, 2).Bg, 2);
+    EXPECT_EQ(s.At(79, 3).Bg, 2);
+  }
+};
+}  // namespace
+
+TEST_F(TerminalRun, TitleScreenAndUsageText) {
+  Start("");
+  ASSERT_TRUE(WaitForTmuxText(Session, "Usage: ZT config_file in/out /index", 10000));
+  EXPECT_EQ(ExitCode(), 1);
+  TmuxScreen s = CaptureTmux(Session);
+  ExpectTitleScreen(s);
+  struct Line {
+    int Row;
+    const char* Text;
+  } lines[] = {{5, "Usage: ZT config_file in/out /index"},
+               {7, "Examples:"},
+               {9, "   Convert articles to to QWK: ZT HOMEBBS /in /index"},
+               {10, "   Convert REP to articles:    ZT HOMEBBS /out"}};
+  for (const Line& l : lines) {
+    EXPECT_EQ(s.Row(l.Row).find(l.Text), s.Row(l.Row).find("\u2551") + 4) << l.Row;  // column 3
+    EXPECT_EQ(s.At(3, l.Row).Fg, 11) << l.Row;  // yellow on blue
+    EXPECT_EQ(s.At(3, l.Row).Bg, 4) << l.Row;
+  }
+  ExpectTerminalGivenBack();
+  EXPECT_EQ(TmuxFormat(Session, "#{cursor_x},#{cursor_y}"), "0,21");  // column 1, row 22
+}
+
+TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
+  Start("missing /in");
+  TmuxScreen s;
+  ASSERT_TRUE(WaitUntilTmux(
+      Session, [](const TmuxScreen& t) { return t.Contains("Unable to open CFG file: "); }, 10000, &s));
+  auto shown = std::chrono::steady_clock::now();
+  ExpectTitleScreen(s);
+  EXPECT_EQ(s.At(4, 17).Glyph, "\u2554");
+  EXPECT_EQ(s.At(4, 17).Fg, 15);  // white on red
+  EXPECT_EQ(s.At(4, 17).Bg, 1);
+  EXPECT_EQ(s.At(77, 23).Glyph, "\u255D");
+  EXPECT_EQ(s.At(40, 19).Bg, 1);
+  EXPECT_EQ(s.At(5, 20).Fg, 11);  // yellow on red
+  EXPECT_EQ(s.At(5, 20).Bg, 1);
+  EXPECT_NE(s.Row(20).find("missing.CFG"), std::string::npos) << s.Row(20);
+  EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "0");  // hidden while the box waits
+
+  ASSERT_TRUE(WaitUntilTmux(
+      Session, [](const TmuxScreen& t) { return !t.Contains("Unable to open CFG file: "); }, 10000, &s));
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
+  EXPECT_GE(waited.count(), 4000);
+  EXPECT_EQ(ExitCode(), 1);
+  s = CaptureTmux(Session);
+  EXPECT_EQ(s.At(4, 17).Bg, 4);  // the blue screen is back under the box
+  EXPECT_EQ(s.At(40, 20).Glyph, " ");
+  ExpectTitleScreen(s);
+  ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
+  Start("missing /in");
+  ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
+  auto sent = std::chrono::steady_clock::now();
+  SendKeysTmux(Session, {"Down"});
+  ASSERT_TRUE(WaitUntilTmux(
+      Session, [](const TmuxScreen& t) { return !t.Contains("Unable to open CFG file: "); }, 3000));
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+  EXPECT_LT(waited.count(), 3000);
+  EXPECT_EQ(ExitCode(), 1);
+  ExpectTerminalGivenBack();
+}
+
+TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
+  Start("missing /in", true);
+  ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
+  ASSERT_TRUE(WaitForFile(Dir / "pid", 2000));
+  // The wait reads keys without echo, so the modes differ from the start's now.
+  std::string during;
+  RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
+  while (!during.empty() && during.back() == '\n') during.pop_back();
+  EXPECT_NE(during, ReadWhole(Dir / "before"));
+  pid_t pid = std::atoi(ReadWhole(Dir / "pid").c_str());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  EXPECT_EQ(ExitCode(), 128 + SIGTERM);
+  ExpectTerminalGivenBack();
+  TmuxScreen s = CaptureTmux(Session);
+  EXPECT_TRUE(s.Contains("Unable to open CFG file: ")) << "the last picture stays";
+}
