@@ -16,7 +16,27 @@ bool ParentIsDirectory(const char* path) {
 }
 }  // namespace
 
+namespace {
+int StartError(int err) {
+  switch (err) {
+    case 0: return DosOk;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return DosFileNotFound;
+    case ENOMEM:
+    case E2BIG:
+    case EAGAIN: return DosNotEnoughMemory;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL: return DosBadFormat;
+    default: return DosAccessDenied;  // EACCES, EPERM, EISDIR, ETXTBSY, ...
+  }
+}
+}  // namespace
+
 int DosErrorFromErrno(int err, SysOpKind op, const char* path) {
+  if (op == SysOpKind::Start) return StartError(err);
   switch (err) {
     case 0: return DosOk;
     case ENOENT: return ParentIsDirectory(path) ? DosFileNotFound : DosPathNotFound;

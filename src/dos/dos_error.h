@@ -26,7 +26,9 @@ enum DosErrorCode : int {
   DosDiskFull = 101,
 };
 
-enum class SysOpKind { Open, Create, Read, Write, Seek, Close, Delete };
+// Start: starting an outside program, whose failures DOS reports as 2 (no
+// such file), 5 (not executable), 8 (no memory) or 11 (not a program).
+enum class SysOpKind { Open, Create, Read, Write, Seek, Close, Delete, Start };
 
 // The DOS code for errno after an operation on the named path (the path lets
 // ENOENT be told apart: 2 when the directory exists, 3 when it does not).

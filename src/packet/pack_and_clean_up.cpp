@@ -1,4 +1,56 @@
 #include "packet/pack_and_clean_up.h"
 
-void PackAndCleanUp() {}
-void DeleteMatching(std::string_view) {}
+#include "base/paths.h"
+#include "base/run_end.h"
+#include "console/message_box.h"
+#include "console/program_window.h"
+#include "dos/dir_search.h"
+#include "dos/dos_file.h"
+#include "packet/control_dat.h"
+#include "run/config.h"
+#include "run/file_error_stop.h"
+#include "run/run_values.h"
+
+std::string ArchivePath() {
+  std::string path(Config.OutputDir.View());
+  path += Config.BbsId.View();
+  path += ".QWK";
+  return path;
+}
+
+std::string ArchiverCommandLine() {
+  std::string line = ArchivePath();
+  line += ' ';
+  line += Config.WorkDir.View();
+  line += "*.*";
+  return line;
+}
+
+void PackAndCleanUp() {
+  std::string archive = ArchivePath();
+  RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverCommandLine());
+  bool packed = ProgramStartError == 0 && ProgramStatus == 0 && FileExists(archive);
+
+  // The work files go even without a packet: the spool still holds every
+  // article, and a MESSAGES.DAT left behind would be continued, and its
+  // messages doubled, by the next run.
+  DeleteFile(MessagesPath);
+  if (int error = SysDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
+  if (IndexWanted) {
+    std::string pattern(Config.WorkDir.View());
+    pattern += "*.NDX";
+    DeleteMatching(pattern);
+  }
+  if (!packed) {
+    ShowMessage("Unable to create packet: " + archive);
+    EndRun(1);
+  }
+}
+
+void DeleteMatching(std::string_view pattern) {
+  std::size_t slash = pattern.rfind('/');
+  std::string directory(slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1));
+  for (const SysDirEntry& entry : SysFindFiles(pattern)) {
+    if (!entry.Name.empty()) SysDelete(directory + entry.Name);
+  }
+}

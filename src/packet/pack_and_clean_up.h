@@ -1,8 +1,19 @@
 #pragma once
 // The last stage of the "/IN" run: the archiver packs the work directory into
-// the QWK archive, then the work files are deleted.
+// the QWK archive, then the work files are deleted. When no archive was made
+// (the archiver could not start, did not end normally with exit code 0, or
+// left no archive) the run ends with exit code 1 after the clean-up, so that
+// a script learns of it.
+#include <string>
 #include <string_view>
 
+// OutputDir + BbsId + ".QWK"
+std::string ArchivePath();
+// The archive, one blank, and WorkDir + "*.*": the archive to make, then the
+// files to put in it. Not cut to a DOS length.
+std::string ArchiverCommandLine();
+
 void PackAndCleanUp();
-// Deletes every ordinary file that the pattern matches; nothing is reported.
+// Deletes every ordinary file that the pattern matches, in the directory that
+// was searched (the pattern up to its last "/"); nothing is reported.
 void DeleteMatching(std::string_view pattern);

@@ -1,0 +1,66 @@
+#include "console/program_window.h"
+
+#include <string>
+
+#include "console/console_startup.h"
+#include "console/console_text.h"
+#include "console/screen.h"
+#include "console/screen_save.h"
+#include "dos/program_start.h"
+
+int ProgramStartError = 0;
+std::uint16_t ProgramStatus = 0;
+
+namespace {
+
+bool LastOutputByteWasCr = false;
+
+// Linux programs end their lines with a line feed alone; the console driver
+// needs the carriage return too, or every line would start where the last
+// one ended.
+void ShowProgramOutput(std::string_view chunk) {
+  std::string text;
+  text.reserve(chunk.size() + chunk.size() / 16 + 1);
+  for (char c : chunk) {
+    if (c == '\n' && !LastOutputByteWasCr) text += '\r';
+    text += c;
+    LastOutputByteWasCr = c == '\r';
+  }
+  ConsoleWrite(text);
+  PresentScreenNow();
+}
+
+}  // namespace
+
+std::uint16_t RunProgram(std::string_view path, std::string_view command_line) {
+  LastOutputByteWasCr = false;
+  SysProgramOutcome outcome = SysRunProgram(path, command_line, ShowProgramOutput);
+  ProgramStartError = outcome.StartError;
+  return outcome.Status;
+}
+
+void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
+                 std::string_view command_line) {
+  MemoryBlock saved = nullptr;
+  SaveScreen(saved);
+  SetConsoleWindow(left, top, right, bottom);
+  CurrentAttr = attr;
+  ClearScreen();
+  SetConsoleWindow(left + 1, top + 1, right - 1, bottom - 1);
+  std::string exec_line = "Exec: ";
+  exec_line += path;
+  exec_line += ' ';
+  exec_line += command_line;
+  exec_line += "\r\n";
+  ConsoleWrite(exec_line);
+  // The box must be on the terminal before the program takes its time.
+  PresentScreenNow();
+  ProgramStatus = RunProgram(path, command_line);
+  RestoreScreen(saved);
+}
+
+void ResetProgramWindowForTests() {
+  ProgramStartError = 0;
+  ProgramStatus = 0;
+  LastOutputByteWasCr = false;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Starting an outside program and waiting for it. The program file is named
+// by its path (no shell, no search path: a name without "/" is taken from the
+// current directory); its arguments are the words of the command line split
+// at blanks, so nothing in a name can become a command. Standard input is
+// /dev/null; standard output and standard error share one pipe whose bytes
+// are handed to the caller as they arrive, until the program ends.
+#include <cstdint>
+#include <string_view>
+
+struct SysProgramOutcome {
+  // 0 when the program started, else a DOS code: 2 no such file, 5 not
+  // executable or no permission, 8 not enough memory, 11 not a program.
+  int StartError = 0;
+  // The start error when the start failed; otherwise high byte 0 for a
+  // normal end with the exit code in the low byte, 1 when SIGINT ended it,
+  // 2 for any other signal (the signal's number in the low byte).
+  std::uint16_t Status = 0;
+};
+
+using SysOutputChunkHandler = void (*)(std::string_view chunk);
+
+SysProgramOutcome SysRunProgram(std::string_view path, std::string_view command_line,
+                                SysOutputChunkHandler on_output);

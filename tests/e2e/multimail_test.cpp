@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/multimail_session.h"
+#include "support/qwk_packet_reader.h"
+#include "support/temp_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The shared directory may be named by the environment when the build's own
+// idea of it (beside the source tree) does not hold.
+std::string CorpusDir() {
+  const char* shared = std::getenv("ZT_SHARED_DIR");
+  return std::string(shared && *shared ? shared : ZT_SHARED_DIR) + "/corpus";
+}
+// Listed first, so their conference numbers come from the list.
+const char* const ListedGroups[] = {"sci.space", "comp.graphics", "rec.autos"};
+
+std::vector<std::string> ScreenLines(const std::string& screen) {
+  std::vector<std::string> lines;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+struct AreaRow {
+  std::string Name;
+  int Total;  // "." shows an empty area
+};
+
+// The area list: "  <number>  <description>   <total>   <unread>" inside the frame.
+std::map<int, AreaRow> AreaRows(const std::string& screen) {
+  static const std::regex row(R"(^\S*\s+\*?\s*(\d+)  (\S.*?)\s+(\d+|\.)\s+(\d+|\.)\s+\S*$)");
+  std::map<int, AreaRow> rows;
+  for (const std::string& line : ScreenLines(screen)) {
+    std::smatch m;
+    if (std::regex_match(line, m, row))
+      rows[std::stoi(m[1])] = {m[2], m[3] == "." ? 0 : std::stoi(m[3])};
+  }
+  return rows;
+}
+
+bool ShowsLine(const std::string& screen, const std::string& wanted) {
+  for (const std::string& line : ScreenLines(screen))
+    if (TrimRight(line).find(wanted) != std::string::npos) return true;
+  return false;
+}
+
+bool PlainAscii(const std::string& s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
+// MultiMail opens the packet; its area list shows every conference of
+// CONTROL.DAT with the number of messages that MESSAGES.DAT holds for it, and
+// a message opened shows its From, To, Subject and first body lines.
+void ExpectMultiMailShowsPacket(const std::string& packet, const std::string& unpacked) {
+  std::vector<UnpackedConference> conferences = ReadPacketConferences(unpacked + "/CONTROL.DAT");
+  std::vector<UnpackedMessage> messages = ReadPacketMessages(unpacked + "/MESSAGES.DAT");
+  ASSERT_FALSE(conferences.empty());
+  ASSERT_FALSE(messages.empty());
+  std::map<int, int> counts;
+  for (const UnpackedMessage& m : messages) ++counts[m.Conference];
+
+  MultiMailSession mm(packet);
+  ASSERT_TRUE(mm.Started);
+  std::string screen = mm.WaitFor([&](const std::string& s) { return AreaRows(s).size() >= conferences.size(); });
+  std::map<int, AreaRow> rows = AreaRows(screen);
+  for (const UnpackedConference& c : conferences) {
+    auto it = rows.find(c.Number);
+    if (it == rows.end()) {
+      ADD_FAILURE() << "conference " << c.Number << " " << c.Name << " is not in the area list:\n" << screen;
+      continue;
+    }
+    EXPECT_EQ(it->second.Name, c.Name) << c.Number;
+    EXPECT_EQ(it->second.Total, counts[c.Number]) << c.Number << " " << c.Name;
+  }
+
+  // The first message of the first conference with messages whose header
+  // texts are plain ASCII (MultiMail shows other bytes in its own character set).
+  const UnpackedMessage* chosen = nullptr;
+  std::string area;
+  for (const UnpackedConference& c : conferences) {
+    for (const UnpackedMessage& m : messages) {
+      if (m.Conference != c.Number) continue;
+      if (PlainAscii(m.From + m.To + m.Subject) && !m.Subject.empty()) {
+        chosen = &m;
+        area = c.Name;
+      }
+      break;
+    }
+    if (chosen) break;
+  }
+  ASSERT_NE(chosen, nullptr);
+  mm.Keys("'|'");
+  mm.WaitForText("Filter");
+  mm.Keys("-l " + ShellQuote(area));
+  mm.Keys("Enter");
+  mm.WaitFor([&](const std::string& s) { return AreaRows(s).size() == 1; });
+  mm.Keys("Enter");
+  screen = mm.WaitForText("in " + area);
+  ASSERT_NE(screen.find("in " + area), std::string::npos) << screen;
+  mm.Keys("Enter");
+  screen = mm.WaitForText("Subj: ");
+  EXPECT_TRUE(ShowsLine(screen, "From: " + chosen->From)) << screen;
+  EXPECT_TRUE(ShowsLine(screen, "To: " + chosen->To)) << screen;
+  EXPECT_TRUE(ShowsLine(screen, "Subj: " + chosen->Subject)) << screen;
+  // The body begins with copies of the article's header lines and an empty
+  // line; the article's own first lines follow.
+  auto body = std::find(chosen->Lines.begin(), chosen->Lines.end(), "");
+  ASSERT_NE(body, chosen->Lines.end());
+  int shown = 0;
+  for (auto it = body + 1; it != chosen->Lines.end(); ++it) {
+    std::string text = TrimRight(*it);
+    if (text.empty() || !PlainAscii(text) || text.size() > 90) continue;
+    EXPECT_TRUE(ShowsLine(screen, text)) << "body line \"" << text << "\" not shown:\n" << screen;
+    if (++shown == 3) break;
+  }
+  EXPECT_GT(shown, 0) << "the message has no plain body line to look for";
+}
+
+}  // namespace
+
+TEST(MultiMail, DISABLED_OpensThePacketOfTheRealCorpus) {
+  const std::string corpus = CorpusDir();
+  if (!fs::exists(corpus + "/make_spool.py")) GTEST_SKIP() << "the article corpus is not at " << corpus;
+  if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  TempTree tree;
+  for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(tree.Path(dir));
+  ShellResult spool = RunShell("python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree.Path("spool")));
+  ASSERT_EQ(spool.ExitCode, 0) << spool.Err;
+
+  // ZT in a directory of its own, with its configuration and list beside it.
+  fs::copy_file(ZT_BINARY, tree.Path("zt/zt"));
+  fs::permissions(tree.Path("zt/zt"), fs::perms::owner_all);
+  std::string config = "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + tree.Path("spool") + "/\n" +
+                       tree.Path("work") + "/\n" + tree.Path("out") + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
+  WriteFileText(tree.Path("zt/HOMEBBS.CFG"), config);
+  std::string list;
+  for (const char* group : ListedGroups) list += std::string(group) + "\n";
+  WriteFileText(tree.Path("zt/HOMEBBS.LST"), list);
+
+  ShellResult run = RunShell("cd " + ShellQuote(tree.Path()) + " && timeout 30 ./zt/zt HOMEBBS /in /index");
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  std::string packet = tree.Path("out/HOMEBBS.QWK");
+  ASSERT_TRUE(fs::exists(packet)) << run.Err;
+  EXPECT_TRUE(fs::is_empty(tree.Path("work")));
+  ShellResult unzip = RunShell("unzip -q " + ShellQuote(packet) + " -d " + ShellQuote(tree.Path("unpacked")));
+  ASSERT_EQ(unzip.ExitCode, 0) << unzip.Err;
+
+  std::vector<UnpackedConference> conferences = ReadPacketConferences(tree.Path("unpacked/CONTROL.DAT"));
+  for (std::size_t i = 0; i < std::size(ListedGroups); ++i) {
+    ASSERT_GT(conferences.size(), i + 1);
+    EXPECT_EQ(conferences[i + 1].Name, ListedGroups[i]);
+  }
+  // Every group of the corpus is a conference (cross-posts add a few more).
+  for (const auto& group : fs::directory_iterator(corpus + "/articles")) {
+    std::string name = group.path().filename().string();
+    EXPECT_TRUE(std::any_of(conferences.begin(), conferences.end(),
+                            [&](const UnpackedConference& c) { return c.Name == name; }))
+        << name;
+  }
+  ExpectMultiMailShowsPacket(packet, tree.Path("unpacked"));
+}

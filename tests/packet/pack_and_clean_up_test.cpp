@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/run_end.h"
+#include "console/console_text.h"
+#include "console/program_window.h"
+#include "console/screen.h"
+#include "dos/dos_file.h"
+#include "dos/std_streams.h"
+#include "packet/control_dat.h"
+#include "packet/pack_and_clean_up.h"
+#include "run/config.h"
+#include "run/run_values.h"
+#include "support/temp_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string FakeArchiver = ZT_HELPER_DIR "/fake_archiver";
+
+std::string Out, Err;
+void CaptureOut(std::string_view text) { Out += text; }
+void CaptureErr(std::string_view text) { Err += text; }
+
+class PackAndCleanUpTest : public ::testing::Test {
+ protected:
+  TempTree Tree;
+  WorkingDirectory InTree{Tree.Root};
+  std::string Log = Tree.Path("archiver.log");
+
+  void SetUp() override {
+    ResetScreenForTests();
+    ResetConsoleTextForTests();
+    ResetProgramWindowForTests();
+    Out.clear();
+    Err.clear();
+    PlainOutputSink = CaptureOut;
+    PlainErrorSink = CaptureErr;
+    fs::create_directory("WORK");
+    fs::create_directory("QWK");
+    Config = ConfigRecord{};
+    Config.WorkDir = "WORK/";
+    Config.OutputDir = "QWK/";
+    Config.BbsId = "HOMEBBS";
+    Config.ArchiverPath = FakeArchiver;
+    MessagesPath = "WORK/MESSAGES.DAT";
+    ControlDatPath = "WORK/CONTROL.DAT";
+    IndexWanted = false;
+    for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx", "NOTES.TXT"})
+      WriteFileText(std::string("WORK/") + name, "x");
+    setenv("FAKE_ARCHIVER_LOG", Log.c_str(), 1);
+    setenv("FAKE_ARCHIVER_MAKE", "1", 1);
+    unsetenv("FAKE_ARCHIVER_EXIT");
+  }
+  void TearDown() override {
+    PlainOutputSink = SysWritePlainStdout;
+    PlainErrorSink = SysWritePlainStderr;
+    SysClearFaults();
+    Config = ConfigRecord{};
+    MessagesPath.clear();
+    ControlDatPath.clear();
+    IndexWanted = false;
+    unsetenv("FAKE_ARCHIVER_LOG");
+    unsetenv("FAKE_ARCHIVER_MAKE");
+    unsetenv("FAKE_ARCHIVER_EXIT");
+  }
+
+  // The exit code, or -1 when the run went on.
+  int Pack() {
+    try {
+      PackAndCleanUp();
+    } catch (const RunEnded& end) {
+      return end.ExitCode;
+    }
+    return -1;
+  }
+
+  std::vector<std::string> WorkFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator("WORK")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+using Names = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(PackAndCleanUpTest, ArchiverGetsTheArchiveThenThePatternAndTheBoxShowsIt) {
+  EXPECT_EQ(ArchiverCommandLine(), "QWK/HOMEBBS.QWK WORK/*.*");
+  EXPECT_EQ(Pack(), -1);
+  EXPECT_EQ(ReadFileText(Log), "QWK/HOMEBBS.QWK\nWORK/*.*\n--\n");
+  EXPECT_EQ(Out, "Exec: " + FakeArchiver + " QWK/HOMEBBS.QWK WORK/*.*\r\npacking\r\n");
+  EXPECT_EQ(Err, "");
+  EXPECT_TRUE(fs::exists("QWK/HOMEBBS.QWK"));
+}
+
+TEST_F(PackAndCleanUpTest, LongPathsAreNotCut) {
+  std::string deep = std::string(150, 'd') + "/";
+  fs::create_directories("WORK/" + deep);
+  Config.WorkDir = "WORK/" + deep;
+  Config.OutputDir = "QWK/" + deep;
+  fs::create_directories("QWK/" + deep);
+  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
+  ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
+  WriteFileText(ControlDatPath, "x");
+  EXPECT_EQ(Pack(), -1);
+  EXPECT_EQ(ReadFileText(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
+}
+
+TEST_F(PackAndCleanUpTest, DeletesTheWorkFilesAndTheIndexFilesOnlyWithIndex) {
+  fs::create_directory("WORK/sub");
+  WriteFileText("WORK/sub/001.NDX", "x");
+  WriteFileText("002.NDX", "x");
+  struct Case {
+    bool Index;
+    Names Left;
+  } cases[] = {
+      {false, {"000.NDX", "005.ndx", "NOTES.TXT", "PERSONAL.NDX", "sub"}},
+      {true, {"NOTES.TXT", "sub"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
+      WriteFileText(std::string("WORK/") + name, "x");
+    IndexWanted = c.Index;
+    EXPECT_EQ(Pack(), -1) << c.Index;
+    EXPECT_EQ(WorkFiles(), c.Left) << c.Index;
+  }
+  EXPECT_TRUE(fs::exists("WORK/sub/001.NDX"));
+  EXPECT_TRUE(fs::exists("002.NDX"));
+}
+
+TEST_F(PackAndCleanUpTest, EmptyWorkDirCleansTheCurrentDirectoryOnly) {
+  fs::current_path("WORK");
+  Config.WorkDir = "";
+  Config.OutputDir = "../QWK/";
+  MessagesPath = "MESSAGES.DAT";
+  ControlDatPath = "CONTROL.DAT";
+  IndexWanted = true;
+  WriteFileText("../003.NDX", "x");
+  EXPECT_EQ(Pack(), -1);
+  EXPECT_EQ(ReadFileText(Log), "../QWK/HOMEBBS.QWK\n*.*\n--\n");
+  fs::current_path("..");
+  EXPECT_EQ(WorkFiles(), Names{"NOTES.TXT"});
+  EXPECT_TRUE(fs::exists("003.NDX"));
+}
+
+TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) {
+  struct Case {
+    const char* What;
+    bool Missing;
+    int ExitCode;
+  } cases[] = {{"missing", true, 2}, {"access denied", false, 5}};
+  for (const Case& c : cases) {
+    WriteFileText("WORK/MESSAGES.DAT", "x");
+    if (c.Missing) {
+      fs::remove("WORK/CONTROL.DAT");
+    } else {
+      WriteFileText("WORK/CONTROL.DAT", "x");
+      SysAddFault({.Op = SysOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
+    }
+    IndexWanted = true;
+    Err.clear();
+    EXPECT_EQ(Pack(), c.ExitCode) << c.What;
+    EXPECT_EQ(Err.rfind("Runtime error " + std::to_string(c.ExitCode), 0), 0u) << Err;
+    EXPECT_EQ(Err.find("Unable to create packet"), std::string::npos);
+    EXPECT_FALSE(fs::exists("WORK/MESSAGES.DAT")) << c.What;
+    EXPECT_EQ(fs::exists("WORK/CONTROL.DAT"), !c.Missing) << c.What;
+    EXPECT_TRUE(fs::exists("WORK/000.NDX") && fs::exists("WORK/PERSONAL.NDX")) << c.What;
+    SysClearFaults();
+  }
+}
+
+TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
+  struct Case {
+    const char* What;
+    std::string Archiver;
+    const char* ExitCode;
+    bool Makes;
+  } cases[] = {
+      {"archiver fails", FakeArchiver, "3", true},
+      {"archiver makes nothing", FakeArchiver, "0", false},
+      {"no archiver configured", "", "0", true},
+      {"archiver missing", Tree.Path("no-zip"), "0", true},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
+      WriteFileText(std::string("WORK/") + name, "x");
+    fs::remove("QWK/HOMEBBS.QWK");
+    Config.ArchiverPath = c.Archiver;
+    setenv("FAKE_ARCHIVER_EXIT", c.ExitCode, 1);
+    if (c.Makes) {
+      setenv("FAKE_ARCHIVER_MAKE", "1", 1);
+    } else {
+      unsetenv("FAKE_ARCHIVER_MAKE");
+    }
+    IndexWanted = true;
+    Err.clear();
+    EXPECT_EQ(Pack(), 1) << c.What;
+    EXPECT_EQ(Err, "Unable to create packet: QWK/HOMEBBS.QWK\n") << c.What;
+    EXPECT_EQ(WorkFiles(), Names{"NOTES.TXT"}) << c.What;
+  }
+}

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/temp_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string QwkZip = ZT_SOURCE_DIR "/tools/qwkzip";
+
+ShellResult RunQwkZip(const std::string& archive, const std::string& pattern, const std::string& path_prefix = "") {
+  std::string env = path_prefix.empty() ? "" : "PATH=" + ShellQuote(path_prefix) + ":\"$PATH\" ";
+  return RunShell(env + ShellQuote(QwkZip) + " " + ShellQuote(archive) + " " + ShellQuote(pattern));
+}
+
+// The names in the archive, as unzip lists them (one a line).
+std::string Listing(const std::string& archive) {
+  return RunShell("unzip -Z1 " + ShellQuote(archive)).Out;
+}
+
+}  // namespace
+
+TEST(QwkZip, PacksEveryOrdinaryFileOfTheDirectoryWithoutDirectoryNames) {
+  TempTree tree;
+  fs::create_directories(tree.Path("work dir/sub"));
+  fs::create_directories(tree.Path("out put"));
+  for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "no dot", ".hidden", "sub/inner"})
+    WriteFileText(tree.Path(std::string("work dir/") + name), name);
+  std::string archive = tree.Path("out put/HOMEBBS.QWK");
+
+  ShellResult r = RunQwkZip(archive, tree.Path("work dir/*.*"));
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(Listing(archive), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
+  EXPECT_EQ(RunShell("unzip -p " + ShellQuote(archive) + " CONTROL.DAT").Out, "CONTROL.DAT");
+  int entries = 0;
+  for (auto it = fs::directory_iterator(tree.Path("out put")); it != fs::directory_iterator(); ++it) ++entries;
+  EXPECT_EQ(entries, 1) << "a temporary file was left beside the archive";
+
+  // A narrower pattern, and an archive made in the directory it packs.
+  r = RunQwkZip(tree.Path("work dir/P.QWK"), tree.Path("work dir/*.DAT"));
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(Listing(tree.Path("work dir/P.QWK")), "CONTROL.DAT\nMESSAGES.DAT\n");
+  r = RunQwkZip(tree.Path("work dir/P.QWK"), tree.Path("work dir/*.*"));
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(Listing(tree.Path("work dir/P.QWK")), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
+}
+
+TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
+  TempTree tree;
+  fs::create_directories(tree.Path("empty"));
+  fs::create_directories(tree.Path("work"));
+  fs::create_directories(tree.Path("bin"));
+  WriteFileText(tree.Path("work/MESSAGES.DAT"), "m");
+  WriteFileText(tree.Path("OLD.QWK"), "old packet");
+  // A zip that writes half an archive and fails.
+  WriteFileText(tree.Path("bin/zip"), "#!/bin/sh\necho 'PK partial' > \"$3\"\nexit 12\n");
+  fs::permissions(tree.Path("bin/zip"), fs::perms::owner_all);
+  struct Case {
+    const char* What;
+    std::string Pattern;
+    std::string Bin;
+    const char* Reason;
+  } cases[] = {
+      {"empty directory", tree.Path("empty/*.*"), "", "no file matches"},
+      {"missing directory", tree.Path("gone/*.*"), "", "no such directory"},
+      {"failing zip", tree.Path("work/*.*"), tree.Path("bin"), "zip failed (exit code 12)"},
+  };
+  for (const Case& c : cases) {
+    ShellResult r = RunQwkZip(tree.Path("OLD.QWK"), c.Pattern, c.Bin);
+    EXPECT_NE(r.ExitCode, 0) << c.What;
+    EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << c.What << ": " << r.Err;
+    EXPECT_EQ(ReadFileText(tree.Path("OLD.QWK")), "old packet") << c.What;
+    int entries = 0;
+    for (auto it = fs::directory_iterator(tree.Root); it != fs::directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 4) << c.What << ": a temporary file was left";
+  }
+  ShellResult usage = RunShell(ShellQuote(QwkZip) + " only-one");
+  EXPECT_NE(usage.ExitCode, 0);
+  EXPECT_NE(usage.Err.find("usage: qwkzip ARCHIVE PATTERN"), std::string::npos);
+}
