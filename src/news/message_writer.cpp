@@ -78,8 +78,7 @@ void BeginMessage() {
 
 void WriteBodyLine(std::string_view line) {
   // A failure stays in the stream; the next header or fill write finds it.
-  StreamWrite(MessageFile, line.data(), line.size());
-  StreamWrite(MessageFile, &QwkLineEnd, 1);
+  StreamWriteLine(MessageFile, line, QwkLineEnd);
   BodyBytes += static_cast<std::int32_t>(line.size() + 1);
 }
 

@@ -44,7 +44,14 @@ BoundedText<255> NextToken() {
 }
 
 DateAndTime ConvertDate(std::string_view value) {
-  BoundedText<255> upper = Trim(UpperCase(value));
+  BoundedText<255> upper;
+  if (value.size() <= BoundedText<255>::Capacity) {
+    char letters[BoundedText<255>::Capacity];  // no text built for the common case
+    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
+    upper = Trim(std::string_view(letters, value.size()));
+  } else {
+    upper = Trim(UpperCase(value));
+  }
   std::string_view s = upper.View();
   if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
 

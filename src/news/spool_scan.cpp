@@ -24,7 +24,7 @@ bool LineFits(std::size_t length) {
 }  // namespace
 
 bool IsSeparatorLine(std::string_view line) {
-  if (line.substr(0, 5) != "From ") return false;
+  if (line.size() < 5 || line[0] != 'F' || line.substr(0, 5) != "From ") return false;
   std::string_view rest = line.substr(5);
   return rest.find('9') != std::string_view::npos && rest.find_first_of(".:!") != std::string_view::npos;
 }
