@@ -91,8 +91,8 @@ void FinishMessage() {
   StatusText += HeaderValues.ConferenceText.View();
   StatusText += ")";
   char line[78];
-  line[0] = ' ';
-  for (std::size_t i = 0; i < 77; ++i) line[1 + i] = i < StatusText.Size() ? StatusText[i] : ' ';
+  std::memset(line, ' ', sizeof line);
+  std::memcpy(line + 1, StatusText.Data, StatusText.Size());
   WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
 
   std::int32_t fill = (128 - BodyBytes % 128) % 128;

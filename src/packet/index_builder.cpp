@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 #include "base/paths.h"
 #include "base/run_end.h"
@@ -67,8 +68,34 @@ std::int64_t DigitsOf(std::string_view text) {
   return value;
 }
 
+constexpr std::size_t ProgressLineBytes = 78;
+
+// Shown at every change of conference: made in place, without building texts.
+void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conference, std::int64_t record,
+                        std::uint32_t packet_size) {
+  std::memset(line, ' ', sizeof line);
+  std::size_t at = 1;
+  auto add = [&](std::string_view piece) {
+    for (char c : piece)
+      if (at < sizeof line) line[at++] = c;
+  };
+  char digits[24];
+  auto number = [&](auto value) {
+    add(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
+  };
+  add("Indexing conference # ");
+  number(conference);
+  add(" (");
+  number(record * PacketBlockBytes);
+  add(" / ");
+  number(packet_size);
+  add(")");
+}
+
 void ShowProgress() {
-  WriteAt(2, 24, ProgressAttr, ProgressLine(Run.CurrentConference, Run.CurrentRecord, Run.PacketSize));
+  char line[ProgressLineBytes];
+  FormatProgressLine(line, Run.CurrentConference, Run.CurrentRecord, Run.PacketSize);
+  WriteAt(2, 24, ProgressAttr, std::string_view(line, sizeof line));
 }
 
 [[noreturn]] void Fail(std::string_view line) {
@@ -87,7 +114,7 @@ bool HandleMessage() {
     return false;
   }
   auto record = static_cast<std::int32_t>(Run.CurrentRecord);
-  if (SoundCode(UpperCase(Field(ToNameOffset, 25))) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
+  if (SoundCode(Field(ToNameOffset, 25)) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
   if (!Contains(Field(SubjectOffset, 25), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
   Run.CurrentRecord += blocks - 1;
   return true;
@@ -160,25 +187,9 @@ std::string IndexDirectory(std::string_view messages_path) {
 }
 
 std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
-  // Shown at every change of conference: made without building texts.
-  std::string line(78, ' ');
-  std::size_t at = 1;
-  auto add = [&](std::string_view piece) {
-    for (char c : piece)
-      if (at < line.size()) line[at++] = c;
-  };
-  char digits[24];
-  auto number = [&](auto value) {
-    add(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
-  };
-  add("Indexing conference # ");
-  number(conference);
-  add(" (");
-  number(record * PacketBlockBytes);
-  add(" / ");
-  number(packet_size);
-  add(")");
-  return line;
+  char line[ProgressLineBytes];
+  FormatProgressLine(line, conference, record, packet_size);
+  return std::string(line, sizeof line);
 }
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {
