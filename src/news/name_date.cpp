@@ -16,6 +16,18 @@ std::string_view Part(std::string_view text, std::size_t start, std::size_t coun
   if (start >= text.size()) return {};
   return text.substr(start, count);
 }
+
+// NextToken on a view: the token, and source loses it and one delimiter.
+std::string_view TakeToken(std::string_view& source) {
+  std::size_t start = 0;
+  while (start < source.size() && source[start] == ' ') ++start;
+  source.remove_prefix(start);
+  std::size_t end = 0;  // the first blank, semicolon or comma
+  while (end < source.size() && source[end] != ' ' && source[end] != ';' && source[end] != ',') ++end;
+  std::string_view token = source.substr(0, end);
+  source = end == source.size() ? std::string_view() : source.substr(end + 1);
+  return token;
+}
 }  // namespace
 
 BoundedText<255> DisplayName(std::string_view address) {
@@ -33,13 +45,8 @@ BoundedText<255> DisplayName(std::string_view address) {
 
 BoundedText<255> NextToken() {
   std::string_view source = TokenSource.View();
-  std::size_t start = 0;
-  while (start < source.size() && source[start] == ' ') ++start;
-  source.remove_prefix(start);
-  std::size_t end = source.find_first_of(" ;,");
-  BoundedText<255> token = source.substr(0, end);
-  std::string_view rest = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-  TokenSource = rest;
+  BoundedText<255> token = TakeToken(source);
+  TokenSource = source;
   return token;
 }
 
@@ -68,19 +75,18 @@ DateAndTime ConvertDate(std::string_view value) {
     year = Part(s, 6, 2);
     time = Part(s, 9, 5);
   } else {
-    TokenSource = s;
-    BoundedText<255> token = NextToken();
-    BoundedText<10> day10 = Trim(token);
+    // As NextToken on TokenSource, taken on a view: TokenSource is left
+    // as four NextToken calls would leave it.
+    std::string_view source = s;
+    BoundedText<10> day10 = Trim(TakeToken(source));
     day = day10;
-    token = NextToken();
-    month_name = Trim(token);
-    token = NextToken();
-    std::string_view y = Trim(token);
+    month_name = Trim(TakeToken(source));
+    std::string_view y = Trim(TakeToken(source));
     if (y.size() == 4) y.remove_prefix(2);
     BoundedText<10> year10 = y;
     year = year10;
-    token = NextToken();
-    time = Trim(token);
+    time = Trim(TakeToken(source));
+    TokenSource = source;
   }
   time = Trim(time);
   if (CharIs(time, 1, ':')) {

@@ -70,25 +70,20 @@ std::int64_t DigitsOf(std::string_view text) {
 
 constexpr std::size_t ProgressLineBytes = 78;
 
-// Shown at every change of conference: made in place, without building texts.
+// Shown at every change of conference: made in place, without building
+// texts. The longest numbers still leave the line's last characters blank.
 void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conference, std::int64_t record,
                         std::uint32_t packet_size) {
   std::memset(line, ' ', sizeof line);
-  std::size_t at = 1;
-  auto add = [&](std::string_view piece) {
-    for (char c : piece)
-      if (at < sizeof line) line[at++] = c;
-  };
-  char digits[24];
-  auto number = [&](auto value) {
-    add(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits)));
-  };
+  char* p = line + 1;
+  char* end = line + sizeof line;
+  auto add = [&](std::string_view piece) { p = static_cast<char*>(std::memcpy(p, piece.data(), piece.size())) + piece.size(); };
   add("Indexing conference # ");
-  number(conference);
+  p = std::to_chars(p, end, conference).ptr;
   add(" (");
-  number(record * PacketBlockBytes);
+  p = std::to_chars(p, end, record * PacketBlockBytes).ptr;
   add(" / ");
-  number(packet_size);
+  p = std::to_chars(p, end, packet_size).ptr;
   add(")");
 }
 
