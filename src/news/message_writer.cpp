@@ -17,11 +17,14 @@ BoundedText<77> StatusText;
 namespace {
 constexpr std::uint8_t StatusAttr = 0x5F;
 
+// The keyword and the value as one line of at most 255 characters, written
+// without joining them first.
 void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
   if (value.Empty()) return;
-  BoundedText<255> line = keyword;
-  line += value.View();
-  WriteBodyLine(line);
+  std::string_view rest = value.View().substr(0, 255 - keyword.size());
+  StreamWrite(MessageFile, keyword.data(), keyword.size());
+  WriteBodyLine(rest);
+  BodyBytes += static_cast<std::int32_t>(keyword.size());
 }
 
 void WriteCopy(const BoundedText<255>& whole_line) {
