@@ -177,8 +177,9 @@ std::string IndexDirectory(std::string_view messages_path) {
   std::string dir = DirectoryOf(messages_path);
   // A packet in the root directory: its index files go there too.
   if (dir.empty() && !messages_path.empty() && messages_path[0] == '/') return "/";
-  if (dir.empty()) dir = ".";
-  return dir + "/";
+  if (dir.empty()) return "./";
+  dir += '/';
+  return dir;
 }
 
 std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
