@@ -107,7 +107,7 @@ void ReadSpoolLine(std::size_t capacity) {
   CurrentLine.Length = static_cast<unsigned char>(stored);
 }
 
-bool SpoolAtEnd() {
+bool SpoolAtEndAfterRefill() {
   if (!Fill()) return true;
   return SpoolBuffer[SpoolFile.Pos] == EndMark;
 }

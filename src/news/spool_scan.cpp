@@ -52,7 +52,8 @@ void ConvertArticle() {
     if (SpoolAtEnd()) return;
     ReadSpoolLine(255);
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
-    if (IsSeparatorLine(CurrentLine)) return;
+    // Most lines do not begin with "F": the full test only for those that do.
+    if (CurrentLine.Size() >= 5 && CurrentLine[0] == 'F' && IsSeparatorLine(CurrentLine)) return;
   }
 }
 
