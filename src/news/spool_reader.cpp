@@ -43,8 +43,11 @@ void CloseSpoolFile() {
 
 void ReadSpoolLine(std::size_t capacity) {
   if (capacity > 255) capacity = 255;
+  CurrentLine.Length = static_cast<unsigned char>(ReadSpoolLineInto(CurrentLine.Data, capacity));
+}
+
+std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
   if (capacity == 0) capacity = 1;  // room for the one character every line may hold
-  char* out = CurrentLine.Data;
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
   for (;;) {
@@ -104,7 +107,7 @@ void ReadSpoolLine(std::size_t capacity) {
     if (line_done) break;
   }
   if (ended_by_mark && stored == 0) out[stored++] = static_cast<char>(EndMark);
-  CurrentLine.Length = static_cast<unsigned char>(stored);
+  return stored;
 }
 
 bool SpoolAtEndAfterRefill() {

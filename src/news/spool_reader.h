@@ -28,6 +28,9 @@ int OpenSpoolFile(std::string_view path);
 void CloseSpoolFile();
 // Puts the next line, at most capacity (255) characters, into CurrentLine.
 void ReadSpoolLine(std::size_t capacity);
+// The same line rules, the line stored at out (room for capacity bytes, of
+// which bytes past the line's length may be overwritten); its length.
+std::size_t ReadSpoolLineInto(char* out, std::size_t capacity);
 // True when no byte can be read any more, or the next unread byte is 26.
 // Asked after every line: the buffer is looked at in place, and refilled
 // out of line only when it is used up.

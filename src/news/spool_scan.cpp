@@ -16,6 +16,19 @@ std::int32_t BodyLines = 0;
 namespace {
 BoundedText<7> MessageNumberText() { return NumberText(MessageCounter, NumberForm::Unsigned16); }
 
+// Reads the next body line straight into the free space of the message
+// stream when a whole line fits there, so that writing it costs no copy;
+// else into CurrentLine. A line that is not written is simply overwritten.
+std::string_view ReadBodyLine() {
+  std::uint8_t* room = StreamRoom(MessageFile, 255 + 1);
+  if (!room) {
+    ReadSpoolLine(255);
+    return CurrentLine.View();
+  }
+  char* at = reinterpret_cast<char*>(room);
+  return {at, ReadSpoolLineInto(at, 255)};
+}
+
 // A message must not need more blocks than its count field can hold: the
 // article is cut at the last body line that fits.
 bool LineFits(std::size_t length) {
@@ -43,17 +56,17 @@ void ConvertArticle() {
   BodyLines = 0;
   if (SpoolAtEnd()) return;
   BeginMessage();
-  ReadSpoolLine(255);
+  std::string_view line = ReadBodyLine();
   bool cut = false;
   for (;;) {
     ++BodyLines;
-    if (!cut && !LineFits(CurrentLine.Size())) cut = true;
-    if (!cut) WriteBodyLine(CurrentLine);
+    if (!cut && !LineFits(line.size())) cut = true;
+    if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
-    ReadSpoolLine(255);
+    line = ReadBodyLine();
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.
-    if (CurrentLine.Size() >= 5 && CurrentLine[0] == 'F' && IsSeparatorLine(CurrentLine)) return;
+    if (line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
   }
 }
 

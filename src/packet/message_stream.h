@@ -43,13 +43,20 @@ inline void StreamWrite(MessageStream& s, const void* bytes, std::size_t count) 
   s.BufferUsed += static_cast<std::uint32_t>(count);
   s.Position += static_cast<std::uint32_t>(count);
 }
-// The bytes, then one more.
+// The free space where the next appended bytes go, when count of them fit
+// there; else null. A line read straight into it is written without a copy.
+inline std::uint8_t* StreamRoom(MessageStream& s, std::size_t count) {
+  return StreamAppends(s, count) ? s.Buffer + s.BufferUsed : nullptr;
+}
+// The bytes, then one more. Bytes already in place (read into StreamRoom)
+// are not copied.
 inline void StreamWriteLine(MessageStream& s, std::string_view line, std::uint8_t end) {
   if (!StreamAppends(s, line.size() + 1)) {
     StreamWriteThrough(s, line.data(), line.size());
     return StreamWriteThrough(s, &end, 1);
   }
-  if (!line.empty()) std::memcpy(s.Buffer + s.BufferUsed, line.data(), line.size());
+  std::uint8_t* at = s.Buffer + s.BufferUsed;
+  if (!line.empty() && line.data() != reinterpret_cast<const char*>(at)) std::memcpy(at, line.data(), line.size());
   s.Buffer[s.BufferUsed + line.size()] = end;
   s.BufferUsed += static_cast<std::uint32_t>(line.size() + 1);
   s.Position += static_cast<std::uint32_t>(line.size() + 1);
