@@ -1,10 +1,7 @@
 #include "news/spool_reader.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "dos/dos_file.h"
+#include "news/line_blocks.h"
 #include "news/spool_scan.h"
 
 std::string SpoolPath;
@@ -41,13 +38,44 @@ void CloseSpoolFile() {
   SpoolFile = SpoolFileState{};
 }
 
-void ReadSpoolLine(std::size_t capacity) {
-  if (capacity > 255) capacity = 255;
-  CurrentLine.Length = static_cast<unsigned char>(ReadSpoolLineInto(CurrentLine.Data, capacity));
+namespace {
+// Copies 64 bytes and gives a bit for each that ends or changes a line: one
+// test a line for most lines, whose length the branch cannot foretell.
+template <class Block>
+[[gnu::always_inline]] inline std::uint64_t CopyAndFind64(const std::uint8_t* in, char* out) {
+  std::uint64_t hits = 0;
+  for (std::size_t i = 0; i < 64; i += Block::Bytes) hits |= std::uint64_t{Block::CopyAndFind(in + i, out + i)} << i;
+  return hits;
 }
 
-std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
-  if (capacity == 0) capacity = 1;  // room for the one character every line may hold
+// The common case, 64 bytes at a time: a line feed ends the line within the
+// 64-byte pieces that fit in capacity, and no carriage return or 26 comes
+// before it. Every piece lies within the buffer's data. Returns the line's
+// length, or npos (nothing taken) for the general rules to decide.
+template <class Block>
+[[gnu::always_inline]] inline std::size_t ReadPlainLine(char* out, std::size_t capacity) {
+  constexpr std::size_t npos = static_cast<std::size_t>(-1);
+  std::size_t limit = capacity / 64 * 64;
+  std::uint32_t pos = SpoolFile.Pos;
+  if (SpoolFile.Count - pos < limit || pos >= SpoolFile.Count) return npos;
+  const std::uint8_t* in = SpoolBuffer + pos;
+  for (std::size_t i = 0; i < limit; i += 64) {
+    std::uint64_t hits = CopyAndFind64<Block>(in + i, out + i);
+    if (hits == 0) continue;
+    std::size_t n = i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    if (in[n] != '\n') return npos;
+    SpoolFile.Pos = pos + static_cast<std::uint32_t>(n + 1);
+    return n;
+  }
+  return npos;
+}
+
+// The line rules, with whole blocks of bytes taken at a time while the line
+// has room for a block and the buffer holds one.
+template <class Block>
+std::size_t ReadLine(char* out, std::size_t capacity) {
+  std::size_t plain = ReadPlainLine<Block>(out, capacity);
+  if (plain != static_cast<std::size_t>(-1)) return plain;
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
   for (;;) {
@@ -59,25 +87,18 @@ std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
     const std::uint8_t* end = SpoolBuffer + SpoolFile.Count;
     bool line_done = false;
     while (p < end) {
-#if defined(__SSE2__)
-      // Most bytes are none of the three that matter: sixteen at a time are
-      // tested and stored whole while the line has room for all of them.
-      if (capacity - stored >= 16 && end - p >= 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(EndMark))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stored), v);
-        int bits = _mm_movemask_epi8(hit);
-        if (bits == 0) {
-          stored += 16;
-          p += 16;
+      if (capacity - stored >= Block::Bytes && static_cast<std::size_t>(end - p) >= Block::Bytes) {
+        unsigned hits = Block::CopyAndFind(p, out + stored);
+        if (hits == 0) {
+          stored += Block::Bytes;
+          p += Block::Bytes;
           if (stored == capacity) {
             line_done = true;
             break;
           }
           continue;
         }
-        auto n = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+        auto n = static_cast<std::size_t>(__builtin_ctz(hits));
         stored += n;
         std::uint8_t c = p[n];
         p += n + 1;
@@ -86,7 +107,6 @@ std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
         ended_by_mark = c == EndMark;
         break;
       }
-#endif
       std::uint8_t c = *p++;
       if (c == '\n') {
         line_done = true;
@@ -108,6 +128,23 @@ std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
   }
   if (ended_by_mark && stored == 0) out[stored++] = static_cast<char>(EndMark);
   return stored;
+}
+
+#if ZT_LINE_BLOCKS_X86
+using LineBlock = Sse2Block;
+#else
+using LineBlock = ByteBlock;
+#endif
+}  // namespace
+
+void ReadSpoolLine(std::size_t capacity) {
+  if (capacity > 255) capacity = 255;
+  CurrentLine.Length = static_cast<unsigned char>(ReadSpoolLineInto(CurrentLine.Data, capacity));
+}
+
+std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
+  if (capacity == 0) capacity = 1;  // room for the one character every line may hold
+  return ReadLine<LineBlock>(out, capacity);
 }
 
 bool SpoolAtEndAfterRefill() {

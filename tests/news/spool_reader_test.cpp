@@ -125,6 +125,61 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   EXPECT_EQ(lines, expected);
 }
 
+// The reader's rules one byte at a time, as a model for the reader's faster
+// paths: lines of every length around the 16- and 64-byte pieces it takes,
+// with a carriage return or byte 26 at the places where a piece ends, at
+// every distance from the buffer's edge.
+std::vector<std::string> ModelLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  do {
+    std::string line;
+    bool ended_by_mark = false;
+    for (;;) {
+      if (at == bytes.size()) {
+        ended_by_mark = true;
+        break;
+      }
+      char c = bytes[at++];
+      if (c == '\n') break;
+      if (c == '\r') continue;
+      if (c == '\x1a') {
+        ended_by_mark = true;
+        break;
+      }
+      line += c;
+      if (line.size() == 255) break;
+    }
+    if (ended_by_mark && line.empty()) line = Z;
+    lines.push_back(line);
+  } while (at < bytes.size() && bytes[at] != '\x1a');
+  return lines;
+}
+
+TEST_F(SpoolReaderTest, LinesOfEveryLengthMatchTheByteByByteRules) {
+  std::string bytes;
+  const std::size_t lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 200, 254, 255, 256, 300};
+  for (std::size_t length : lengths) {
+    for (std::size_t special_at : {std::size_t{0}, length / 2, length - 1, length}) {
+      for (char special : {'\r', '\x1a', 'x'}) {
+        // Byte 26 where a line begins (after a cut at 255 too) would end the data.
+        if (special == '\x1a' && special_at % 255 == 0) continue;
+        std::string line;
+        for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+        if (special_at < length) line[special_at] = special;
+        bytes += line + "\n";
+      }
+    }
+  }
+  // The same lines again at each shift of one to 70 bytes, so that every
+  // length meets the buffer's edge at every place.
+  std::string all;
+  for (std::size_t shift = 1; all.size() < 3 * SpoolBufferBytes; shift += 7) all += std::string(shift, 's') + "\n" + bytes;
+  std::vector<std::string> model = ModelLines(all);
+  ASSERT_GT(model.size(), 1000u);  // no byte 26 ended the data early
+  EXPECT_EQ(Lines(all), model);
+}
+
 TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   WriteBytes(dir + "/s", "a\nb\n");
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);

@@ -1,0 +1,36 @@
+#pragma once
+// Blocks of spool bytes copied whole and tested at once for the three bytes
+// the line reader must look at (line feed, carriage return, 26): most bytes
+// are none of them. Each kind gives, for one block, a bit per byte that is one
+// of the three. The 16-byte kind is SSE2, which every x86-64 has; elsewhere a
+// 1-byte kind keeps the same rules. (32-byte AVX2 blocks were measured: no
+// faster, as most lines are shorter than two blocks.)
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#define ZT_LINE_BLOCKS_X86 1
+#endif
+
+struct ByteBlock {
+  static constexpr std::size_t Bytes = 1;
+  static unsigned CopyAndFind(const std::uint8_t* in, char* out) {
+    *out = static_cast<char>(*in);
+    return *in == '\n' || *in == '\r' || *in == 26;
+  }
+};
+
+#if ZT_LINE_BLOCKS_X86
+struct Sse2Block {
+  static constexpr std::size_t Bytes = 16;
+  static unsigned CopyAndFind(const std::uint8_t* in, char* out) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                               _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  }
+};
+#endif
