@@ -81,12 +81,6 @@ void BeginMessage() {
   v.Time = when.Time;
 }
 
-void WriteBodyLine(std::string_view line) {
-  // A failure stays in the stream; the next header or fill write finds it.
-  StreamWriteLine(MessageFile, line, QwkLineEnd);
-  BodyBytes += static_cast<std::int32_t>(line.size() + 1);
-}
-
 void FinishMessage() {
   StatusText = "Messages Processed: ";
   StatusText += NumberText(MessageCounter, NumberForm::Signed32).View();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/bounded_text.h"
+#include "packet/message_file.h"
 #include "packet/qwk_header.h"
 
 // The values of the message header, kept from one message to the next.
@@ -34,7 +35,12 @@ constexpr std::int32_t MaxBodyBytes = (MaxMessageBlocks - 1) * 128;
 
 void WriteMessageHeader();
 void BeginMessage();
-void WriteBodyLine(std::string_view line);
+// One line and its line end; inline, as it is called for every body line.
+// A failure stays in the stream; the next header or fill write finds it.
+inline void WriteBodyLine(std::string_view line) {
+  StreamWriteLine(MessageFile, line, QwkLineEnd);
+  BodyBytes += static_cast<std::int32_t>(line.size() + 1);
+}
 void FinishMessage();
 
 // Tests: the values of a fresh run.

@@ -71,11 +71,10 @@ template <class Block>
 }
 
 // The line rules, with whole blocks of bytes taken at a time while the line
-// has room for a block and the buffer holds one.
+// has room for a block and the buffer holds one. Kept out of line so that the
+// common case above needs none of its registers saved.
 template <class Block>
-std::size_t ReadLine(char* out, std::size_t capacity) {
-  std::size_t plain = ReadPlainLine<Block>(out, capacity);
-  if (plain != static_cast<std::size_t>(-1)) return plain;
+[[gnu::noinline]] std::size_t ReadLineByRules(char* out, std::size_t capacity) {
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
   for (;;) {
@@ -144,7 +143,9 @@ void ReadSpoolLine(std::size_t capacity) {
 
 std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
   if (capacity == 0) capacity = 1;  // room for the one character every line may hold
-  return ReadLine<LineBlock>(out, capacity);
+  std::size_t plain = ReadPlainLine<LineBlock>(out, capacity);
+  if (plain != static_cast<std::size_t>(-1)) return plain;
+  return ReadLineByRules<LineBlock>(out, capacity);
 }
 
 bool SpoolAtEndAfterRefill() {
