@@ -132,16 +132,16 @@ BoundedText<12> NumberText(std::int64_t number, NumberForm form) {
   if (form == NumberForm::Signed16) n = static_cast<std::int16_t>(number);
   else if (form == NumberForm::Unsigned16) n = static_cast<std::uint16_t>(number);
   else n = static_cast<std::int32_t>(number);
+  // Written from the last digit backwards, then stored in one piece.
   char digits[24];
-  int count = 0;
+  char* const end = digits + sizeof digits;
+  char* p = end;
   bool negative = n < 0;
   std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-n) : static_cast<std::uint64_t>(n);
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    *--p = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude);
-  BoundedText<12> text;
-  if (negative) text += '-';
-  while (count) text += digits[--count];
-  return text;
+  if (negative) *--p = '-';
+  return std::string_view(p, static_cast<std::size_t>(end - p));
 }
