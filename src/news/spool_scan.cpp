@@ -4,6 +4,7 @@
 
 #include "dos/dos_error.h"
 #include "io/debug_output.h"
+#include "news/body_run.h"
 #include "news/article_fields.h"
 #include "news/message_writer.h"
 #include "news/name_date.h"
@@ -27,6 +28,12 @@ std::string_view ReadBodyLine() {
   }
   char* at = reinterpret_cast<char*>(room);
   return {at, ReadSpoolLineInto(at, 255)};
+}
+
+// How many more lines the body may have by its "Lines:" header: each line
+// is read only while fewer than that many have been.
+std::int32_t LinesStillWanted() {
+  return ArticleFields.Lines > 0 ? ArticleFields.Lines - BodyLines : INT32_MAX;
 }
 
 // A message must not need more blocks than its count field can hold: the
@@ -63,6 +70,7 @@ void ConvertArticle() {
     if (!cut && !LineFits(line.size())) cut = true;
     if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
+    if (!cut) BodyLines += TakePlainBodyLines(LinesStillWanted(), MaxBodyBytes - std::int64_t{BodyBytes});
     line = ReadBodyLine();
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.

@@ -48,6 +48,19 @@ inline void StreamWrite(MessageStream& s, const void* bytes, std::size_t count) 
 inline std::uint8_t* StreamRoom(MessageStream& s, std::size_t count) {
   return StreamAppends(s, count) ? s.Buffer + s.BufferUsed : nullptr;
 }
+// How many bytes can be appended in the free space, 0 when the stream does
+// not append there (an error, or the position elsewhere).
+inline std::size_t StreamRoomBytes(const MessageStream& s) {
+  if (!StreamAppends(s, 0)) return 0;
+  std::size_t room = MessageStreamBufferBytes - s.BufferUsed;
+  std::size_t limit = UINT32_MAX - s.Position;
+  return room < limit ? room : limit;
+}
+// Takes in count bytes already written into the free space.
+inline void StreamCommit(MessageStream& s, std::size_t count) {
+  s.BufferUsed += static_cast<std::uint32_t>(count);
+  s.Position += static_cast<std::uint32_t>(count);
+}
 // The bytes, then one more. Bytes already in place (read into StreamRoom)
 // are not copied.
 inline void StreamWriteLine(MessageStream& s, std::string_view line, std::uint8_t end) {

@@ -616,6 +616,41 @@ SpoolFixture HugeBody() {
   return {"HugeBody", {{"huge", mbox}}, ""};
 }
 
+// Long bodies where most lines are plain, mixed with every kind of line that
+// ends a run of them: lengths around 255, carriage returns and byte 26 next
+// to line feeds, lines beginning with "F", separators, "Lines:" counts, and
+// articles that cross the spool buffer's 65,408-byte edge at many places.
+SpoolFixture BodyRuns() {
+  std::mt19937 random(11);
+  auto body = [&random](std::size_t lines) {
+    const std::string tails[] = {"", "\r", "\r\r", "x\ry", "\x1a", "a\x1az"};
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) {
+      std::size_t length = random() % 7 == 0 ? 240 + random() % 30 : random() % 90;
+      std::string line;
+      for (std::size_t k = 0; k < length; ++k) line += static_cast<char>('a' + (i + k) % 26);
+      switch (random() % 300) {
+        case 0: line = "From the start, 9 lines: and more"; break;  // a separator: the article ends
+        case 1: case 2: case 3: case 4: case 5: line = "From the start of a line"; break;
+        case 6: case 7: case 8: case 9: case 10: line = "F" + line; break;
+        default:
+          if (random() % 20 == 0) line += tails[random() % 6];
+          break;
+      }
+      text += line + "\n";
+    }
+    return text;
+  };
+  std::string mbox;
+  for (int n = 0; n < 40; ++n) {
+    std::string lines_header = n % 4 == 1 ? "Lines: " + std::to_string(random() % 400) + "\n" : "";
+    mbox += Article("From: runs" + std::to_string(n) + "@example.org\nDate: 19 Jan 93\n" + lines_header,
+                    body(50 + random() % 900));
+  }
+  std::string with_marks = Article("From: marks@example.org\nDate: 20 Jan 93\n", body(300) + "last\n\x1a" + body(5));
+  return {"BodyRuns", {{"runs", mbox}, {"runs2", with_marks}}, ""};
+}
+
 // The real articles of the shared corpus, wrapped by its make_spool.py.
 SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::string list) {
   SpoolFixture fixture{name, {}, std::move(list)};
@@ -628,7 +663,8 @@ std::vector<SpoolFixture> Fixtures() {
                                    ManyConferences(),  NoMessage(),          BlockSizes(),     BodyRules(),
                                    LineEnds(),         HeaderWidths(),       PersonalIndex(),  CounterWrap(),
                                    Jumble(),           ContinuedPacket(),    OddSizedPacket(), BadBlockCounts(),
-                                   PartialLastBlock(), EmptyEarlierPacket(), TooShortPacket(), IdentityLines(),   HugeBody()};
+                                   PartialLastBlock(), EmptyEarlierPacket(), TooShortPacket(), IdentityLines(),   HugeBody(),
+                                   BodyRuns()};
   SpoolFixture sounds = NamesAndDates();
   sounds.Name = "NamesAndDatesUserAll";
   sounds.User = "Al";
