@@ -9,8 +9,11 @@
 
 #include "io/memory_block.h"
 #include "news/article_fields.h"
+#include "news/body_run.h"
+#include "news/message_writer.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"
+#include "packet/message_file.h"
 #include "support/synthetic_spool.h"
 
 namespace {
@@ -49,6 +52,36 @@ void BM_ReadSpoolLine(benchmark::State& state) {
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ReadSpoolLine);
+
+// The body loop's way through the same buffer: runs of plain lines straight
+// into the message stream's buffer, and each line that ends a run by the line
+// rules. The stream only fills its buffer here: one buffer's worth is less
+// than its 65,408 bytes, so it never writes to its (absent) file.
+void BM_TakePlainBodyLines(benchmark::State& state) {
+  const std::string text = SpoolText();
+  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  std::memcpy(SpoolBuffer, text.data(), text.size());
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    SpoolFile = SpoolFileState{};
+    SpoolFile.Count = static_cast<std::uint32_t>(text.size());
+    SpoolFile.DataEnded = true;
+    StartStream(MessageFile, -1, "bench", 0, 0);
+    BodyBytes = 0;
+    while (!SpoolAtEnd()) {
+      lines += static_cast<std::size_t>(TakePlainBodyLines(INT32_MAX, INT64_MAX));
+      if (SpoolAtEnd()) break;
+      ReadSpoolLine(255);
+      ++lines;
+    }
+    benchmark::DoNotOptimize(MessageFile.BufferUsed);
+  }
+  SpoolFile = SpoolFileState{};
+  dos_freemem(SpoolBuffer);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TakePlainBodyLines);
 
 // The header lines of real-looking articles, each article's lines after a
 // ClearArticleFields, as the conversion meets them.
