@@ -4,7 +4,7 @@
 // than 255 characters, without carriage return or byte 26, and not beginning
 // with "F" (so no separator). For those, the line-by-line rules write the
 // bytes as they are with each line feed turned into the QWK line end; taking
-// them 16 bytes at a time costs no call, copy or test per line.
+// them 64 bytes at a time costs no call, copy or test per line.
 #include <cstddef>
 #include <cstdint>
 
