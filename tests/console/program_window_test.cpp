@@ -10,7 +10,8 @@
 #include "console/screen.h"
 #include "dos/std_streams.h"
 #include "io/memory_block.h"
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void TakePictureWhenWaiting() {
       std::memcpy(MidRun.Screen, ScreenBuffer, sizeof ScreenBuffer);
       MidRun.Attr = CurrentAttr;
       MidRun.Window = ConsoleWindow;
-      WriteFileText(MidRun.ReleaseFile, "go");
+      WriteFileBytes(MidRun.ReleaseFile, "go");
       return;
     }
   }
@@ -54,7 +55,7 @@ void CapturePlainOut(std::string_view text) { PlainOut += text; }
 
 class ProgramWindow : public ::testing::Test {
  protected:
-  TempTree Tree;
+  ScratchDir Tree;
   Cell Before[ScreenCells];
 
   void SetUp() override {
@@ -64,7 +65,7 @@ class ProgramWindow : public ::testing::Test {
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
     MidRun = MidRunPicture{};
-    MidRun.ReleaseFile = Tree.Path("release");
+    MidRun.ReleaseFile = Tree / "release";
     ScreenChangedHook = TakePictureWhenWaiting;
     // A busy display with a narrowed window, to be found again afterwards.
     for (std::size_t i = 0; i < ScreenCells; ++i)
@@ -172,7 +173,7 @@ TEST_F(ProgramWindow, StartErrorRunsNothingAndLeavesTheDisplayAsBefore) {
   struct Case {
     std::string Path;
     int StartError;
-  } cases[] = {{"", 2}, {Tree.Path("no-such-program"), 2}, {Tree.Path(""), 5}};
+  } cases[] = {{"", 2}, {(Tree / "no-such-program"), 2}, {(Tree / ""), 5}};
   for (const Case& c : cases) {
     ProgramStatus = 77;
     RunInWindow(5, 8, 75, 20, 0x6F, c.Path, "wait=" + MidRun.ReleaseFile);

@@ -11,7 +11,8 @@
 
 #include "support/multimail_session.h"
 #include "support/qwk_packet_reader.h"
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace fs = std::filesystem;
 
@@ -139,30 +140,30 @@ TEST(MultiMail, DISABLED_OpensThePacketOfTheRealCorpus) {
   const std::string corpus = CorpusDir();
   if (!fs::exists(corpus + "/make_spool.py")) GTEST_SKIP() << "the article corpus is not at " << corpus;
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  TempTree tree;
-  for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(tree.Path(dir));
-  ShellResult spool = RunShell("python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree.Path("spool")));
+  ScratchDir tree;
+  for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(tree / dir);
+  ShellResult spool = RunShell("python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree / "spool"));
   ASSERT_EQ(spool.ExitCode, 0) << spool.Err;
 
   // ZT in a directory of its own, with its configuration and list beside it.
-  fs::copy_file(ZT_BINARY, tree.Path("zt/zt"));
-  fs::permissions(tree.Path("zt/zt"), fs::perms::owner_all);
-  std::string config = "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + tree.Path("spool") + "/\n" +
-                       tree.Path("work") + "/\n" + tree.Path("out") + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
-  WriteFileText(tree.Path("zt/HOMEBBS.CFG"), config);
+  fs::copy_file(ZT_BINARY, tree / "zt/zt");
+  fs::permissions(tree / "zt/zt", fs::perms::owner_all);
+  std::string config = "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + (tree / "spool") + "/\n" +
+                       (tree / "work") + "/\n" + (tree / "out") + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
+  WriteFileBytes(tree / "zt/HOMEBBS.CFG", config);
   std::string list;
   for (const char* group : ListedGroups) list += std::string(group) + "\n";
-  WriteFileText(tree.Path("zt/HOMEBBS.LST"), list);
+  WriteFileBytes(tree / "zt/HOMEBBS.LST", list);
 
-  ShellResult run = RunShell("cd " + ShellQuote(tree.Path()) + " && timeout 30 ./zt/zt HOMEBBS /in /index");
+  ShellResult run = RunShell("cd " + ShellQuote(tree.Path) + " && timeout 30 ./zt/zt HOMEBBS /in /index");
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  std::string packet = tree.Path("out/HOMEBBS.QWK");
+  std::string packet = tree / "out/HOMEBBS.QWK";
   ASSERT_TRUE(fs::exists(packet)) << run.Err;
-  EXPECT_TRUE(fs::is_empty(tree.Path("work")));
-  ShellResult unzip = RunShell("unzip -q " + ShellQuote(packet) + " -d " + ShellQuote(tree.Path("unpacked")));
+  EXPECT_TRUE(fs::is_empty(tree / "work"));
+  ShellResult unzip = RunShell("unzip -q " + ShellQuote(packet) + " -d " + ShellQuote(tree / "unpacked"));
   ASSERT_EQ(unzip.ExitCode, 0) << unzip.Err;
 
-  std::vector<UnpackedConference> conferences = ReadPacketConferences(tree.Path("unpacked/CONTROL.DAT"));
+  std::vector<UnpackedConference> conferences = ReadPacketConferences(tree / "unpacked/CONTROL.DAT");
   for (std::size_t i = 0; i < std::size(ListedGroups); ++i) {
     ASSERT_GT(conferences.size(), i + 1);
     EXPECT_EQ(conferences[i + 1].Name, ListedGroups[i]);
@@ -174,5 +175,5 @@ TEST(MultiMail, DISABLED_OpensThePacketOfTheRealCorpus) {
                             [&](const UnpackedConference& c) { return c.Name == name; }))
         << name;
   }
-  ExpectMultiMailShowsPacket(packet, tree.Path("unpacked"));
+  ExpectMultiMailShowsPacket(packet, tree / "unpacked");
 }

@@ -19,14 +19,14 @@ void ConfigureMultiMail(const std::string& rc) {
       {"UseColors", "No"}, {"AreaMode", "All"}, {"LetterMode", "All"},
       {"LetterSort", "Number"}, {"Mouse", "No"}, {"ExpertMode", "Yes"},
   };
-  std::istringstream in(ReadFileText(rc));
+  std::istringstream in(ReadFileBytes(rc));
   std::string out, line;
   while (std::getline(in, line)) {
     for (const auto& [key, value] : wanted)
       if (line.rfind(key + ":", 0) == 0) line = key + ": " + value;
     out += line + "\n";
   }
-  WriteFileText(rc, out);
+  WriteFileBytes(rc, out);
 }
 
 }  // namespace
@@ -40,10 +40,10 @@ std::string MultiMailMissing() {
 MultiMailSession::MultiMailSession(const std::string& packet) {
   static std::atomic<int> counter{0};
   Socket = "zt-mm-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-  std::string home = ShellQuote(Home.Path());
+  std::string home = ShellQuote(Home.Path);
   // The first start writes a default .mmailrc and its directories.
-  RunShell("printf 'n\\n' | HOME=" + home + " timeout 10 mm " + ShellQuote(Home.Path("none.qwk")));
-  ConfigureMultiMail(Home.Path(".mmailrc"));
+  RunShell("printf 'n\\n' | HOME=" + home + " timeout 10 mm " + ShellQuote(Home / "none.qwk"));
+  ConfigureMultiMail(Home / ".mmailrc");
   std::string command = "env HOME=" + home + " mm " + ShellQuote(packet);
   ShellResult r = RunShell(Tmux(Socket) + "-f /dev/null new-session -d -x 100 -y 60 " + ShellQuote(command));
   Started = r.ExitCode == 0;

@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 // Empty when mm and tmux can be run, else what is missing.
 std::string MultiMailMissing();
 
 struct MultiMailSession {
-  TempTree Home;
+  ScratchDir Home;
   std::string Socket;
   bool Started = false;
 
