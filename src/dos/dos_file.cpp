@@ -18,11 +18,13 @@ struct ActiveFault {
 
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
+long CallCountByKind[static_cast<int>(SysOpKind::Delete) + 1] = {};
 std::vector<std::string> HandleNames;
 
 // Returns the DOS error a fault injects into this call, or 0.
 int InjectedError(SysOpKind op, std::string_view name) {
   ++CallCount;
+  ++CallCountByKind[static_cast<int>(op)];
   int error = 0;
   for (ActiveFault& f : Faults) {
     if (!f.Fault.AnyOp && f.Fault.Op != op) continue;
@@ -170,6 +172,8 @@ void SysAddFault(const SysFault& fault) { Faults.push_back({fault, 0}); }
 void SysClearFaults() {
   Faults.clear();
   CallCount = 0;
+  for (long& n : CallCountByKind) n = 0;
 }
 
 long SysCallCount() { return CallCount; }
+long SysCallCount(SysOpKind op) { return CallCountByKind[static_cast<int>(op)]; }

@@ -54,3 +54,5 @@ void SysAddFault(const SysFault& fault);
 void SysClearFaults();
 // Counted file operations since the last SysClearFaults (or start).
 long SysCallCount();
+// Counted operations of one kind since the last SysClearFaults (or start).
+long SysCallCount(SysOpKind op);

@@ -1,3 +1,177 @@
 #include "io/mdosio.h"
 
-void ReadRetryCount() {}
+#include <limits>
+
+#include "dos/clock.h"
+#include "dos/dos_file.h"
+#include "dos/environment.h"
+#include "io/debug_output.h"
+
+const char* const DosOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
+                                           "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
+
+std::int16_t RetryCount = DefaultRetryCount;
+std::string LastFileName;
+bool ShortWrite = false;
+
+namespace {
+
+// The results of the latest system call. Error is the last error code that
+// the retry decisions look at.
+struct CallResult {
+  std::int64_t Value = 0;
+  int Error = 0;
+};
+CallResult Last;
+std::uint32_t LastPosition = 0;
+
+void Keep(const SysResult& r) { Last = {r.Error ? -1 : r.Value, r.Error}; }
+
+// Trailing blanks and control characters go; an empty result makes no call.
+bool PrepareName(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && static_cast<unsigned char>(name[n - 1]) <= 32) --n;
+  if (n == 0) return false;
+  LastFileName.assign(name.substr(0, n));
+  return true;
+}
+
+void Pause() { Clock.SleepMs(DosPauseMs); }
+
+std::string CodeText(int error) {
+  switch (error) {
+    case DosFileNotFound: return "FILE NOT FOUND";
+    case DosPathNotFound: return "DIR NOT FOUND";
+    case DosAccessDenied: return "ACCESS DENIED";
+    default: return std::to_string(static_cast<unsigned>(error) & 0xFFFFu);
+  }
+}
+
+void KeepPosition(const SysResult& r) {
+  Keep(r);
+  if (!r.Error) LastPosition = static_cast<std::uint32_t>(r.Value);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string DosErrorLine(int error, std::string_view file_name, int operation) {
+  std::string line = " DOS error [";
+  line += CodeText(error);
+  line += "] on file [";
+  line += file_name;
+  line += "] during [";
+  line += DosOperationNames[operation];
+  line += "]";
+  return line;
+}
+
+void ReportDosError(int operation) {
+  if (Last.Error == 0) return;
+  WriteDebugLine(DosErrorLine(Last.Error, LastFileName, operation));
+  Last.Value = -1;
+  Pause();
+}
+
+int DosOpen(std::string_view name, std::uint8_t access) {
+  for (int attempt = 1; attempt <= RetryCount; ++attempt) {
+    if (!PrepareName(name)) return -1;
+    Keep(SysOpen(LastFileName, access));
+    if (Last.Error == 0) return static_cast<int>(Last.Value);
+    if (Last.Error == DosFileNotFound) return -1;
+    int error = Last.Error;
+    ReportDosError(DosOpOpen);
+    if (error == DosPathNotFound) return -1;
+  }
+  return -1;
+}
+
+int DosCreate(std::string_view name) {
+  if (!PrepareName(name)) return -1;
+  Keep(SysCreate(LastFileName));
+  ReportDosError(DosOpCreat);
+  return static_cast<int>(Last.Value);
+}
+
+void DosClose(int handle) { SysClose(handle); }
+
+int DosRead(int handle, void* buffer, std::uint16_t count) {
+  for (int attempt = 1; attempt <= RetryCount; ++attempt) {
+    Keep(SysRead(handle, buffer, count));
+    if (Last.Error == 0) return static_cast<int>(Last.Value);
+    int error = Last.Error;
+    ReportDosError(DosOpRead);
+    if (error != DosAccessDenied) return -1;
+  }
+  return -1;
+}
+
+void DosWrite(int handle, const void* buffer, std::uint16_t count) {
+  Keep(SysWrite(handle, buffer, count));
+  ReportDosError(DosOpWrite);
+  ShortWrite = Last.Value != count;
+}
+
+void DosSeek(int handle, std::int32_t offset, std::uint8_t origin) {
+  KeepPosition(SysSeek(handle, offset, origin));
+  ReportDosError(DosOpLseek);
+}
+
+void DosSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin) {
+  // The product is kept whole: a 32-bit product would wrap to a wrong place.
+  std::int64_t offset = static_cast<std::int64_t>(record) * record_size;
+  KeepPosition(SysSeek(handle, offset, origin));
+  ReportDosError(DosOpRseek);
+}
+
+std::uint32_t DosLastPosition() { return LastPosition; }
+
+void DosDelete(std::string_view name) {
+  if (!PrepareName(name)) return;
+  SysDelete(LastFileName);
+}
+
+std::int16_t RetryCountFrom(const char* text) {
+  if (!text) return DefaultRetryCount;
+  std::string_view s(text);
+  std::size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i == s.size()) return DefaultRetryCount;
+  constexpr std::int64_t Ceiling = std::numeric_limits<std::int16_t>::max();
+  std::int64_t value = 0;
+  for (; i < s.size(); ++i) {
+    int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+    if (d < 0) return DefaultRetryCount;
+    value = value * base + d;
+    if (value > Ceiling) value = Ceiling + 1;  // saturate: only "above 32767" matters
+  }
+  if (value == 0) return DefaultRetryCount;
+  if (negative) return 1;
+  return static_cast<std::int16_t>(value > Ceiling ? Ceiling : value);
+}
+
+void ReadRetryCount() {
+  std::optional<std::string> text = SysGetEnv("RETRY_COUNT");
+  RetryCount = RetryCountFrom(text ? text->c_str() : nullptr);
+}
+
+void ResetMdosioForTests() {
+  RetryCount = DefaultRetryCount;
+  LastFileName.clear();
+  ShortWrite = false;
+  Last = {};
+  LastPosition = 0;
+}

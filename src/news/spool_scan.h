@@ -9,6 +9,14 @@
 constexpr std::uint32_t SpoolBufferBytes = 65408;
 // The read buffer of every spool file in turn, held for the whole "/IN" run.
 extern MemoryBlock SpoolBuffer;
+// Body lines written for the current article.
+extern std::int32_t BodyLines;
 
-// Converts all articles of one spool file.
+// Converts all articles of one spool file. A file that cannot be opened is
+// reported on debug_output and passed over.
 void ConvertSpoolFile(std::string_view path);
+// Reads one article of the open spool file and writes it when it qualifies.
+void ConvertArticle();
+// True for a line that ends the body of an article: "From " at its start,
+// a "9" and one of ".", ":" or "!" after it.
+bool IsSeparatorLine(std::string_view line);

@@ -3,7 +3,16 @@
 // list of its conferences.
 #include <string>
 
+#include "base/bounded_text.h"
+
 // The path CONTROL.DAT was written under (WorkDir + "CONTROL.DAT").
 extern std::string ControlDatPath;
+
+// n from 0 to 99 as two digits: 7 gives "07".
+BoundedText<2> TwoDigits(int n);
+// The clock's date as "MM-DD-YYYY".
+BoundedText<10> DateText();
+// The clock's time of day as "HH:MM:SS".
+BoundedText<8> TimeText();
 
 void WriteControlDat();

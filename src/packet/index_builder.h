@@ -1,6 +1,24 @@
 #pragma once
 // The index files: one NDX file per conference and PERSONAL.NDX, written
 // from MESSAGES.DAT into the directory that holds it.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "io/bufio.h"
+
 void BuildIndexes(std::string_view messages_path, std::string_view user_name);
+
+// The directory of the packet with "/" appended ("./" for a bare name).
+std::string IndexDirectory(std::string_view messages_path);
+// Opens an index (creating it when missing) with its position at the end.
+void OpenIndexForAppend(BufFile& index, std::string_view name);
+// Closes an index and deletes it when it holds no record.
+void CloseIndex(BufFile& index, std::string_view name);
+// Appends the record number and the current conference byte.
+void WriteNdxRecord(BufFile& index, std::int32_t record);
+// " Indexing conference # ..." as shown on row 24: 78 characters.
+std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size);
+
+// Closes whatever a test left open and forgets the run.
+void ResetIndexBuilderForTests();

@@ -1,6 +1,65 @@
 #include "packet/message_file.h"
 
-std::uint16_t MessageCounter = 0;
+#include <string>
 
-void OpenMessageFile() {}
-void CloseMessageFile() {}
+#include "base/paths.h"
+#include "base/run_end.h"
+#include "console/message_box.h"
+#include "dos/dos_file.h"
+#include "run/config.h"
+
+std::uint16_t MessageCounter = 0;
+MessageStream MessageFile;
+
+namespace {
+constexpr std::string_view FirstLine = "Produced by Qmail Compatible ZT v1.01 - Usenet articles to QWK";
+constexpr std::string_view SecondLine = "Message file of a QWK packet, in 128-byte blocks";
+
+std::string MakeHeaderBlock() {
+  std::string block(FirstLine);
+  block.resize(64, ' ');
+  block += "\r\n";
+  block += SecondLine;
+  block.resize(126, ' ');
+  block += "\r\n";
+  return block;
+}
+
+[[noreturn]] void CannotOpen() {
+  ShowMessage("Cannot open/create: " + MessagesPath);
+  EndRun(1);
+}
+}  // namespace
+
+std::string_view PacketHeaderBlock() {
+  static const std::string block = MakeHeaderBlock();
+  return block;
+}
+
+void OpenMessageFile() {
+  SysResult opened = FileExists(MessagesPath) ? SysOpen(MessagesPath, SysReadWrite) : SysCreate(MessagesPath);
+  if (opened.Error) CannotOpen();
+  int handle = static_cast<int>(opened.Value);
+  SysResult end = SysSeek(handle, 0, SysFromEnd);
+  if (end.Error) {
+    SysClose(handle);
+    CannotOpen();
+  }
+  std::uint32_t size = static_cast<std::uint32_t>(end.Value);
+  StartStream(MessageFile, handle, MessagesPath, size, size);
+  if (size == 0) {
+    std::string_view block = PacketHeaderBlock();
+    StreamWrite(MessageFile, block.data(), block.size());
+  }
+  MessageCounter = 0;
+}
+
+void CloseMessageFile() {
+  StreamClose(MessageFile);
+  if (MessageFile.Error) StopOnMessageWriteError();
+}
+
+void StopOnMessageWriteError() {
+  ShowMessage("Unable to write to disk!  Disk may be full!");
+  EndRun(1);
+}

@@ -1,0 +1,159 @@
+#include "io/bufio.h"
+
+#include <cstring>
+
+#include "io/mdosio.h"
+
+bool BufResult = false;
+
+namespace {
+constexpr std::uint8_t FromStart = 0;
+constexpr std::uint8_t FromEnd = 2;
+
+std::uint8_t* Slot(BufFile& f, std::uint16_t i) { return f.Buffer + static_cast<std::size_t>(i) * f.RecSize; }
+
+void FillBuffer(BufFile& f) {
+  int got = DosRead(f.Handle, f.Buffer, f.BufBytes);
+  f.Count = got > 0 ? static_cast<std::uint16_t>(got / f.RecSize) : 0;
+}
+}  // namespace
+
+void BufCreateEmpty(std::string_view name) {
+  int handle = DosCreate(name);
+  if (handle != -1) DosClose(handle);
+}
+
+void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size) {
+  // A record of 0 bytes or a window of 0 records would leave no room to
+  // work in; the smallest sound values are 1.
+  if (rec_size == 0) rec_size = 1;
+  std::uint16_t limit = static_cast<std::uint16_t>(BufMaxBytes / rec_size);
+  if (capacity > limit) capacity = limit;
+  if (capacity == 0) capacity = 1;
+  f.Capacity = capacity;
+  f.RecSize = rec_size;
+  f.BufBytes = static_cast<std::uint16_t>(capacity * rec_size);
+  f.Count = 0;
+  f.Pos = 0;
+  f.BufStart = 0;
+  f.Dirty = false;
+  f.Backward = true;
+  f.Handle = handle;
+  BufResult = handle == -1;
+  if (handle == -1) {
+    f.Buffer = nullptr;
+  } else {
+    dos_getmem(f.Buffer, f.BufBytes);
+  }
+}
+
+void BufOpenMode(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size,
+                 std::uint8_t mode) {
+  f.Name.assign(name);
+  f.Handle = DosOpen(name, mode);
+  f.ReadOnly = mode == 0;
+  BufInit(f, f.Handle, capacity, rec_size);
+}
+
+void BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size) {
+  BufOpenMode(f, name, capacity, rec_size, 2);
+}
+
+void BufFlush(BufFile& f) {
+  if (!f.Buffer) {
+    BufResult = true;
+    return;
+  }
+  if (f.Dirty) {
+    DosSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+    DosWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
+    f.Dirty = false;
+    BufResult = ShortWrite;
+  } else {
+    BufResult = false;
+  }
+  f.BufStart += f.Pos;
+  f.Pos = 0;
+  f.Count = 0;
+  DosSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+}
+
+void BufSeek(BufFile& f, std::uint32_t record) {
+  if (!f.Buffer) return;
+  if (record >= f.BufStart && static_cast<std::uint64_t>(record) <= std::uint64_t{f.BufStart} + f.Count) {
+    f.Pos = static_cast<std::uint16_t>(record - f.BufStart);
+    return;
+  }
+  if (f.Dirty) BufFlush(f);
+  f.Backward = record < f.BufStart;
+  f.BufStart = record;
+  f.Pos = 0;
+  f.Count = 0;
+  DosSeekRecord(f.Handle, record, f.RecSize, FromStart);
+}
+
+void BufSeekEnd(BufFile& f) {
+  if (!f.Buffer) return;
+  if (f.Dirty) BufFlush(f);
+  DosSeek(f.Handle, 0, FromEnd);
+  // A trailing partial record is not counted; the next flush overwrites it.
+  f.BufStart = DosLastPosition() / f.RecSize;
+  f.Pos = 0;
+  f.Count = 0;
+}
+
+bool BufEof(BufFile& f) {
+  if (!f.Buffer) return true;
+  if (f.Pos < f.Count) return false;
+  if (f.Backward && f.Count == 0) {
+    // Start the window a quarter of a buffer before the target, so that
+    // records on both sides of it are in memory.
+    std::uint32_t target = f.BufStart;
+    std::uint32_t quarter = f.Capacity / 4u;
+    BufSeek(f, target > quarter ? target - quarter : 0);
+    f.Pos = 0;
+    FillBuffer(f);
+    BufSeek(f, target);
+  } else {
+    if (f.Dirty) BufFlush(f);
+    f.BufStart += f.Count;
+    f.Pos = 0;
+    FillBuffer(f);
+  }
+  // Pos, not only Count: a target just past the file's last record lands
+  // inside a filled window with no record at it.
+  return f.Pos >= f.Count;
+}
+
+void BufRead(BufFile& f, void* destination) {
+  BufResult = BufEof(f);
+  if (BufResult) return;
+  std::memcpy(destination, Slot(f, f.Pos), f.RecSize);
+  ++f.Pos;
+}
+
+void BufWrite(BufFile& f, const void* source) {
+  if (f.ReadOnly || !f.Buffer) {
+    BufResult = true;
+    return;
+  }
+  if (!f.Dirty || f.Pos >= f.Capacity) {
+    BufFlush(f);
+  } else {
+    BufResult = false;
+  }
+  std::memcpy(Slot(f, f.Pos), source, f.RecSize);
+  ++f.Pos;
+  if (f.Count < f.Pos) ++f.Count;
+  f.Dirty = true;
+}
+
+void BufClose(BufFile& f) {
+  if (!f.Buffer) return;
+  if (f.Handle != -1) {
+    BufFlush(f);
+    DosClose(f.Handle);
+    f.Handle = -1;
+  }
+  dos_freemem(f.Buffer);
+}

@@ -1,0 +1,120 @@
+#include "news/message_writer.h"
+
+#include <cstring>
+
+#include "console/screen.h"
+#include "news/article_fields.h"
+#include "news/name_date.h"
+#include "packet/message_file.h"
+#include "run/conference_table.h"
+
+MessageHeaderValues HeaderValues;
+QwkHeaderRecord QwkHeader;
+std::uint32_t HeaderPosition = 0;
+std::int32_t BodyBytes = 0;
+BoundedText<77> StatusText;
+
+namespace {
+constexpr std::uint8_t StatusAttr = 0x5F;
+
+void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
+  if (value.Empty()) return;
+  BoundedText<255> line = keyword;
+  line += value.View();
+  WriteBodyLine(line);
+}
+
+void WriteCopy(const BoundedText<255>& whole_line) {
+  if (!whole_line.Empty()) WriteBodyLine(whole_line);
+}
+}  // namespace
+
+void WriteMessageHeader() {
+  const MessageHeaderValues& v = HeaderValues;
+  ClearQwkHeader(QwkHeader);
+  QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
+  PutQwkText(QwkHeader, MsgNumberOffset, MsgNumberWidth, v.MsgNumberText);
+  PutQwkText(QwkHeader, DateOffset, DateWidth, v.Date);
+  PutQwkText(QwkHeader, TimeOffset, TimeWidth, v.Time);
+  PutQwkText(QwkHeader, ToNameOffset, ToNameWidth, v.ToName);
+  PutQwkText(QwkHeader, FromNameOffset, FromNameWidth, v.FromName);
+  PutQwkText(QwkHeader, SubjectOffset, SubjectWidth, v.Subject);
+  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, NumberText(v.BlockCount, NumberForm::Signed32));
+  QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
+  PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
+  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
+  QwkHeader.Bytes[NetTagOffset] = 0;
+  HeaderPosition = StreamPosition(MessageFile);
+  StreamWrite(MessageFile, QwkHeader.Bytes, sizeof QwkHeader.Bytes);
+  if (MessageFile.Error) StopOnMessageWriteError();
+}
+
+void BeginMessage() {
+  // Provisional: it reserves the block and fixes HeaderPosition.
+  WriteMessageHeader();
+  MessageFile.KeepFrom = HeaderPosition;
+  const ArticleFieldsRecord& f = ArticleFields;
+  WriteCopy("Date: ", f.Date);
+  WriteCopy(f.NewsgroupsLine);
+  WriteCopy("From: ", f.From);
+  WriteCopy("To: ", f.To);
+  WriteCopy("Subject: ", f.Subject);
+  WriteCopy("Reply-To: ", f.ReplyTo);
+  WriteCopy("Message-ID: ", f.MessageId);
+  WriteCopy(f.ReferencesLine);
+  WriteBodyLine({});
+
+  MessageHeaderValues& v = HeaderValues;
+  v.FromName = DisplayName(f.From);
+  if (f.To.Empty()) v.ToName = "ALL";
+  else v.ToName = DisplayName(f.To);
+  v.Subject = f.Subject;
+  v.Conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
+  v.ConferenceText = NumberText(v.Conference, NumberForm::Unsigned16);
+  DateAndTime when = ConvertDate(f.Date);
+  v.Date = when.Date;
+  v.Time = when.Time;
+}
+
+void WriteBodyLine(std::string_view line) {
+  // A failure stays in the stream; the next header or fill write finds it.
+  StreamWrite(MessageFile, line.data(), line.size());
+  StreamWrite(MessageFile, &QwkLineEnd, 1);
+  BodyBytes += static_cast<std::int32_t>(line.size() + 1);
+}
+
+void FinishMessage() {
+  StatusText = "Messages Processed: ";
+  StatusText += NumberText(MessageCounter, NumberForm::Signed32).View();
+  StatusText += " -> ";
+  StatusText += ArticleFields.Newsgroup.View();
+  StatusText += " (";
+  StatusText += HeaderValues.ConferenceText.View();
+  StatusText += ")";
+  char line[78];
+  line[0] = ' ';
+  for (std::size_t i = 0; i < 77; ++i) line[1 + i] = i < StatusText.Size() ? StatusText[i] : ' ';
+  WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
+
+  std::int32_t fill = (128 - BodyBytes % 128) % 128;
+  if (fill) {
+    std::uint8_t blanks[QwkBlockBytes];
+    std::memset(blanks, ' ', sizeof blanks);
+    StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
+    BodyBytes += fill;
+  }
+  if (MessageFile.Error) StopOnMessageWriteError();
+
+  HeaderValues.BlockCount = static_cast<std::uint32_t>(BodyBytes) / 128 + 1;
+  StreamSeek(MessageFile, HeaderPosition);
+  WriteMessageHeader();
+  StreamSeek(MessageFile, StreamSize(MessageFile));
+}
+
+void ResetMessageWriterForTests() {
+  HeaderValues = MessageHeaderValues{};
+  ClearQwkHeader(QwkHeader);
+  HeaderPosition = 0;
+  BodyBytes = 0;
+  StatusText.Clear();
+}

@@ -1,0 +1,134 @@
+#include "news/name_date.h"
+
+#include "base/text.h"
+
+const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+const std::string_view MonthString = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+
+BoundedText<255> TokenSource;
+
+namespace {
+// A test of a position beyond the end of a text is false.
+bool CharIs(std::string_view text, std::size_t index, char c) { return index < text.size() && text[index] == c; }
+
+std::string_view Part(std::string_view text, std::size_t start, std::size_t count) {
+  if (start >= text.size()) return {};
+  return text.substr(start, count);
+}
+}  // namespace
+
+BoundedText<255> DisplayName(std::string_view address) {
+  std::string_view s = Trim(address);
+  std::size_t p = s.find(" (");
+  if (p != std::string_view::npos) {
+    std::size_t start = p + 2;
+    // Drops the last character of the text, whatever it is.
+    return start < s.size() ? s.substr(start, s.size() - 1 - start) : std::string_view();
+  }
+  p = s.find(" <");
+  if (p != std::string_view::npos) return s.substr(0, p);
+  return s;
+}
+
+BoundedText<255> NextToken() {
+  std::string_view source = TokenSource.View();
+  std::size_t start = 0;
+  while (start < source.size() && source[start] == ' ') ++start;
+  source.remove_prefix(start);
+  std::size_t end = source.find_first_of(" ;,");
+  BoundedText<255> token = source.substr(0, end);
+  std::string_view rest = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
+  TokenSource = rest;
+  return token;
+}
+
+DateAndTime ConvertDate(std::string_view value) {
+  BoundedText<255> upper = Trim(UpperCase(value));
+  std::string_view s = upper.View();
+  if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
+
+  BoundedText<10> month_name;
+  BoundedText<30> day;
+  BoundedText<30> year;
+  BoundedText<30> time;
+  if (CharIs(s, 2, '-') && CharIs(s, 5, '-')) {
+    std::int32_t number = DigitsValue(Part(s, 0, 2));
+    std::int16_t month = static_cast<std::int16_t>(number);
+    // Outside 1 to 12 the name stays empty, which the month string never holds.
+    if (month >= 1 && month <= 12) month_name = MonthNames[month];
+    day = Part(s, 3, 2);
+    year = Part(s, 6, 2);
+    time = Part(s, 9, 5);
+  } else {
+    TokenSource = s;
+    BoundedText<255> token = NextToken();
+    BoundedText<10> day10 = Trim(token);
+    day = day10;
+    token = NextToken();
+    month_name = Trim(token);
+    token = NextToken();
+    std::string_view y = Trim(token);
+    if (y.size() == 4) y.remove_prefix(2);
+    BoundedText<10> year10 = y;
+    year = year10;
+    token = NextToken();
+    time = Trim(token);
+  }
+  time = Trim(time);
+  if (CharIs(time, 1, ':')) {
+    BoundedText<30> padded = "0";
+    padded += time.View();
+    time = padded;
+  }
+  if (CharIs(day, 0, ' ')) day[0] = '0';
+  if (day.Size() == 1) {
+    BoundedText<30> padded = "0";
+    padded += day.View();
+    day = padded;
+  }
+  std::size_t position = month_name.Empty() ? std::string_view::npos : MonthString.find(month_name.View());
+  std::int64_t month_number = position == std::string_view::npos ? 0 : (static_cast<std::int64_t>(position) + 1 + 2) / 3;
+  BoundedText<12> month_text = NumberText(month_number, NumberForm::Signed16);
+  DateAndTime result;
+  if (month_text.Size() == 1) result.Date = "0";
+  result.Date += month_text.View();
+  result.Date += "-";
+  result.Date += day.View();
+  result.Date += "-";
+  result.Date += year.View();
+  result.Time = time;
+  return result;
+}
+
+std::int32_t DigitsValue(std::string_view text) {
+  text = text.substr(0, 128);
+  std::uint64_t value = 0;
+  bool any = false;
+  for (char c : text) {
+    if (c < '0' || c > '9') continue;
+    any = true;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+    if (value > 2147483647u) return 0;
+  }
+  return any ? static_cast<std::int32_t>(value) : 0;
+}
+
+BoundedText<12> NumberText(std::int64_t number, NumberForm form) {
+  std::int64_t n = number;
+  if (form == NumberForm::Signed16) n = static_cast<std::int16_t>(number);
+  else if (form == NumberForm::Unsigned16) n = static_cast<std::uint16_t>(number);
+  else n = static_cast<std::int32_t>(number);
+  char digits[24];
+  int count = 0;
+  bool negative = n < 0;
+  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-n) : static_cast<std::uint64_t>(n);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  BoundedText<12> text;
+  if (negative) text += '-';
+  while (count) text += digits[--count];
+  return text;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Conversions between Usenet header values and the narrow fields of a QWK
+// message header: a display name from an address, the date and time from a
+// "Date:" value, and the small number conversions of the article run.
+#include <cstdint>
+#include <string_view>
+
+#include "base/bounded_text.h"
+
+extern const char* const MonthNames[13];  // 1 to 12; entry 0 unused
+// The month names run together; month k occupies positions 3k - 2 to 3k.
+extern const std::string_view MonthString;
+
+// The text NextToken takes its tokens from.
+extern BoundedText<255> TokenSource;
+
+BoundedText<255> DisplayName(std::string_view address);
+
+struct DateAndTime {
+  BoundedText<30> Date;  // "MM-DD-YY"
+  BoundedText<30> Time;  // "HH:MM..."
+};
+DateAndTime ConvertDate(std::string_view value);
+
+// The next token of TokenSource, which loses the token and one delimiter.
+BoundedText<255> NextToken();
+
+// The number formed by the decimal digits among the first 128 characters;
+// 0 when there is none or it exceeds 2,147,483,647.
+std::int32_t DigitsValue(std::string_view text);
+
+enum class NumberForm { Signed16, Unsigned16, Signed32 };
+// The decimal text of the number taken as the form's integer type (8, 8 and
+// 12 characters at most).
+BoundedText<12> NumberText(std::int64_t number, NumberForm form);

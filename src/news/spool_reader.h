@@ -1,0 +1,29 @@
+#pragma once
+// The line reader of a spool file: lines are cut straight out of SpoolBuffer,
+// which is refilled by one read of up to 65,408 bytes when it is used up.
+// Line feed ends a line, carriage returns are dropped, byte 26 ends a line
+// and, as the next unread byte, the file's data.
+#include <cstdint>
+#include <string_view>
+
+#include "base/bounded_text.h"
+
+extern BoundedText<255> SpoolPath;
+// The line last read.
+extern BoundedText<255> CurrentLine;
+
+struct SpoolFileState {
+  int Handle = -1;
+  std::uint32_t Pos = 0;    // next unread byte of SpoolBuffer
+  std::uint32_t Count = 0;  // bytes of SpoolBuffer that hold data
+  bool DataEnded = false;   // the file gave no more bytes (or failed)
+};
+extern SpoolFileState SpoolFile;
+
+// Opens the file read-only over SpoolBuffer; the DOS error, 0 on success.
+int OpenSpoolFile(std::string_view path);
+void CloseSpoolFile();
+// Puts the next line, at most capacity (255) characters, into CurrentLine.
+void ReadSpoolLine(std::size_t capacity);
+// True when no byte can be read any more, or the next unread byte is 26.
+bool SpoolAtEnd();

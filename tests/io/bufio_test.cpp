@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dos/dos_file.h"
+#include "io/bufio.h"
+#include "io/mdosio.h"
+#include "io/memory_block.h"
+#include "support/packet_fixture.h"
+
+namespace {
+
+// n records of rec_size bytes; record i is filled with the byte 'A' + i % 26
+// and starts with its number in one byte.
+std::string Records(int n, int rec_size) {
+  std::string bytes;
+  for (int i = 0; i < n; ++i) {
+    std::string r(rec_size, static_cast<char>('A' + i % 26));
+    r[0] = static_cast<char>(i);
+    bytes += r;
+  }
+  return bytes;
+}
+
+class BufioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMdosioForTests();
+    SysClearFaults();
+    held_before = MemoryBytesHeld();
+  }
+  void TearDown() override {
+    BufClose(f);
+    SysClearFaults();
+    EXPECT_EQ(MemoryBytesHeld(), held_before);
+  }
+  std::string Make(const std::string& name, const std::string& bytes) {
+    std::string path = dir / name;
+    WriteWholeFile(path, bytes);
+    return path;
+  }
+
+  ScratchDirectory dir;
+  FailureCapture capture;
+  BufFile f;
+  std::size_t held_before = 0;
+};
+
+TEST_F(BufioTest, WindowSizes) {
+  struct Case {
+    std::uint16_t asked, rec_size, capacity, bytes;
+  } cases[] = {{512, 128, 508, 65024}, {512, 5, 512, 2560}, {10, 65024, 1, 65024}, {0, 4, 1, 4}};
+  std::string path = Make("F.DAT", "");
+  for (const Case& c : cases) {
+    BufOpen(f, path, c.asked, c.rec_size);
+    EXPECT_FALSE(BufResult);
+    EXPECT_EQ(f.Capacity, c.capacity);
+    EXPECT_EQ(f.BufBytes, c.bytes);
+    EXPECT_EQ(MemoryBytesHeld() - held_before, (c.bytes + 15u) / 16u * 16u);
+    EXPECT_TRUE(f.Backward);
+    BufClose(f);
+  }
+}
+
+TEST_F(BufioTest, OnlyWholeRecordsAreDelivered) {
+  std::string path = Make("F.DAT", Records(3, 128).substr(0, 300));
+  BufOpen(f, path, 512, 128);
+  char record[128];
+  BufRead(f, record);
+  EXPECT_FALSE(BufResult);
+  EXPECT_EQ(record[0], 0);
+  BufRead(f, record);
+  EXPECT_FALSE(BufResult);
+  EXPECT_EQ(record[0], 1);
+  std::memset(record, '#', sizeof record);
+  BufRead(f, record);
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(std::string(record, 128), std::string(128, '#'));
+  EXPECT_TRUE(BufEof(f));
+}
+
+TEST_F(BufioTest, SeekToWindowEndStaysInsideThenRefills) {
+  std::string path = Make("F.DAT", Records(20, 4));
+  BufOpen(f, path, 8, 4);
+  char record[4];
+  BufRead(f, record);
+  ASSERT_EQ(f.Count, 8);
+  long calls = SysCallCount();
+  BufSeek(f, f.BufStart + f.Count);
+  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(f.Pos, 8);
+  BufSeek(f, 3);  // a skip inside the window costs nothing either
+  EXPECT_EQ(SysCallCount(), calls);
+  BufSeek(f, 8);
+  BufRead(f, record);
+  EXPECT_FALSE(BufResult);
+  EXPECT_EQ(record[0], 8);
+  EXPECT_EQ(f.BufStart, 8u);
+  EXPECT_EQ(SysCallCount(), calls + 1);
+}
+
+TEST_F(BufioTest, BackwardSeekStartsTheWindowAQuarterBefore) {
+  std::string path = Make("F.DAT", Records(100, 4));
+  BufOpen(f, path, 16, 4);  // quarter: 4 records
+  char record[4];
+  struct Step {
+    std::uint32_t seek, window_start;
+  } steps[] = {{50, 50}, {30, 26}, {2, 0}, {4, 0}, {60, 60}, {5, 1}};
+  for (const Step& s : steps) {
+    BufSeek(f, s.seek);
+    BufRead(f, record);
+    EXPECT_FALSE(BufResult) << s.seek;
+    EXPECT_EQ(record[0], static_cast<char>(s.seek));
+    EXPECT_EQ(f.BufStart, s.window_start) << s.seek;
+  }
+}
+
+TEST_F(BufioTest, BackwardSeekToTheFileEndFindsNoRecord) {
+  std::string path = Make("F.DAT", Records(10, 4));
+  BufOpen(f, path, 16, 4);
+  char record[4] = {'#', '#', '#', '#'};
+  BufSeek(f, 40);
+  BufSeek(f, 10);  // lower than the window: a backward refill from record 0
+  BufRead(f, record);
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(std::string(record, 4), "####");
+  EXPECT_LE(f.Pos, f.Count);
+}
+
+TEST_F(BufioTest, SeekEndOverwritesAPartialRecord) {
+  std::string path = Make("F.NDX", "aaaaabbbbbcc");
+  BufOpen(f, path, 512, 5);
+  BufSeekEnd(f);
+  EXPECT_EQ(f.BufStart, 2u);
+  BufWrite(f, "zzzzz");
+  EXPECT_FALSE(BufResult);
+  BufClose(f);
+  EXPECT_EQ(ReadWholeFile(path), "aaaaabbbbbzzzzz");
+}
+
+TEST_F(BufioTest, WritesGoOutInWholeWindows) {
+  std::string path = Make("F.DAT", "");
+  BufOpen(f, path, 4, 2);
+  std::string expected;
+  for (int i = 0; i < 10; ++i) {
+    char r[2] = {static_cast<char>('a' + i), static_cast<char>('0' + i)};
+    BufWrite(f, r);
+    EXPECT_FALSE(BufResult);
+    expected.append(r, 2);
+  }
+  // Two full windows are in the file, the third is pending.
+  EXPECT_EQ(ReadWholeFile(path), expected.substr(0, 16));
+  BufSeek(f, 8);
+  BufWrite(f, "XX");  // inside the written window: replaced, Count unchanged
+  EXPECT_EQ(f.Count, 2);
+  BufClose(f);
+  expected.replace(16, 2, "XX");
+  EXPECT_EQ(ReadWholeFile(path), expected);
+}
+
+TEST_F(BufioTest, ReadOnlyFileTakesNoWrite) {
+  std::string path = Make("F.DAT", Records(3, 4));
+  BufOpenMode(f, path, 8, 4, 0);
+  char record[4];
+  BufRead(f, record);
+  std::uint16_t count = f.Count, pos = f.Pos;
+  BufWrite(f, "wxyz");
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(f.Count, count);
+  EXPECT_EQ(f.Pos, pos);
+  EXPECT_FALSE(f.Dirty);
+  BufClose(f);
+  EXPECT_EQ(ReadWholeFile(path), Records(3, 4));
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
+TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
+  BufOpen(f, dir / "MISSING.DAT", 512, 128);
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(f.Handle, -1);
+  EXPECT_EQ(f.Buffer, nullptr);
+  EXPECT_EQ(MemoryBytesHeld(), held_before);
+  long calls = SysCallCount();
+  BufClose(f);
+  char record[128];
+  BufRead(f, record);
+  EXPECT_TRUE(BufResult);
+  BufWrite(f, record);
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(SysCallCount(), calls);
+
+  BufOpen(f, Make("F.DAT", "x"), 8, 1);
+  BufWrite(f, "y");
+  BufClose(f);
+  calls = SysCallCount();
+  BufClose(f);
+  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(ReadWholeFile(dir / "F.DAT"), "y");
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
+TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
+  std::string path = Make("F.DAT", Records(4, 4));
+  BufOpen(f, path, 8, 4);
+  BufWrite(f, "abcd");
+  SysAddFault({SysOpKind::Write, false, "", 1, false, DosDiskFull});
+  BufFlush(f);
+  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(capture.Lines.empty());
+  EXPECT_EQ(f.BufStart, 1u);  // the window is rebased all the same
+  SysAddFault({SysOpKind::Read, false, "", 1, true, DosReadFault});
+  char record[4];
+  BufRead(f, record);
+  EXPECT_TRUE(BufResult);
+  EXPECT_EQ(capture.Lines.size(), 1u);
+  BufCreateEmpty(path);
+  EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/dos_file.h"
+#include "io/memory_block.h"
+#include "news/spool_reader.h"
+#include "news/spool_scan.h"
+#include "support/conversion_fixture.h"
+
+namespace {
+struct SpoolReaderTest : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    ResetConversionState();
+    dir = MakeScratchDir();
+    dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  }
+  void TearDown() override {
+    CloseSpoolFile();
+    dos_freemem(SpoolBuffer);
+    RemoveTree(dir);
+  }
+  // Every line the reader gives until SpoolAtEnd.
+  std::vector<std::string> Lines(const std::string& bytes) {
+    WriteBytes(dir + "/s", bytes);
+    EXPECT_EQ(OpenSpoolFile(dir + "/s"), 0);
+    // As the header phase reads: one line at least, then until the end.
+    std::vector<std::string> lines;
+    do {
+      ReadSpoolLine(255);
+      lines.push_back(CurrentLine.Str());
+    } while (!SpoolAtEnd());
+    CloseSpoolFile();
+    return lines;
+  }
+};
+
+using L = std::vector<std::string>;
+const std::string Z(1, '\x1a');
+}  // namespace
+
+TEST_F(SpoolReaderTest, CutsLinesByTheReaderRules) {
+  std::string l255(255, 'a'), l300 = std::string(255, 'b') + std::string(45, 'c');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    L lines;
+  } cases[] = {
+      {"plain lines", "a\nb\n", {"a", "b"}},
+      {"no final line feed", "a\nb", {"a", "b"}},
+      {"empty lines", "\n\nx\n", {"", "", "x"}},
+      {"carriage returns dropped anywhere", "a\r\nb\rc\n\r\n", {"a", "bc", ""}},
+      {"300 characters arrive as 255 and 45", l300 + "\nx\n", {l300.substr(0, 255), l300.substr(255), "x"}},
+      // The line ends with its 255th character; the line feed then gives an
+      // empty line of its own.
+      {"exactly 255 characters", l255 + "\nx\n", {l255, "", "x"}},
+      {"255 characters without line feed", l255, {l255}},
+      {"byte 26 ends a line", "ab\x1a" "cd\n", {"ab", "cd"}},
+      {"byte 26 at the start of a later line ends the data", "a\n\x1a" "b\n", {"a"}},
+      {"byte 26 as first byte is a line of its own", "\x1a" "a\nb\n", {Z, "a", "b"}},
+      {"a carriage return after the last line feed", "a\n\r", {"a", Z}},
+      {"a lone carriage return line", "a\n\r\nb\n", {"a", "", "b"}},
+      {"control bytes and high bytes kept", "\x01\x7f\xe3\xff\x0c\n", {"\x01\x7f\xe3\xff\x0c"}},
+      {"NUL kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+      {"empty file", "", {Z}},
+      {"only byte 26", "\x1a", {Z}},
+      {"only a line feed", "\n", {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << c.what;
+}
+
+TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
+  // A line that straddles the first refill, then enough data for four reads.
+  std::string bytes(SpoolBufferBytes - 3, 'x');
+  bytes[100] = '\n';
+  bytes += "abcdef\n";
+  std::string tail;
+  while (bytes.size() + tail.size() < 3 * SpoolBufferBytes + 10) tail += "0123456789abcdef\n";
+  bytes += tail;
+  WriteBytes(dir + "/s", bytes);
+  SysClearFaults();
+  ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
+  std::vector<std::string> lines;
+  while (!SpoolAtEnd()) {
+    ReadSpoolLine(255);
+    lines.push_back(CurrentLine.Str());
+  }
+  CloseSpoolFile();
+  // open, four reads with data, one read at the end, close
+  EXPECT_EQ(SysCallCount(), 1 + 4 + 1 + 1);
+  // Rebuild the physical lines: the 255-character cuts of the long first
+  // part are the only difference to the file.
+  std::size_t at = 0;
+  std::vector<std::string> physical;
+  while (at < bytes.size()) {
+    std::size_t nl = bytes.find('\n', at);
+    physical.push_back(bytes.substr(at, nl - at));
+    at = nl + 1;
+  }
+  std::vector<std::string> expected;
+  for (const std::string& p : physical) {
+    std::size_t k = 0;
+    do {
+      expected.push_back(p.substr(k, 255));
+      k += 255;
+    } while (k < p.size());
+    if (p.size() % 255 == 0 && !p.empty()) expected.push_back("");
+  }
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
+  WriteBytes(dir + "/s", "a\nb\n");
+  ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
+  EXPECT_FALSE(SpoolAtEnd());
+  EXPECT_FALSE(SpoolAtEnd());
+  ReadSpoolLine(255);
+  EXPECT_EQ(CurrentLine.View(), "a");
+  CloseSpoolFile();
+
+  SysAddFault({SysOpKind::Read, false, "/s", 2, false, DosReadFault});
+  std::string big(SpoolBufferBytes + 50, 'y');
+  big[10] = '\n';
+  WriteBytes(dir + "/s", big);
+  ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
+  std::vector<std::string> lines;
+  while (!SpoolAtEnd()) {
+    ReadSpoolLine(255);
+    lines.push_back(CurrentLine.Str());
+  }
+  // Only the first buffer's bytes are seen; the last line is cut where the
+  // data ended.
+  std::size_t seen = 0;
+  for (const std::string& l : lines) seen += l.size();
+  EXPECT_EQ(seen, SpoolBufferBytes - 1);
+}
+
+TEST(SeparatorLine, NeedsFromBlankANineAndAPunctuationMark) {
+  struct Case {
+    const char* line;
+    bool separator;
+  } cases[] = {
+      {"From jd@host.edu Mon Apr  5 18:01:16 1993", true},
+      {"From 9.", true},
+      {"From x9!", true},
+      {"From a:9", true},
+      {"From jd@host.edu Mon Apr  5 18:01:16 1883", false},  // no 9
+      {"From the mountain.", false},   // no 9
+      {"from jd 1993 12:00", false},   // lower case
+      {"From: jd 1993 12:00", false},  // no blank after From
+      {" From jd 1993 12:00", false},
+      {"From 1993", false},  // no punctuation
+      {"From ", false},
+      {"From", false},
+      {"Fro", false},
+      {"From9. x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSeparatorLine(c.line), c.separator) << c.line;
+}

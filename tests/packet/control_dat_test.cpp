@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/run_end.h"
+#include "dos/clock.h"
+#include "dos/dos_file.h"
+#include "packet/control_dat.h"
+#include "run/conference_table.h"
+#include "run/config.h"
+#include "support/conversion_fixture.h"
+
+namespace {
+LocalTime Readings[2];
+int ReadingsTaken = 0;
+LocalTime NextReading() { return Readings[ReadingsTaken++ % 2]; }
+
+struct ControlDatTest : ::testing::Test {
+  std::string dir;
+  void SetUp() override {
+    ResetConversionState();
+    dir = MakeScratchDir();
+    Config.WorkDir = dir + "/";
+    Config.BbsName = "Home BBS ";
+    Config.BbsCity = "Springfield, IL";
+    Config.BbsPhone = "555-1234";
+    Config.BbsId = "HOMEBBS";
+    Config.UserName = "John Doe";
+    // Date read at 23:59:59.99 on 3 June, time read a moment later: each
+    // line part has its own reading.
+    Readings[0] = {1995, 6, 3, 23, 59, 59, 99};
+    Readings[1] = {1995, 6, 4, 9, 5, 7, 0};
+    ReadingsTaken = 0;
+    Clock.Now = NextReading;
+  }
+  void TearDown() override {
+    UseSystemClock();
+    RemoveTree(dir);
+  }
+  std::string Written() { return ReadBytes(dir + "/CONTROL.DAT"); }
+};
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\r\n";
+  return text;
+}
+}  // namespace
+
+TEST_F(ControlDatTest, ConferenceZeroOnly) {
+  WriteControlDat();
+  EXPECT_EQ(Written(), Lines({"Home BBS ", "Springfield, IL", "555-1234", "SysOp, Sysop", "00000 ,HOMEBBS",
+                              "06-03-1995, 09:05:07", "John Doe", "MENU", "0", "0", "0", "0", "electronic.mail"}));
+  EXPECT_EQ(ControlDatPath, dir + "/CONTROL.DAT");
+  EXPECT_EQ(ReadingsTaken, 2);
+}
+
+TEST_F(ControlDatTest, ThreeConferencesEmptyCityAndReplacement) {
+  WriteBytes(dir + "/CONTROL.DAT", std::string(5000, 'o'));
+  for (const std::string& name : {std::string("comp.a"), std::string("comp.b"), std::string(70, 'c')})
+    FindOrAddConference(name);
+  Config.BbsCity = "";
+  WriteControlDat();
+  EXPECT_EQ(Written(), Lines({"Home BBS ", "", "555-1234", "SysOp, Sysop", "00000 ,HOMEBBS", "06-03-1995, 09:05:07",
+                              "John Doe", "MENU", "0", "0", "3", "0", "electronic.mail", "1", "comp.a", "2", "comp.b",
+                              "3", std::string(60, 'c')}));
+}
+
+TEST_F(ControlDatTest, TwoDigitsDateAndTimeTexts) {
+  struct Case {
+    int n;
+    const char* text;
+  } cases[] = {{0, "00"}, {7, "07"}, {10, "10"}, {99, "99"}, {123, "23"}};
+  for (const Case& c : cases) EXPECT_EQ(TwoDigits(c.n).View(), c.text) << c.n;
+  Readings[0] = {2031, 12, 31, 0, 0, 0, 0};
+  Readings[1] = {2031, 1, 1, 0, 0, 0, 50};
+  ReadingsTaken = 0;
+  EXPECT_EQ(DateText().View(), "12-31-2031");
+  EXPECT_EQ(TimeText().View(), "00:00:00");
+}
+
+TEST_F(ControlDatTest, CannotCreate) {
+  Config.WorkDir = dir + "/missing/";
+  try {
+    WriteControlDat();
+    FAIL() << "the run goes on";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.ExitCode, 1);
+  }
+  EXPECT_EQ(CapturedFailureText, "Unable to create: " + dir + "/missing/CONTROL.DAT\n");
+}
+
+TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
+  struct Case {
+    SysFault fault;
+    int exit_code;
+    std::size_t lines_kept;
+  } cases[] = {
+      {{SysOpKind::Write, false, "CONTROL.DAT", 6, false, DosDiskFull}, 101, 5},
+      {{SysOpKind::Write, false, "CONTROL.DAT", 1, false, DosAccessDenied}, 5, 0},
+      {{SysOpKind::Close, false, "CONTROL.DAT", 1, false, DosWriteFault}, 29, 13},
+  };
+  for (const Case& c : cases) {
+    SysClearFaults();
+    SysAddFault(c.fault);
+    CapturedFailureText.clear();
+    try {
+      WriteControlDat();
+      FAIL() << "the run goes on";
+    } catch (const RunEnded& end) {
+      EXPECT_EQ(end.ExitCode, c.exit_code);
+    }
+    EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;
+    std::string kept = Written();
+    std::size_t lines = 0;
+    for (std::size_t at = kept.find("\r\n"); at != std::string::npos; at = kept.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, c.lines_kept) << c.exit_code;
+  }
+}

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/run_end.h"
+#include "console/screen.h"
+#include "dos/dos_file.h"
+#include "io/mdosio.h"
+#include "io/memory_block.h"
+#include "packet/index_builder.h"
+#include "support/packet_fixture.h"
+
+namespace {
+
+using Messages = std::vector<PacketMessage>;
+using Entries = std::vector<NdxEntry>;
+
+PacketMessage M(std::uint16_t conference, std::string to, std::string subject, std::uint32_t blocks,
+                std::string block_count = "") {
+  return {conference, std::move(to), std::move(subject), blocks, std::move(block_count)};
+}
+
+class BuildIndexesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetMdosioForTests();
+    ResetIndexBuilderForTests();
+    ResetScreenForTests();
+    SysClearFaults();
+    packet = dir / "MESSAGES.DAT";
+  }
+  void TearDown() override {
+    ResetIndexBuilderForTests();
+    SysClearFaults();
+  }
+  void Build(const Messages& messages, const std::string& user = "Nobody Here") {
+    WritePacketFile(packet, messages);
+    BuildIndexes(packet, user);
+  }
+  // The exit code of a run that must end, with the line it wrote.
+  int BuildExpectingEnd(const std::string& user = "Nobody Here") {
+    try {
+      BuildIndexes(packet, user);
+    } catch (const RunEnded& e) {
+      return e.ExitCode;
+    }
+    ADD_FAILURE() << "the run did not end";
+    return -1;
+  }
+  Entries Ndx(const std::string& name) { return ReadNdxFile(dir / name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
+  std::vector<std::string> NdxFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path))
+      if (e.path().extension() == ".NDX") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::string Row24() {
+    std::string text;
+    for (int x = 1; x <= 80; ++x) text += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
+    return text;
+  }
+
+  ScratchDirectory dir;
+  FailureCapture capture;
+  std::string packet;
+};
+
+TEST_F(BuildIndexesTest, FirstMessageIsRecordTwoAndBlockCountsStepTheWalk) {
+  Build({M(3, "ALL", "one", 3), M(3, "ALL", "two", 2), M(3, "ALL", "three", 4)});
+  EXPECT_EQ(ReadWholeFile(dir / "003.NDX").substr(0, 5), std::string("\x00\x00\x00\x82\x03", 5));
+  EXPECT_EQ(Ndx("003.NDX"), (Entries{{2, 3}, {5, 3}, {7, 3}}));
+  // 000.NDX was opened first but received nothing; PERSONAL.NDX neither.
+  EXPECT_EQ(NdxFiles(), std::vector<std::string>{"003.NDX"});
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
+TEST_F(BuildIndexesTest, ConferenceByteAndFileNames) {
+  Build({M(300, "ALL", "a", 2), M(7, "ALL", "b", 2), M(0, "ALL", "c", 2), M(1234, "ALL", "d", 2)});
+  EXPECT_EQ(Ndx("300.NDX"), (Entries{{2, 0}}));
+  EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));
+  EXPECT_EQ(Ndx("000.NDX"), (Entries{{6, 0}}));
+  EXPECT_EQ(Ndx("1234.NDX"), (Entries{{8, 0}}));
+}
+
+TEST_F(BuildIndexesTest, ConferenceThatComesBackIsAppendedInFileOrder) {
+  Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 3), M(5, "ALL", "c", 2)});
+  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}, {7, 5}}));
+  EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));
+  EXPECT_EQ(NdxFiles(), (std::vector<std::string>{"005.NDX", "007.NDX"}));
+}
+
+TEST_F(BuildIndexesTest, AnIndexLeftFromAnEarlierRunIsAppendedTo) {
+  WriteWholeFile(dir / "005.NDX", std::string("\x00\x00\x00\x81\x05", 5));
+  Build({M(5, "ALL", "a", 2)});
+  EXPECT_EQ(Ndx("005.NDX"), (Entries{{1, 5}, {2, 5}}));
+}
+
+TEST_F(BuildIndexesTest, CancelMessagesStayOutOfTheConferenceIndexOnly) {
+  Build({M(4, "ALL", "cmsg cancel <1@x.org>", 2),
+         M(4, "ALL", "CMSG CANCEL <2@x.org>", 2),
+         M(4, "ALL", "Re: cmsg cancel <3@x>", 2),
+         M(4, "John Smith", "cmsg cancel <4@x.org>", 2),
+         M(4, "ALL", "cmsg cancel 5", 2)},
+        "John Smith");
+  EXPECT_EQ(Ndx("004.NDX"), (Entries{{4, 4}, {10, 4}}));
+  EXPECT_EQ(Ndx("PERSONAL.NDX"), (Entries{{8, 4}}));
+}
+
+TEST_F(BuildIndexesTest, PersonalIndexHoldsWhatSoundsLikeTheUser) {
+  Build({M(1, "JON SMITH", "a", 2),
+         M(1, "ALL", "b", 2),
+         M(2, "john smith", "c", 2),
+         M(300, "Jon Smyth", "d", 2),
+         M(2, "Joan Smith", "e", 2),
+         M(2, " JON SMITH", "f", 2),
+         M(2, "Jane Doe", "g", 2)},
+        "John Smith");
+  EXPECT_EQ(Ndx("PERSONAL.NDX"), (Entries{{2, 1}, {6, 2}, {8, 0}, {10, 2}}));
+  EXPECT_EQ(Ndx("001.NDX").size(), 2u);
+}
+
+TEST_F(BuildIndexesTest, BadBlockCountEndsTheWalkQuietly) {
+  struct Case {
+    const char* name;
+    std::string block_count;
+  } cases[] = {{"blank", "      "}, {"zero", "0"}, {"letters", "ab"}, {"past the end", "9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& f : NdxFiles()) std::filesystem::remove(dir / f);
+    ResetScreenForTests();
+    Messages messages = {M(6, "ALL", "a", 2), M(6, "ALL", "bad", 2, c.block_count), M(6, "ALL", "c", 2)};
+    Build(messages);
+    EXPECT_EQ(Ndx("006.NDX"), (Entries{{2, 6}}));
+    // The final line shows a position just beyond the file.
+    std::string size = std::to_string(128 * 7);
+    EXPECT_EQ(Row24().substr(1, 78), ProgressLine(6, 8, 128 * 7));
+    EXPECT_NE(Row24().find("(1024 / " + size + ")"), std::string::npos);
+  }
+}
+
+TEST_F(BuildIndexesTest, DigitsAnywhereInTheBlockCountCount) {
+  Build({M(2, "ALL", "a", 3, " 3 "), M(2, "ALL", "b", 12, "1a2"), M(2, "ALL", "c", 2)});
+  EXPECT_EQ(Ndx("002.NDX"), (Entries{{2, 2}, {5, 2}, {17, 2}}));
+}
+
+TEST_F(BuildIndexesTest, ProgressLineOnRow24) {
+  Build({M(1, "ALL", "a", 2), M(12, "ALL", "b", 317)});
+  std::string expected = " Indexing conference # 12 (40960 / 40960)";
+  expected.resize(78, ' ');
+  std::string row = Row24();
+  EXPECT_EQ(row.substr(1, 78), expected);
+  EXPECT_EQ(row[0], ' ');
+  for (int x = 2; x <= 79; ++x) EXPECT_EQ(ScreenBuffer[(x - 1) + 80 * 23].Attr, 0x5F) << x;
+  EXPECT_EQ(ScreenBuffer[0 + 80 * 23].Attr, 0x07);
+  EXPECT_EQ(ScreenBuffer[79 + 80 * 23].Attr, 0x07);
+}
+
+TEST_F(BuildIndexesTest, MoreThan65535BlocksAreIndexedToTheLastMessage) {
+  // Messages of more than 32768 blocks are legitimate, and record numbers
+  // pass 65536 without wrapping.
+  Messages messages = {M(1, "ALL", "big", 40000), M(2, "ALL", "bigger", 30000)};
+  for (int i = 0; i < 600; ++i) messages.push_back(M(3, "ALL", "small", 2));
+  Build(messages);
+  EXPECT_EQ(Ndx("001.NDX"), (Entries{{2, 1}}));
+  EXPECT_EQ(Ndx("002.NDX"), (Entries{{40002, 2}}));
+  Entries third = Ndx("003.NDX");
+  ASSERT_EQ(third.size(), 600u);
+  EXPECT_EQ(third.front().Record, 70002u);
+  EXPECT_EQ(third.back().Record, 70002u + 2 * 599);
+  EXPECT_EQ(std::filesystem::file_size(packet), 128u * (70001 + 1200));
+}
+
+TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
+  struct Case {
+    const char* name;
+    std::string content;  // "-": no file at all
+    std::string line;
+  } cases[] = {
+      {"missing", "-", "Cannot open: " + packet},
+      {"short", std::string(50, 'x'), packet + " packet header Read error!"},
+      {"header block only", std::string(128, ' '), "Unexpected end of " + packet},
+  };
+  std::size_t held = MemoryBytesHeld();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture.Lines.clear();
+    capture.Pauses = 0;
+    std::filesystem::remove(packet);
+    if (c.content != "-") WriteWholeFile(packet, c.content);
+    EXPECT_EQ(BuildExpectingEnd(), 1);
+    EXPECT_EQ(capture.Lines, std::vector<std::string>{c.line});
+    EXPECT_EQ(capture.Pauses, 0);
+  }
+  // The run that wrote no message leaves the two empty files of the set-up.
+  EXPECT_EQ(NdxFiles(), (std::vector<std::string>{"000.NDX", "PERSONAL.NDX"}));
+  EXPECT_EQ(std::filesystem::file_size(dir / "000.NDX"), 0u);
+  // A later build in the same process first releases what the ended one held.
+  Build({M(1, "ALL", "a", 2)});
+  EXPECT_EQ(MemoryBytesHeld(), held);
+}
+
+TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
+  SysAddFault({SysOpKind::Create, false, "007.NDX", 1, true, DosAccessDenied});
+  Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2), M(7, "ALL", "d", 2)});
+  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}, {6, 5}}));
+  EXPECT_FALSE(Exists("007.NDX"));
+  std::string line = " DOS error [ACCESS DENIED] on file [" + (dir / "007.NDX") + "] during [CREAT]";
+  EXPECT_EQ(capture.Lines, (std::vector<std::string>{line, line}));
+  EXPECT_EQ(capture.Pauses, 2);
+}
+
+TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
+  RetryCount = 1;
+  WriteWholeFile(dir / "PERSONAL.NDX", "");
+  SysAddFault({SysOpKind::Open, false, "PERSONAL.NDX", 1, true, DosAccessDenied});
+  Build({M(5, "John Smith", "a", 2)}, "John Smith");
+  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}}));
+  ASSERT_EQ(capture.Lines.size(), 1u);
+  EXPECT_EQ(capture.Lines[0], " DOS error [ACCESS DENIED] on file [" + (dir / "PERSONAL.NDX") + "] during [OPEN]");
+  // Closing found it empty and deleted it, as any empty index.
+  EXPECT_FALSE(Exists("PERSONAL.NDX"));
+}
+
+TEST_F(BuildIndexesTest, LongPathsAreNotCut) {
+  std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e'));
+  std::filesystem::create_directories(deep);
+  packet = deep + "/MESSAGES.DAT";
+  Build({M(9, "ALL", "a", 2)});
+  EXPECT_EQ(ReadNdxFile(deep + "/009.NDX"), (Entries{{2, 9}}));
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
+TEST_F(BuildIndexesTest, AnUnknownPacketSizeStillEndsTheWalk) {
+  // A hidden name is not found by the size lookup but opens.
+  packet = dir / ".MESSAGES.DAT";
+  Build({M(5, "ALL", "a", 2), M(5, "ALL", "b", 2)});
+  EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
+  EXPECT_NE(Row24().find("(128 / 0)"), std::string::npos);
+}
+
+}  // namespace

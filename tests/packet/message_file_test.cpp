@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "dos/dos_file.h"
+#include "packet/message_file.h"
+#include "packet/message_stream.h"
+#include "packet/qwk_header.h"
+#include "run/config.h"
+#include "support/conversion_fixture.h"
+
+namespace {
+struct MessageFileTest : ::testing::Test {
+  void SetUp() override { ResetConversionState(); }
+};
+
+std::string Article(int n, std::size_t body_bytes = 20) {
+  return "From jd@host.edu Mon Jun  5 14:05:33 1995\nFrom: jd@host.edu\nDate: 6 Jun 95 9:05\nSubject: n" +
+         std::to_string(n) + "\n\n" + std::string(body_bytes, 'b') + "\n";
+}
+
+std::string Articles(int count, std::size_t body_bytes = 20) {
+  std::string spool;
+  for (int i = 1; i <= count; ++i) spool += Article(i, body_bytes);
+  return spool;
+}
+}  // namespace
+
+TEST_F(MessageFileTest, NewFileWithoutArticleIsTheHeaderBlockAlone) {
+  ConvertedSpool run({});
+  EXPECT_EQ(run.ExitCode, -1);
+  ASSERT_EQ(run.Messages.size(), 128u);
+  std::string_view block = run.Messages;
+  EXPECT_EQ(block.substr(0, 37), "Produced by Qmail Compatible ZT v1.01");
+  EXPECT_EQ(block.substr(64, 2), "\r\n");
+  EXPECT_EQ(block.substr(126, 2), "\r\n");
+  // Lines filled with blanks, no other line end inside.
+  EXPECT_EQ(block.substr(0, 64).find_first_of("\r\n"), std::string_view::npos);
+  EXPECT_EQ(block.substr(66, 60).find_first_of("\r\n"), std::string_view::npos);
+  EXPECT_EQ(block[63], ' ');
+  EXPECT_EQ(block[125], ' ');
+  EXPECT_EQ(block, PacketHeaderBlock());
+}
+
+TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
+  std::string root = MakeScratchDir();
+  std::filesystem::create_directory(root + "/spool");
+  WriteBytes(root + "/spool/a", Articles(2));
+  UseDirectories(root + "/spool", root);
+  WriteBytes(MessagesPath, "");
+  ASSERT_EQ(RunConversionSteps(false), -1);
+  std::string first = ReadBytes(MessagesPath);
+  ASSERT_EQ(first.substr(0, 128), PacketHeaderBlock());
+  ASSERT_EQ(ParseMessages(first).size(), 2u);
+
+  ResetConversionState();
+  UseDirectories(root + "/spool", root);
+  ASSERT_EQ(RunConversionSteps(false), -1);
+  std::string second = ReadBytes(MessagesPath);
+  ASSERT_EQ(second.size(), 2 * first.size() - 128);
+  EXPECT_EQ(second.substr(0, first.size()), first);
+  std::vector<ParsedMessage> m = ParseMessages(second);
+  ASSERT_EQ(m.size(), 4u);
+  // Numbers start at 1 again; the second run's messages equal the first's.
+  EXPECT_EQ(Field(m[2].Header, MsgNumberOffset, 7), "1      ");
+  EXPECT_EQ(second.substr(first.size()), first.substr(128));
+  RemoveTree(root);
+}
+
+TEST_F(MessageFileTest, CannotOpenOrCreate) {
+  Config.WorkDir = "/nonexistent-zt-dir/";
+  MessagesPath = "/nonexistent-zt-dir/MESSAGES.DAT";
+  EXPECT_EQ(RunConversionSteps(false), 1);
+  EXPECT_EQ(CapturedFailureText, "Cannot open/create: /nonexistent-zt-dir/MESSAGES.DAT\n");
+}
+
+TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
+  struct Case {
+    int articles;
+    std::size_t body;
+  } cases[] = {{100, 20}, {3000, 200}, {40, 70000}};
+  for (const Case& c : cases) {
+    ResetConversionState();
+    ConvertedSpool run({{"a", Articles(c.articles, c.body)}});
+    std::string problem;
+    ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
+    long writes = SysCallCount(SysOpKind::Write);
+    long seeks = SysCallCount(SysOpKind::Seek);
+    long buffers = static_cast<long>((run.Messages.size() + MessageStreamBufferBytes - 1) / MessageStreamBufferBytes);
+    if (c.body < MessageStreamBufferBytes) {
+      // Each buffer but the last goes out a little short of full, to keep
+      // the open message's header: never more than one extra write.
+      EXPECT_GE(writes, buffers) << c.articles;
+      EXPECT_LE(writes, buffers + 1) << c.articles;
+      EXPECT_EQ(seeks, 1) << "only the move to the end on opening";
+    } else {
+      // A message larger than the buffer rewrites its header in the file.
+      EXPECT_LE(writes, buffers + 2 * c.articles) << c.articles;
+      EXPECT_LE(seeks, 1 + 2 * c.articles) << c.articles;
+    }
+  }
+}
+
+TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
+  std::string root = MakeScratchDir();
+  std::string path = root + "/f";
+  SysResult r = SysCreate(path);
+  ASSERT_EQ(r.Error, 0);
+  MessageStream& s = MessageFile;
+  StartStream(s, static_cast<int>(r.Value), path, 0, 0);
+  SysAddFault({SysOpKind::Write, false, "", 1, false, DosDiskFull});
+  std::string chunk(MessageStreamBufferBytes, 'x');
+  StreamWrite(s, chunk.data(), chunk.size());
+  EXPECT_EQ(s.Error, 0);  // still in the buffer
+  StreamWrite(s, "y", 1);
+  EXPECT_EQ(s.Error, DosDiskFull);
+  long calls = SysCallCount();
+  StreamWrite(s, chunk.data(), chunk.size());
+  StreamFlush(s);
+  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(s.Error, DosDiskFull);
+  StreamClose(s);
+  EXPECT_EQ(ReadBytes(path), "");
+
+  // Positions are 32-bit: a write past 4 GiB fails before any call.
+  r = SysCreate(path);
+  StartStream(s, static_cast<int>(r.Value), path, 0xFFFFFF00u, 0xFFFFFF00u);
+  calls = SysCallCount();
+  StreamWrite(s, chunk.data(), 0xFF);
+  EXPECT_EQ(s.Error, 0);
+  StreamWrite(s, chunk.data(), 2);
+  EXPECT_EQ(s.Error, DosDiskFull);
+  EXPECT_EQ(SysCallCount(), calls);
+  s.BufferUsed = 0;  // nothing of this may reach the file
+  StreamClose(s);
+  RemoveTree(root);
+}
+
+TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
+  // About three buffers of messages; the second write finds the disk full.
+  SysAddFault({SysOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
+  ConvertedSpool run({{"a", Articles(700, 300)}});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
+  // The first write went out whole: every message in it is complete.
+  ASSERT_GT(run.Messages.size(), 60000u);
+  ASSERT_LE(run.Messages.size(), MessageStreamBufferBytes);
+  std::vector<ParsedMessage> m = ParseMessages(run.Messages);
+  ASSERT_GT(m.size(), 100u);
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    EXPECT_EQ(Field(m[i].Header, SubjectOffset, 25), ("n" + std::to_string(i + 1)) + std::string(24 - std::to_string(i + 1).size(), ' '));
+    EXPECT_EQ(m[i].BlockCount, 4u);
+  }
+  EXPECT_EQ(run.Messages.size() % 128, 0u);
+}
+
+TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
+  struct Case {
+    const char* what;
+    SysFault fault;
+  } cases[] = {
+      {"the last write comes up short", {SysOpKind::Write, false, "MESSAGES.DAT", 1, false, DosDiskFull}},
+      {"the last write fails", {SysOpKind::Write, false, "MESSAGES.DAT", 1, false, DosWriteFault}},
+      {"the close fails", {SysOpKind::Close, false, "MESSAGES.DAT", 1, false, DosAccessDenied}},
+  };
+  for (const Case& c : cases) {
+    ResetConversionState();
+    SysAddFault(c.fault);
+    ConvertedSpool run({{"a", Articles(3)}});
+    EXPECT_EQ(run.ExitCode, 1) << c.what;
+    EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n") << c.what;
+  }
+}
+
+TEST_F(MessageFileTest, MessagesDatLinkedToDevFull) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
+  std::string root = MakeScratchDir();
+  std::filesystem::create_directory(root + "/spool");
+  WriteBytes(root + "/spool/a", Articles(5));
+  UseDirectories(root + "/spool", root);
+  std::filesystem::create_symlink("/dev/full", MessagesPath);
+  EXPECT_EQ(RunConversionSteps(), 1);
+  EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
+  EXPECT_FALSE(std::filesystem::exists(root + "/CONTROL.DAT"));
+  RemoveTree(root);
+}

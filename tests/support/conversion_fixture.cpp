@@ -1,0 +1,178 @@
+#include "support/conversion_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/run_end.h"
+#include "console/console_text.h"
+#include "console/screen.h"
+#include "dos/clock.h"
+#include "dos/dir_search.h"
+#include "dos/dos_file.h"
+#include "io/debug_output.h"
+#include "io/memory_block.h"
+#include "news/article_fields.h"
+#include "news/message_writer.h"
+#include "news/name_date.h"
+#include "news/spool_scan.h"
+#include "packet/control_dat.h"
+#include "packet/message_file.h"
+#include "packet/qwk_header.h"
+#include "run/conference_table.h"
+#include "run/config.h"
+
+std::string CapturedFailureText;
+
+namespace {
+void Capture(std::string_view text) { CapturedFailureText += text; }
+TextStream CaptureStream{Capture};
+}  // namespace
+
+std::string MakeScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zt-convert-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+void RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(path, ec);
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void ResetConversionState() {
+  ResetConferences();
+  ClearArticleFields();
+  ResetMessageWriterForTests();
+  MessageCounter = 0;
+  TokenSource.Clear();
+  SysClearFaults();
+  ResetScreenForTests();
+  SetMemoryLimitForTests(0);
+  UseSystemClock();
+  Config = ConfigRecord{};
+  MessagesPath.clear();
+  CapturedFailureText.clear();
+  debug_output = &CaptureStream;
+  PlainErrorSink = Capture;
+}
+
+void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
+  Config.SpoolDir = spool_dir + "/";
+  Config.WorkDir = work_dir + "/";
+  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
+}
+
+int RunConversionSteps(bool write_control_dat) {
+  try {
+    dos_getmem(SpoolBuffer, SpoolBufferBytes);
+    OpenMessageFile();
+    std::string spool_dir(Config.SpoolDir.View());
+    for (const SysDirEntry& entry : SysFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
+    CloseMessageFile();
+    dos_freemem(SpoolBuffer);
+    if (write_control_dat) WriteControlDat();
+  } catch (const RunEnded& end) {
+    dos_freemem(SpoolBuffer);
+    if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
+    MessageFile.Handle = -1;
+    return end.ExitCode;
+  }
+  return -1;
+}
+
+ConvertedSpool::ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files) {
+  Root = MakeScratchDir();
+  SpoolDir = Root + "/spool";
+  WorkDir = Root + "/work";
+  std::filesystem::create_directory(SpoolDir);
+  std::filesystem::create_directory(WorkDir);
+  for (const auto& [name, bytes] : files) WriteBytes(SpoolDir + "/" + name, bytes);
+  UseDirectories(SpoolDir, WorkDir);
+  ExitCode = RunConversionSteps(false);
+  Messages = ReadBytes(WorkDir + "/MESSAGES.DAT");
+}
+
+ConvertedSpool::~ConvertedSpool() { RemoveTree(Root); }
+
+std::string Field(const std::string& header, std::size_t offset, std::size_t width) {
+  return header.substr(offset, width);
+}
+
+std::vector<ParsedMessage> ParseMessages(std::string_view file, std::string* problem) {
+  std::vector<ParsedMessage> messages;
+  std::size_t at = 128;
+  while (at < file.size()) {
+    ParsedMessage m;
+    m.Offset = static_cast<std::uint32_t>(at);
+    if (at + 128 > file.size()) {
+      if (problem) *problem = "header cut short at " + std::to_string(at);
+      break;
+    }
+    m.Header = std::string(file.substr(at, 128));
+    std::string digits = Field(m.Header, BlockCountOffset, BlockCountWidth);
+    m.BlockCount = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
+    if (m.BlockCount < 2 || at + 128ull * m.BlockCount > file.size()) {
+      if (problem) *problem = "block count '" + digits + "' at " + std::to_string(at) + " does not fit the file";
+      break;
+    }
+    std::string_view body = file.substr(at + 128, 128ull * (m.BlockCount - 1));
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+      if (static_cast<std::uint8_t>(body[i]) == QwkLineEnd) {
+        m.Lines.emplace_back(body.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+    m.Fill = std::string(body.substr(start));
+    messages.push_back(std::move(m));
+    at += 128ull * messages.back().BlockCount;
+  }
+  return messages;
+}
+
+std::string FirstDifference(std::string_view expected, std::string_view actual) {
+  std::size_t n = std::min(expected.size(), actual.size());
+  std::size_t i = 0;
+  while (i < n && expected[i] == actual[i]) ++i;
+  if (i == n && expected.size() == actual.size()) return "";
+  std::size_t from = i >= 16 ? ((i - 16) & ~std::size_t{15}) : 0;
+  auto dump = [&](std::string_view bytes) {
+    std::ostringstream out;
+    for (std::size_t row = from; row < std::min(bytes.size(), from + 48); row += 16) {
+      char label[24];
+      std::snprintf(label, sizeof label, "%08zx ", row);
+      out << label;
+      std::string text;
+      for (std::size_t k = row; k < row + 16 && k < bytes.size(); ++k) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x ", static_cast<unsigned char>(bytes[k]));
+        out << hex;
+        unsigned char c = static_cast<unsigned char>(bytes[k]);
+        text += (c >= 32 && c < 127) ? static_cast<char>(c) : '.';
+      }
+      out << " |" << text << "|\n";
+    }
+    return out.str();
+  };
+  std::ostringstream out;
+  out << "first difference at offset " << i << " (0x" << std::hex << i << std::dec << "); sizes expected "
+      << expected.size() << ", actual " << actual.size() << "\nexpected:\n"
+      << dump(expected) << "actual:\n"
+      << dump(actual);
+  return out.str();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// Shared pieces of the conversion tests: a scratch directory, file helpers,
+// a clean process state, the "/IN" conversion steps run in-process, and a
+// reader that walks MESSAGES.DAT block by block.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::string MakeScratchDir();
+void RemoveTree(const std::string& path);
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
+
+// Conference table, article and writer values, faults, screen, Config,
+// memory limit and the clock back to a fresh run; captures what the run
+// prints on the failure output and the message box.
+void ResetConversionState();
+extern std::string CapturedFailureText;  // debug_output and ShowMessage lines
+
+// Config.SpoolDir := spool_dir + "/", Config.WorkDir := work_dir + "/",
+// MessagesPath accordingly.
+void UseDirectories(const std::string& spool_dir, const std::string& work_dir);
+// The "/IN" run up to CONTROL.DAT (no index, no archiver). The exit code
+// when the run ended early, else -1.
+int RunConversionSteps(bool write_control_dat = true);
+
+// One spool directory with the given files, converted into a fresh work
+// directory; both are removed on destruction.
+struct ConvertedSpool {
+  std::string Root, SpoolDir, WorkDir;
+  int ExitCode = -1;
+  std::string Messages;  // MESSAGES.DAT after the run
+  explicit ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files);
+  ~ConvertedSpool();
+};
+
+struct ParsedMessage {
+  std::uint32_t Offset = 0;
+  std::string Header;               // the 128 header bytes
+  std::vector<std::string> Lines;   // body lines, 227 terminators removed
+  std::string Fill;                 // bytes after the last terminator
+  std::uint32_t BlockCount = 0;     // as the header's digits say
+};
+
+// Walks the messages after the 128-byte packet header block. Stops with a
+// failure in problem when a block count does not fit the file.
+std::vector<ParsedMessage> ParseMessages(std::string_view file, std::string* problem = nullptr);
+std::string Field(const std::string& header, std::size_t offset, std::size_t width);
+// Hex and text of the bytes around the first difference, "" when equal.
+std::string FirstDifference(std::string_view expected, std::string_view actual);
