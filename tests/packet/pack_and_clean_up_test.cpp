@@ -57,6 +57,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     setenv("FAKE_ARCHIVER_LOG", Log.c_str(), 1);
     setenv("FAKE_ARCHIVER_MAKE", "1", 1);
     unsetenv("FAKE_ARCHIVER_EXIT");
+    unsetenv("FAKE_ARCHIVER_KILLED");
   }
   void TearDown() override {
     PlainOutputSink = SysWritePlainStdout;
@@ -69,6 +70,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     unsetenv("FAKE_ARCHIVER_LOG");
     unsetenv("FAKE_ARCHIVER_MAKE");
     unsetenv("FAKE_ARCHIVER_EXIT");
+    unsetenv("FAKE_ARCHIVER_KILLED");
   }
 
   // The exit code, or -1 when the run went on.
@@ -184,8 +186,10 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
     std::string Archiver;
     const char* ExitCode;
     bool Makes;
+    bool Killed = false;
   } cases[] = {
       {"archiver fails", FakeArchiver, "3", true},
+      {"archiver killed", FakeArchiver, "0", true, true},
       {"archiver makes nothing", FakeArchiver, "0", false},
       {"no archiver configured", "", "0", true},
       {"archiver missing", Tree / "no-zip", "0", true},
@@ -200,6 +204,11 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
       setenv("FAKE_ARCHIVER_MAKE", "1", 1);
     } else {
       unsetenv("FAKE_ARCHIVER_MAKE");
+    }
+    if (c.Killed) {
+      setenv("FAKE_ARCHIVER_KILLED", "1", 1);
+    } else {
+      unsetenv("FAKE_ARCHIVER_KILLED");
     }
     IndexWanted = true;
     Err.clear();
