@@ -166,7 +166,7 @@ TEST(MultiMail, OpensThePacketOfTheRealCorpus) {
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
   ScratchDir tree;
   for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(tree / dir);
-  ShellResult spool = RunShell("python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree / "spool"));
+  ShellResult spool = RunShell("timeout 20 python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree / "spool"));
   ASSERT_EQ(spool.ExitCode, 0) << spool.Err;
 
   // ZT in a directory of its own, with its configuration and list beside it.
