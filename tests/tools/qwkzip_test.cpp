@@ -17,9 +17,10 @@ ShellResult RunQwkZip(const std::string& archive, const std::string& pattern, co
   return RunShell(env + ShellQuote(QwkZip) + " " + ShellQuote(archive) + " " + ShellQuote(pattern));
 }
 
-// The names in the archive, as unzip lists them (one a line).
+// The names in the archive, one a line, in byte order (the shell's file
+// order depends on the locale).
 std::string Listing(const std::string& archive) {
-  return RunShell("unzip -Z1 " + ShellQuote(archive)).Out;
+  return RunShell("unzip -Z1 " + ShellQuote(archive) + " | LC_ALL=C sort").Out;
 }
 
 }  // namespace
@@ -48,6 +49,12 @@ TEST(QwkZip, PacksEveryOrdinaryFileOfTheDirectoryWithoutDirectoryNames) {
   r = RunQwkZip(tree / "work dir/P.QWK", tree / "work dir/*.*");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(Listing(tree / "work dir/P.QWK"), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
+
+  // Relative names, as ZT gives them with an empty work directory: the
+  // pattern alone is the current directory.
+  r = RunShell("cd " + ShellQuote(tree / "work dir") + " && " + ShellQuote(QwkZip) + " '../out put/R.QWK' '*.*'");
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(Listing(tree / "out put/R.QWK"), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nP.QWK\nno dot\n");
 }
 
 TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
