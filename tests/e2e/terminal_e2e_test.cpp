@@ -1,5 +1,6 @@
 // The real program in a real 80x25 terminal (tmux): what the screen shows,
-// the message box's wait, and the terminal given back on every way out.
+// the message box's wait, the archiver's window, and the terminal given back
+// on every way out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "support/tmux.h"
 
@@ -161,4 +163,61 @@ TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
   ExpectTerminalGivenBack();
   TmuxScreen s = CaptureTmux(Session);
   EXPECT_TRUE(s.Contains("Unable to open CFG file: ")) << "the last picture stays";
+}
+
+// The archiver's window in the real terminal: its output, escape sequences
+// included, goes through the box as glyphs while it runs, the text area
+// scrolls, and the screen under the box comes back when it ends.
+TEST_F(TerminalRun, ArchiverRunsInTheBrownBoxAndTheScreenComesBack) {
+  std::ofstream(Dir / "HOMEBBS.CFG") << "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJane Reader\n"
+                                        "spool/\nwork/\nqwk/\n\n\n./archiver\n\n";
+  for (const char* d : {"spool", "work", "qwk"}) fs::create_directory(Dir / d);
+  std::ofstream(Dir / "spool/news") << "From jane@example.org Sat Jan  2 10:00:00 1993\n"
+                                       "From: jane@example.org (Jane Poster)\nNewsgroups: comp.misc\n"
+                                       "Subject: Hello\nLines: 1\n\nOne body line.\n";
+  std::ofstream(Dir / "archiver") << "#!/bin/sh\n"
+                                     "for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do echo \"zip line $n\"; done\n"
+                                     "printf '\\033[2J\\033[31mclear\\n'\n"
+                                     "echo waiting\n"
+                                     "n=0; while [ ! -e release ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                     ": > \"$1\"\n";
+  fs::permissions(Dir / "archiver", fs::perms::owner_all);
+  Start("HOMEBBS /in");
+  TmuxScreen s;
+  ASSERT_TRUE(WaitUntilTmux(Session, [](const TmuxScreen& t) { return t.Contains("waiting"); }, 10000, &s));
+  ExpectTitleScreen(s);
+  // White on brown over columns 5 to 75 of rows 8 to 20; rows 8 and 20 blank.
+  for (auto [x, y] : {std::pair{5, 8}, {75, 8}, {5, 20}, {75, 20}, {40, 14}}) {
+    EXPECT_EQ(s.At(x, y).Bg, 3) << x << "," << y;
+    EXPECT_EQ(s.At(x, y).Fg, 15) << x << "," << y;
+  }
+  EXPECT_EQ(s.At(4, 14).Bg, 4);  // the blue screen beside the box
+  EXPECT_EQ(s.At(76, 14).Bg, 4);
+  auto cells = [&](int row, int left, int right) {
+    std::string text;
+    for (int x = left; x <= right; ++x) text += s.At(x, row).Glyph;
+    return text;
+  };
+  EXPECT_EQ(cells(8, 5, 75), std::string(71, ' '));
+  EXPECT_EQ(cells(20, 5, 75), std::string(71, ' '));
+  // Of the 17 lines (the "Exec: " line, 14 numbered lines, the line of the
+  // escape sequences and "waiting") the last 10 show in rows 9 to 18, above
+  // the cursor's empty row; the escape character shows as its glyph.
+  auto padded = [](std::string text) {
+    std::size_t glyphs = 0;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    return text + std::string(69 - glyphs, ' ');
+  };
+  for (int n = 7; n <= 14; ++n) EXPECT_EQ(cells(n + 2, 6, 74), padded("zip line " + std::to_string(n))) << n;
+  EXPECT_EQ(cells(17, 6, 74), padded("\u2190[2J\u2190[31mclear"));
+  EXPECT_EQ(cells(18, 6, 74), padded("waiting"));
+  EXPECT_EQ(cells(19, 6, 74), padded(""));
+  EXPECT_FALSE(s.Contains("Exec: "));
+  std::ofstream(Dir / "release") << "go";
+  EXPECT_EQ(ExitCode(), 0);
+  s = CaptureTmux(Session);
+  EXPECT_FALSE(s.Contains("zip line"));
+  EXPECT_EQ(s.At(40, 14).Bg, 4);
+  ExpectTitleScreen(s);
+  ExpectTerminalGivenBack();
 }
