@@ -57,6 +57,7 @@ class ProgramWindow : public ::testing::Test {
  protected:
   ScratchDir Tree;
   Cell Before[ScreenCells];
+  std::size_t HeldBefore = 0;  // what other tests of the process still hold
 
   void SetUp() override {
     ResetScreenForTests();
@@ -74,6 +75,7 @@ class ProgramWindow : public ::testing::Test {
     GotoXY(4, 5);
     CurrentAttr = 0x2F;
     std::memcpy(Before, ScreenBuffer, sizeof Before);
+    HeldBefore = MemoryBytesHeld();
   }
   void TearDown() override {
     ScreenChangedHook = nullptr;
@@ -89,7 +91,7 @@ class ProgramWindow : public ::testing::Test {
     EXPECT_EQ(ConsoleWindow.Bottom, 22);
     EXPECT_EQ(WhereX(), 4);
     EXPECT_EQ(WhereY(), 5);
-    EXPECT_EQ(MemoryBytesHeld(), 0u);
+    EXPECT_EQ(MemoryBytesHeld(), HeldBefore) << "the saved screen was not released";
   }
 
   // The box while the program ran: border rows and columns blank in 0x6F,
