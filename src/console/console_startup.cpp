@@ -5,6 +5,7 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
+#include "dos/std_streams.h"
 #include "dos/terminal.h"
 #include "dos/terminal_modes.h"
 
@@ -48,6 +49,7 @@ void StopConsole() {
     SysTerminalClose();
     std::set_terminate(PreviousTerminate);
   }
+  SysEndPlainLines();
   SysRestoreTerminalModes();
   SysRemoveSignalHandlers();
 }

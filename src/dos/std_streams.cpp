@@ -16,22 +16,49 @@ void WriteAll(int fd, std::string_view text) {
   }
 }
 
-std::string PlainText(std::string_view text) {
+// Per stream: a carriage return held back until the next byte shows whether
+// it begins a CR LF, and whether the last byte sent ended a line.
+struct PlainLines {
+  bool PendingReturn = false;
+  bool AtLineStart = true;
+};
+PlainLines PlainOut, PlainErr;
+
+// CR LF becomes LF: the console's line ends, in a log or a mail from cron,
+// would otherwise carry a stray carriage return on every line.
+std::string PlainText(std::string_view text, PlainLines& lines) {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 1);
   for (char c : text) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (b == '\t' || b == '\r' || b == '\n' || (b >= 32 && b < 127)) {
+    if (lines.PendingReturn) {
+      lines.PendingReturn = false;
+      if (b != '\n') out += '\r';
+    }
+    if (b == '\r') {
+      lines.PendingReturn = true;
+    } else if (b == '\t' || b == '\n' || (b >= 32 && b < 127)) {
       out += c;
     } else {
       out += Cp437Glyph(b);
     }
   }
+  if (!out.empty()) lines.AtLineStart = out.back() == '\n';
   return out;
+}
+
+void EndPlainLine(int fd, PlainLines& lines) {
+  if (lines.PendingReturn || !lines.AtLineStart) WriteAll(fd, "\n");
+  lines = PlainLines{};
 }
 }  // namespace
 
 void SysWriteStdout(std::string_view text) { WriteAll(1, text); }
 void SysWriteStderr(std::string_view text) { WriteAll(2, text); }
-void SysWritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text)); }
-void SysWritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text)); }
+void SysWritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text, PlainOut)); }
+void SysWritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text, PlainErr)); }
+
+void SysEndPlainLines() {
+  EndPlainLine(1, PlainOut);
+  EndPlainLine(2, PlainErr);
+}

@@ -50,9 +50,11 @@ void WriteMessageHeader() {
 }
 
 void BeginMessage() {
-  // Provisional: it reserves the block and fixes HeaderPosition.
+  // Provisional: it reserves the block and fixes HeaderPosition. The stream
+  // keeps it buffered from here on (never the finished message before it),
+  // so that the final header is patched in memory.
+  MessageFile.KeepFrom = StreamPosition(MessageFile);
   WriteMessageHeader();
-  MessageFile.KeepFrom = HeaderPosition;
   const ArticleFieldsRecord& f = ArticleFields;
   WriteCopy("Date: ", f.Date);
   WriteCopy(f.NewsgroupsLine);

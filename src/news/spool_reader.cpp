@@ -3,7 +3,7 @@
 #include "dos/dos_file.h"
 #include "news/spool_scan.h"
 
-BoundedText<255> SpoolPath;
+std::string SpoolPath;
 BoundedText<255> CurrentLine;
 SpoolFileState SpoolFile;
 

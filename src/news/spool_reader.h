@@ -4,11 +4,13 @@
 // Line feed ends a line, carriage returns are dropped, byte 26 ends a line
 // and, as the next unread byte, the file's data.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/bounded_text.h"
 
-extern BoundedText<255> SpoolPath;
+// The spool file being read (not cut: a cut path names a wrong file).
+extern std::string SpoolPath;
 // The line last read.
 extern BoundedText<255> CurrentLine;
 

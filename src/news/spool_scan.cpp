@@ -58,9 +58,9 @@ void ConvertArticle() {
 
 void ConvertSpoolFile(std::string_view path) {
   SpoolPath = path;
-  if (int error = OpenSpoolFile(path)) {
-    WriteDebugLine("Cannot read spool file " + std::string(path) + ": " + DosErrorReason(error) +
-                   " (DOS error " + std::to_string(error) + "); passed over");
+  if (int error = OpenSpoolFile(SpoolPath)) {
+    WriteDebugLine("Cannot read spool file " + SpoolPath + ": " + DosErrorReason(error) + " (DOS error " +
+                   std::to_string(error) + "); passed over");
     return;
   }
   do {

@@ -98,15 +98,23 @@ std::string IndexDirectory(std::string_view messages_path) {
   std::string dir = DirectoryOf(messages_path);
   // A packet in the root directory: its index files go there too.
   if (dir.empty() && !messages_path.empty() && messages_path[0] == '/') return "/";
-  if (dir.empty()) dir = ".";
-  return dir + "/";
+  if (dir.empty()) return "./";
+  dir += '/';
+  return dir;
 }
 
 std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
-  std::string text = "Indexing conference # " + std::to_string(conference) + " (" +
-                     std::to_string(record * PacketBlockBytes) + " / " + std::to_string(packet_size) + ")";
+  std::string text = "Indexing conference # ";
+  text += std::to_string(conference);
+  text += " (";
+  text += std::to_string(record * PacketBlockBytes);
+  text += " / ";
+  text += std::to_string(packet_size);
+  text += ')';
   if (text.size() > 77) text.resize(77);
-  return " " + PadRight(text, 76);
+  std::string shown = " ";
+  shown += PadRight(text, 76);
+  return shown;
 }
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {

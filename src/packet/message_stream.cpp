@@ -36,10 +36,12 @@ bool WriteToDisk(MessageStream& s, std::uint32_t at, const void* bytes, std::siz
 }
 
 // Makes room in a full buffer: writes it out up to KeepFrom when that lies
-// inside it, else all of it.
+// in its second half, else all of it. Keeping more would cost more writes
+// than the one rewrite in the file that it saves.
 void MakeRoom(MessageStream& s) {
   std::uint32_t out = s.BufferUsed;
-  if (s.KeepFrom > s.BufferStart && s.KeepFrom < BufferEnd(s)) out = s.KeepFrom - s.BufferStart;
+  if (s.KeepFrom >= s.BufferStart + MessageStreamBufferBytes / 2 && s.KeepFrom < BufferEnd(s))
+    out = s.KeepFrom - s.BufferStart;
   if (!WriteToDisk(s, s.BufferStart, s.Buffer, out)) return;
   std::memmove(s.Buffer, s.Buffer + out, s.BufferUsed - out);
   s.BufferStart += out;

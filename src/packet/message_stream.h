@@ -4,7 +4,8 @@
 // it land in memory, so rewriting a header that is still buffered costs no
 // system call. A full buffer goes out in one write, except the bytes from
 // KeepFrom on (the header of the message being written), which stay for the
-// rewrite. A write behind the buffer goes straight to the file. The error
+// rewrite when they take at most half the buffer. A write behind the buffer
+// goes straight to the file. The error
 // status is sticky: once set, further writes do nothing.
 #include <cstddef>
 #include <cstdint>

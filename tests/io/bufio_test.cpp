@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/run_end.h"
 #include "dos/dos_file.h"
 #include "io/bufio.h"
 #include "io/mdosio.h"
 #include "io/memory_block.h"
+#include "support/in_process_run.h"
 #include "support/packet_fixture.h"
 
 namespace {
@@ -216,6 +219,57 @@ TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
   EXPECT_EQ(capture.Lines.size(), 1u);
   BufCreateEmpty(path);
   EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+// Record numbers are 32-bit: a file of more than 65535 records is read,
+// found at its end and appended to at its true places.
+TEST_F(BufioTest, RecordsBeyond65535) {
+  std::string path = dir / "BIG.DAT";
+  {
+    std::string tail = Records(2, 128);
+    WriteWholeFile(path, "");
+    std::FILE* out = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fseek(out, 128L * 70000, SEEK_SET), 0);
+    std::fwrite(tail.data(), 1, tail.size(), out);
+    std::fclose(out);
+  }
+  BufOpen(f, path, 512, 128);
+  char record[128];
+  BufSeek(f, 70001);
+  BufRead(f, record);
+  ASSERT_FALSE(BufResult);
+  EXPECT_EQ(record[0], 1);
+  EXPECT_EQ(record[1], 'B');
+  BufRead(f, record);
+  EXPECT_TRUE(BufResult);
+  BufSeekEnd(f);
+  EXPECT_EQ(f.BufStart, 70002u);
+  std::string extra(128, 'Z');
+  BufWrite(f, extra.data());
+  BufClose(f);
+  std::string bytes = ReadWholeFile(path);
+  ASSERT_EQ(bytes.size(), 128u * 70003);
+  EXPECT_EQ(bytes.substr(128u * 70002), extra);
+  EXPECT_EQ(bytes.substr(128u * 70000, 2), std::string("\0A", 2));
+}
+
+// Buffers are memory blocks: a refused one ends the run with 99.
+TEST_F(BufioTest, ARefusedBufferEndsTheRun) {
+  std::string path = Make("F.DAT", Records(3, 128));
+  SetMemoryLimitForTests(MemoryBytesHeld() + 4096);
+  PlainCapture plain;
+  int code = -1;
+  try {
+    BufOpen(f, path, 512, 128);
+  } catch (const RunEnded& end) {
+    code = end.ExitCode;
+  }
+  SetMemoryLimitForTests(0);
+  EXPECT_EQ(code, 99);
+  EXPECT_NE(plain.Stderr().find("Can't allocate 65024 bytes."), std::string::npos) << plain.Stderr();
+  DosClose(f.Handle);
+  f = BufFile{};
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "io/mdosio.h"
 #include "support/packet_fixture.h"
@@ -43,31 +46,51 @@ TEST_F(MdosioTest, MissingFileGivesNoLineAndNoPause) {
 TEST_F(MdosioTest, MissingDirectoryReportsOnceWithoutRetry) {
   std::string name = dir / "nodir/MESSAGES.DAT";
   EXPECT_EQ(DosOpen(name, 2), -1);
+  EXPECT_EQ(SysCallCount(SysOpKind::Open), 1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [DIR NOT FOUND] on file [" + name + "] during [OPEN]");
   EXPECT_EQ(capture.Pauses, 1);
   EXPECT_EQ(capture.PausedMs, 3000);
 }
 
+// Open and read keep trying on access denied as often as RETRY_COUNT says:
+// one report line and one pause for every attempt.
 TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
   struct Case {
     const char* env;  // nullptr: unset
     int attempts;
-  } cases[] = {{nullptr, 5}, {"1", 1}, {"3", 3}};
+  } cases[] = {{nullptr, 5}, {"1", 1}, {"3", 3}, {"", 5}, {"0", 5}, {"abc", 5}, {"$2", 2}, {"-4", 1}};
   std::string name = dir / "DATA.BIN";
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.env ? c.env : "unset");
     if (c.env) ::setenv("RETRY_COUNT", c.env, 1); else ::unsetenv("RETRY_COUNT");
     ReadRetryCount();
+
     SysClearFaults();
     FailEveryOpen(DosAccessDenied);
     capture.Lines.clear();
     capture.Pauses = 0;
     EXPECT_EQ(DosOpen(name, 0), -1);
-    EXPECT_EQ(SysCallCount(), c.attempts) << (c.env ? c.env : "unset");
+    EXPECT_EQ(SysCallCount(SysOpKind::Open), c.attempts);
     ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
     for (const std::string& line : capture.Lines)
       EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [OPEN]");
     EXPECT_EQ(capture.Pauses, c.attempts);
+
+    SysClearFaults();
+    int handle = DosOpen(name, 0);
+    ASSERT_GE(handle, 0);
+    SysAddFault({SysOpKind::Read, false, "", 1, true, DosAccessDenied});
+    capture.Lines.clear();
+    capture.Pauses = 0;
+    char buffer[4];
+    EXPECT_EQ(DosRead(handle, buffer, 4), -1);
+    EXPECT_EQ(SysCallCount(SysOpKind::Read), c.attempts);
+    ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
+    for (const std::string& line : capture.Lines)
+      EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [READ]");
+    EXPECT_EQ(capture.Pauses, c.attempts);
+    DosClose(handle);
   }
 }
 
@@ -175,6 +198,41 @@ TEST_F(MdosioTest, DeleteRemovesQuietly) {
   DosDelete(dir / "DATA.BIN");
   DosClose(-1);
   EXPECT_TRUE(capture.Lines.empty());
+}
+
+struct ClockLog {
+  int Reads = 0;
+  std::vector<int> Sleeps;
+  std::vector<std::size_t> LinesAtSleep;
+  const std::vector<std::string>* Lines = nullptr;
+} Log;
+LocalTime LoggedNow() {
+  ++Log.Reads;
+  return {1993, 5, 1, 12, 0, 0, 0};
+}
+std::int64_t LoggedMonotonic() {
+  ++Log.Reads;
+  return 0;
+}
+void LoggedSleep(int ms) {
+  Log.Sleeps.push_back(ms);
+  Log.LinesAtSleep.push_back(Log.Lines->size());
+}
+
+// The pause follows its line and is one sleep of 3,000 ms on the program's
+// clock: it never polls the clock, so a test clock makes it instant.
+TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
+  Log = {};
+  Log.Lines = &capture.Lines;
+  Clock = {LoggedNow, LoggedMonotonic, LoggedSleep};
+  RetryCount = 2;
+  FailEveryOpen(DosAccessDenied);
+  EXPECT_EQ(DosOpen(dir / "DATA.BIN", 2), -1);
+  SysAddFault({SysOpKind::Create, false, "", 1, false, DosAccessDenied});
+  EXPECT_EQ(DosCreate(dir / "NEW.BIN"), -1);
+  EXPECT_EQ(Log.Sleeps, (std::vector<int>{3000, 3000, 3000}));
+  EXPECT_EQ(Log.LinesAtSleep, (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(Log.Reads, 0);
 }
 
 TEST(MdosioNames, OperationNameTable) {

@@ -94,17 +94,17 @@ TEST_F(FieldsTest, ValuesAreCutToTheirWidthBeforeTrimming) {
   };
   for (const Case& c : cases) {
     // A 255-character line: the value ends at the 254th character.
-    std::string value = "@" + std::string(c.width - 2, 'v') + "xy";
+    std::string value = std::string("@").append(c.width - 2, 'v').append("xy");
     std::string line = c.keyword + value;
     ASSERT_EQ(line.size(), 255u);
     ClearArticleFields();
     ClassifyHeaderLine(line);
     EXPECT_EQ(c.get(), value.substr(0, c.width)) << c.keyword;
     // Blanks at the end of the cut part go; the text beyond the cut never counts.
-    std::string spaced = c.keyword + "@" + std::string(c.width - 4, 'v') + "   z";
+    std::string spaced = std::string(c.keyword).append("@").append(c.width - 4, 'v').append("   z");
     ClearArticleFields();
     ClassifyHeaderLine(spaced);
-    EXPECT_EQ(c.get(), "@" + std::string(c.width - 4, 'v')) << c.keyword;
+    EXPECT_EQ(c.get(), std::string("@").append(c.width - 4, 'v')) << c.keyword;
   }
   ClearArticleFields();
   // Only the first 128 characters of the value hold digits that count.

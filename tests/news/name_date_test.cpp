@@ -58,6 +58,8 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
       {"06- 5-95 12:34", "06-05-95", "12:34"},
       {"6,JUN;1995 8:00", "06-06-95", "08:00"},
       {"123456789012 Jun 95 10:00", "06-1234567890-95", "10:00"},
+      // Each token is trimmed before it is cut to its width.
+      {"12 \t\t\t\t\t\t\t\t\t\tJun \t\t\t\t\t\t\t\t\t\t1995 10:00", "06-12-95", "10:00"},
   };
   for (const Case& c : cases) {
     DateAndTime r = ConvertDate(c.value);

@@ -5,10 +5,14 @@
 
 #include "console/screen.h"
 #include "dos/dos_file.h"
+#include "io/memory_block.h"
 #include "news/message_writer.h"
+#include "news/spool_reader.h"
+#include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
 #include "run/conference_table.h"
+#include "run/config.h"
 #include "support/conversion_fixture.h"
 
 namespace {
@@ -221,7 +225,7 @@ TEST_F(SpoolScanTest, BlockCountsAndFill) {
 }
 
 TEST_F(SpoolScanTest, ConferenceNumbersAreLittleEndian) {
-  for (int n = 1; n < 300; ++n) FindOrAddConference("g" + std::to_string(n));
+  for (int n = 1; n < 300; ++n) FindOrAddConference(std::string("g").append(std::to_string(n)));
   ConvertedSpool run({{"a", Article(With(Basic, "Newsgroups: new.group"), {"b"})}});
   std::vector<ParsedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
@@ -270,4 +274,70 @@ TEST_F(SpoolScanTest, MessageIsCutAtTheLastLineThatFits999999Blocks) {
   EXPECT_EQ(m[0].Fill, std::string(63, ' '));
   EXPECT_EQ(BodyText(m[1]), (std::vector<std::string>{"after"}));
   EXPECT_EQ(Field(m[1].Header, MsgNumberOffset, 7), "2      ");
+}
+
+TEST_F(SpoolScanTest, RecipientDateAndTimeFieldsOfOddValues) {
+  struct Case {
+    std::vector<std::string> headers;
+    std::string to_name, date, time;
+  } cases[] = {
+      // A recipient whose display name comes out empty stays blank; only an
+      // empty "To:" gives "ALL".
+      {{"From: a@b", "Date: 6 Jun 95 9:05", "To: t@x ()"}, "", "06-06-95", "09:05"},
+      {{"From: a@b", "Date: 6 Jun 95 9:05", "To: \t "}, "ALL", "06-06-95", "09:05"},
+      // A short date text leaves blanks; a long one is cut to 8, the time to 5.
+      {{"From: a@b", "Date: x"}, "ALL", "00-0X-", ""},
+      {{"From: a@b", "Date: Tue 6 Jun 1995"}, "ALL", "00-TUE-J", "1995"},
+      {{"From: a@b", "Date: 6 Jun 1995"}, "ALL", "06-06-95", ""},
+      {{"From: a@b", "Date: Tue, 6 Jun 1995 14:05:33 GMT"}, "ALL", "06-06-95", "14:05"},
+  };
+  for (const Case& c : cases) {
+    ResetConversionState();
+    ConvertedSpool run({{"a", Article(c.headers, {"b"})}});
+    std::vector<ParsedMessage> m = Parse(run);
+    ASSERT_EQ(m.size(), 1u) << c.headers.back();
+    const std::string& h = m[0].Header;
+    EXPECT_EQ(Field(h, ToNameOffset, ToNameWidth), c.to_name + std::string(25 - c.to_name.size(), ' ')) << c.headers.back();
+    EXPECT_EQ(Field(h, DateOffset, DateWidth), c.date + std::string(8 - c.date.size(), ' ')) << c.headers.back();
+    EXPECT_EQ(Field(h, TimeOffset, TimeWidth), c.time + std::string(5 - c.time.size(), ' ')) << c.headers.back();
+  }
+}
+
+TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
+  // The counter is 16-bit, as the header's numbers are: after 65,535 comes 0.
+  std::string root = MakeScratchDir();
+  WriteBytes(root + "/s", Article(Basic, {"w"}) + Article(Basic, {"x"}) + Article(Basic, {"y"}) + Article(Basic, {"z"}));
+  UseDirectories(root, root);
+  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  OpenMessageFile();
+  MessageCounter = 65533;
+  ConvertSpoolFile(root + "/s");
+  CloseMessageFile();
+  dos_freemem(SpoolBuffer);
+  std::vector<ParsedMessage> m = ParseMessages(ReadBytes(MessagesPath));
+  ASSERT_EQ(m.size(), 4u);
+  const char* numbers[] = {"65534  ", "65535  ", "0      ", "1      "};
+  const std::uint16_t logical[] = {65534, 65535, 0, 1};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Field(m[i].Header, MsgNumberOffset, MsgNumberWidth), numbers[i]);
+    EXPECT_EQ(QwkWordAt(reinterpret_cast<const std::uint8_t*>(m[i].Header.data()), LogicalNumberOffset), logical[i]);
+  }
+  EXPECT_EQ(Row23().substr(1, 78), Padded78(" Messages Processed: 1 ->  (0)"));
+  RemoveTree(root);
+}
+
+TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
+  // Paths are never cut to a DOS length: a cut path names a wrong file.
+  std::string probe = MakeScratchDir();
+  std::size_t dir_size = (probe + "/spool").size();
+  RemoveTree(probe);
+  ASSERT_LT(dir_size + 1, 255u);
+  std::string name(255 - dir_size, 'l');  // dir, "/" and the name: 256
+  ConvertedSpool run({{name, Article(Basic, {"long"})}});
+  ASSERT_EQ(run.SpoolDir.size(), dir_size);
+  std::vector<ParsedMessage> m = Parse(run);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
+  EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);
+  EXPECT_EQ(CapturedFailureText, "");
 }

@@ -6,9 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "base/run_end.h"
 #include "base/text.h"
@@ -19,36 +17,12 @@
 #include "news/spool_scan.h"
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
-#include "packet/ndx_record.h"
-#include "packet/sound_code.h"
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "support/packet_fixture.h"
+#include "support/packet_walk.h"
 
 namespace {
-
-struct Message {
-  std::uint32_t Record;
-  std::uint16_t Conference;
-  std::string ToName, Subject;
-};
-
-// Walks MESSAGES.DAT by its block counts, independently of the index builder.
-std::vector<Message> WalkPacket(const std::string& bytes) {
-  std::vector<Message> messages;
-  std::size_t offset = 128;
-  while (offset + 128 <= bytes.size()) {
-    std::string_view h(bytes.data() + offset, 128);
-    std::uint32_t blocks = std::stoul(std::string(Trim(h.substr(116, 6))));
-    auto conference = static_cast<std::uint16_t>(static_cast<unsigned char>(h[123]) |
-                                                  (static_cast<unsigned char>(h[124]) << 8));
-    messages.push_back({static_cast<std::uint32_t>(offset / 128 + 1), conference, std::string(h.substr(21, 25)),
-                        std::string(h.substr(71, 25))});
-    offset += 128ull * blocks;
-  }
-  EXPECT_EQ(offset, bytes.size()) << "block counts do not walk the file to its end";
-  return messages;
-}
 
 TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   std::filesystem::path corpus = std::filesystem::path(ZT_SHARED_DIR) / "corpus";
@@ -77,13 +51,12 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   CloseMessageFile();
   dos_freemem(SpoolBuffer);
 
-  std::vector<Message> messages = WalkPacket(ReadWholeFile(MessagesPath));
-  if (messages.empty()) GTEST_SKIP() << "the spool conversion wrote no message (not built yet)";
+  std::vector<PacketEntry> messages = WalkPacket(ReadWholeFile(MessagesPath));
   ASSERT_GT(messages.size(), 1900u);
 
   // A user named like the first real recipient other than ALL.
   std::string user;
-  for (const Message& m : messages)
+  for (const PacketEntry& m : messages)
     if (Trim(m.ToName) != "ALL") {
       user = std::string(Trim(m.ToName));
       break;
@@ -97,31 +70,10 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   }
   EXPECT_TRUE(capture.Lines.empty());
 
-  std::map<std::uint16_t, std::vector<NdxEntry>> expected;
-  std::vector<NdxEntry> personal;
-  std::string user_code = SoundCode(user);
-  for (const Message& m : messages) {
-    auto byte = static_cast<std::uint8_t>(m.Conference <= 255 ? m.Conference : 0);
-    if (m.Subject.find("cmsg cancel <") == std::string::npos) expected[m.Conference].push_back({m.Record, byte});
-    if (SoundCode(UpperCase(m.ToName)) == user_code) personal.push_back({m.Record, byte});
-  }
-  ASSERT_FALSE(personal.empty());
-  EXPECT_LT(personal.size(), messages.size() / 10);
-
-  std::string work = dir / "work";
-  std::size_t ndx_files = 0;
-  for (const auto& e : std::filesystem::directory_iterator(work)) {
-    std::string name = e.path().filename().string();
-    if (e.path().extension() != ".NDX" || name == "PERSONAL.NDX") continue;
-    ++ndx_files;
-    std::uint16_t conference = static_cast<std::uint16_t>(std::stoul(name));
-    EXPECT_EQ(name, NdxFileName(conference));
-    EXPECT_EQ(ReadNdxFile(e.path().string()), expected[conference]) << name;
-  }
-  std::size_t non_empty = 0;
-  for (const auto& [conference, entries] : expected) non_empty += entries.empty() ? 0 : 1;
-  EXPECT_EQ(ndx_files, non_empty);
-  EXPECT_EQ(ReadNdxFile(work + "/PERSONAL.NDX"), personal);
+  ExpectedIndexes expected = IndexesFor(messages, user);
+  ASSERT_FALSE(expected.Personal.empty());
+  EXPECT_LT(expected.Personal.size(), messages.size() / 10);
+  ExpectIndexFiles(dir / "work", expected);
 
   std::string progress = ProgressLine(messages.back().Conference,
                                       std::filesystem::file_size(MessagesPath) / 128,

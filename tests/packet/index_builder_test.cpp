@@ -225,6 +225,30 @@ TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
   EXPECT_FALSE(Exists("PERSONAL.NDX"));
 }
 
+TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
+  // The first window holds blocks 1 to 508; the refill for the header at
+  // block 509 fails, so the messages of the first window are indexed.
+  Messages messages(300, M(1, "ALL", "a", 2));
+  WritePacketFile(packet, messages);
+  SysAddFault({SysOpKind::Read, false, "MESSAGES.DAT", 2, true, DosReadFault});
+  BuildIndexes(packet, "Nobody Here");
+  Entries first = Ndx("001.NDX");
+  ASSERT_EQ(first.size(), 253u);
+  EXPECT_EQ(first.back(), (NdxEntry{506, 1}));
+  // The report names the file last opened by name, not the one being read.
+  EXPECT_EQ(capture.Lines,
+            std::vector<std::string>{" DOS error [30] on file [" + (dir / "001.NDX") + "] during [READ]"});
+  EXPECT_EQ(capture.Pauses, 1);
+}
+
+TEST_F(BuildIndexesTest, AnIndexWriteThatComesUpShortIsNotExamined) {
+  SysAddFault({SysOpKind::Write, false, "005.NDX", 1, true, DosDiskFull});
+  Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
+  EXPECT_FALSE(Exists("005.NDX")) << "nothing reached it, so it is deleted as empty";
+  EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
 TEST_F(BuildIndexesTest, LongPathsAreNotCut) {
   std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e'));
   std::filesystem::create_directories(deep);

@@ -70,35 +70,83 @@ TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
 }
 
 TEST_F(MessageFileTest, CannotOpenOrCreate) {
-  Config.WorkDir = "/nonexistent-zt-dir/";
-  MessagesPath = "/nonexistent-zt-dir/MESSAGES.DAT";
-  EXPECT_EQ(RunConversionSteps(false), 1);
-  EXPECT_EQ(CapturedFailureText, "Cannot open/create: /nonexistent-zt-dir/MESSAGES.DAT\n");
+  struct Case {
+    const char* what;
+    void (*arrange)(const std::string& work);
+  } cases[] = {
+      {"the work directory is missing", [](const std::string& work) { RemoveTree(work); }},
+      {"a directory has the name",
+       [](const std::string& work) { std::filesystem::create_directory(work + "/MESSAGES.DAT"); }},
+      {"an existing file cannot be opened for writing",
+       [](const std::string& work) {
+         WriteBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
+         SysAddFault({SysOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetConversionState();
+    std::string root = MakeScratchDir();
+    std::filesystem::create_directory(root + "/spool");
+    std::filesystem::create_directory(root + "/work");
+    WriteBytes(root + "/spool/a", Articles(1));
+    UseDirectories(root + "/spool", root + "/work");
+    c.arrange(root + "/work");
+    EXPECT_EQ(RunConversionSteps(false), 1);
+    EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT\n");
+    if (std::filesystem::is_regular_file(MessagesPath)) {
+      EXPECT_EQ(ReadBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
+    }
+    RemoveTree(root);
+  }
 }
 
 TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
   struct Case {
+    const char* what;
     int articles;
     std::size_t body;
-  } cases[] = {{100, 20}, {3000, 200}, {40, 70000}};
+  } cases[] = {
+      {"all in one buffer", 100, 20},
+      {"small messages", 3000, 200},
+      {"messages of 16 KB", 100, 16000},
+      {"messages of 30 KB", 60, 30000},
+      // Messages of 32,640 bytes: every second one ends at a buffer's end, so
+      // the next header finds the buffer full and nothing left to keep. The
+      // body line of 32,334 characters arrives as 127 lines: with the 51
+      // bytes of copies, 32,334 + 127 + 51 = 32,512 body bytes.
+      {"buffers end between messages", 8, 32334},
+      {"messages larger than the buffer", 40, 70000},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ResetConversionState();
     ConvertedSpool run({{"a", Articles(c.articles, c.body)}});
     std::string problem;
     ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
     long writes = SysCallCount(SysOpKind::Write);
     long seeks = SysCallCount(SysOpKind::Seek);
-    long buffers = static_cast<long>((run.Messages.size() + MessageStreamBufferBytes - 1) / MessageStreamBufferBytes);
-    if (c.body < MessageStreamBufferBytes) {
-      // Each buffer but the last goes out a little short of full, to keep
-      // the open message's header: never more than one extra write.
-      EXPECT_GE(writes, buffers) << c.articles;
-      EXPECT_LE(writes, buffers + 1) << c.articles;
-      EXPECT_EQ(seeks, 1) << "only the move to the end on opening";
+    long size = static_cast<long>(run.Messages.size());
+    long buffers = (size + static_cast<long>(MessageStreamBufferBytes) - 1) / static_cast<long>(MessageStreamBufferBytes);
+    EXPECT_GE(writes, buffers);
+    if (c.body < MessageStreamBufferBytes / 2) {
+      // The final header is patched in the buffer: the only move is the one
+      // to the end on opening. A buffer goes out short of full only by the
+      // open message it keeps, at most half a buffer.
+      EXPECT_EQ(seeks, 1);
+      EXPECT_LE(writes, 2 * size / static_cast<long>(MessageStreamBufferBytes) + 1);
+      if (c.body <= 16000) {
+        EXPECT_LE(writes, buffers + 1);
+      }
+      if (c.articles == 8) {
+        EXPECT_EQ(size, 128 + 8 * 32640);
+        EXPECT_EQ(writes, buffers);
+      }
     } else {
-      // A message larger than the buffer rewrites its header in the file.
-      EXPECT_LE(writes, buffers + 2 * c.articles) << c.articles;
-      EXPECT_LE(seeks, 1 + 2 * c.articles) << c.articles;
+      // The header has left the buffer: one write at its place and the moves
+      // there and back for each message, nothing more.
+      EXPECT_LE(writes, buffers + c.articles + 2);
+      EXPECT_LE(seeks, 1 + 2 * c.articles);
     }
   }
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
@@ -29,6 +31,34 @@ std::string CapturedFailureText;
 namespace {
 void Capture(std::string_view text) { CapturedFailureText += text; }
 TextStream CaptureStream{Capture};
+
+// Puts the failure outputs back after every test that captured them.
+TextStream* SavedDebugOutput = nullptr;
+void (*SavedErrorSink)(std::string_view) = nullptr;
+bool Capturing = false;
+struct RestoreOutputs : ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!Capturing) return;
+    debug_output = SavedDebugOutput;
+    PlainErrorSink = SavedErrorSink;
+    Capturing = false;
+  }
+};
+
+void CaptureFailureOutput() {
+  static bool listening = false;
+  if (!listening) {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreOutputs);
+    listening = true;
+  }
+  if (!Capturing) {
+    SavedDebugOutput = debug_output;
+    SavedErrorSink = PlainErrorSink;
+    Capturing = true;
+  }
+  debug_output = &CaptureStream;
+  PlainErrorSink = Capture;
+}
 }  // namespace
 
 std::string MakeScratchDir() {
@@ -67,8 +97,7 @@ void ResetConversionState() {
   Config = ConfigRecord{};
   MessagesPath.clear();
   CapturedFailureText.clear();
-  debug_output = &CaptureStream;
-  PlainErrorSink = Capture;
+  CaptureFailureOutput();
 }
 
 void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {

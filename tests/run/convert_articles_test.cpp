@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/run_end.h"
+#include "console/console_text.h"
+#include "console/program_window.h"
+#include "dos/dos_file.h"
+#include "dos/std_streams.h"
+#include "io/memory_block.h"
+#include "news/spool_scan.h"
+#include "packet/control_dat.h"
+#include "packet/message_file.h"
+#include "packet/qwk_header.h"
+#include "run/config.h"
+#include "run/run_sequence.h"
+#include "run/run_values.h"
+#include "support/conversion_fixture.h"
+
+namespace {
+std::string ArchiverOutput;
+void CaptureArchiverOutput(std::string_view text) { ArchiverOutput += text; }
+
+std::string Article(const std::string& subject) {
+  return "From jd@host.edu Mon Jun  5 14:05:33 1995\nFrom: jd@host.edu\nDate: 6 Jun 95 9:05\nSubject: " + subject +
+         "\n\nbody of " + subject + "\n";
+}
+
+// The whole "/IN" run in-process: a spool and work directory, an output
+// directory, and an archiver that keeps a copy of the files it is given.
+struct ConvertArticlesTest : ::testing::Test {
+  std::string Root;
+  void SetUp() override {
+    ResetConversionState();
+    ResetProgramWindowForTests();
+    ArchiverOutput.clear();
+    PlainOutputSink = CaptureArchiverOutput;
+    IndexWanted = false;
+    Root = MakeScratchDir();
+    for (const char* dir : {"/spool", "/work", "/qwk"}) std::filesystem::create_directory(Root + dir);
+    UseDirectories(Root + "/spool", Root + "/work");
+    Config.OutputDir = Root + "/qwk/";
+    Config.BbsId = "HOMEBBS";
+    Config.ArchiverPath = Root + "/archiver";
+    WriteBytes(Config.ArchiverPath.Str(),
+               "#!/bin/sh\nmkdir -p '" + Root + "/kept' && cp '" + Root + "/work/'* '" + Root + "/kept/'\n: > \"$1\"\n");
+    std::filesystem::permissions(Config.ArchiverPath.Str(), std::filesystem::perms::owner_all);
+  }
+  void TearDown() override {
+    PlainOutputSink = SysWritePlainStdout;
+    SysClearFaults();
+    SetMemoryLimitForTests(0);
+    RemoveTree(Root);
+  }
+  // The exit code when the run ended early, else -1.
+  int Run() {
+    try {
+      ConvertArticles();
+    } catch (const RunEnded& end) {
+      // The process would end here; the test process goes on.
+      dos_freemem(SpoolBuffer);
+      if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
+      MessageFile.Handle = -1;
+      return end.ExitCode;
+    }
+    return -1;
+  }
+  std::string Kept(const std::string& name) { return ReadBytes(Root + "/kept/" + name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(Root + "/" + name); }
+};
+
+std::vector<std::string> Subjects(const std::string& messages) {
+  std::string problem;
+  std::vector<std::string> subjects;
+  for (const ParsedMessage& m : ParseMessages(messages, &problem)) {
+    std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
+    subjects.push_back(s.substr(0, s.find(' ')));
+  }
+  EXPECT_EQ(problem, "");
+  return subjects;
+}
+}  // namespace
+
+TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControlDatAndPacks) {
+  WriteBytes(Root + "/spool/b", Article("b1") + Article("b2"));
+  WriteBytes(Root + "/spool/B", Article("B1"));
+  WriteBytes(Root + "/spool/a.txt", Article("a1"));
+  WriteBytes(Root + "/spool/.hidden", Article("hidden"));
+  std::filesystem::create_directory(Root + "/spool/sub");
+  WriteBytes(Root + "/spool/sub/c", Article("sub"));
+  std::string before = ReadBytes(Root + "/spool/b");
+
+  EXPECT_EQ(Run(), -1) << CapturedFailureText;
+  EXPECT_EQ(CapturedFailureText, "");
+  EXPECT_EQ(Subjects(Kept("MESSAGES.DAT")), (std::vector<std::string>{"B1", "a1", "b1", "b2"}));
+  EXPECT_EQ(Kept("CONTROL.DAT").find("00000 ,HOMEBBS\r\n"), Kept("CONTROL.DAT").find("SysOp, Sysop\r\n") + 14);
+  EXPECT_TRUE(Exists("qwk/HOMEBBS.QWK"));
+  // The work files are gone; the spool is as it was; the buffers are given back.
+  EXPECT_FALSE(Exists("work/MESSAGES.DAT"));
+  EXPECT_FALSE(Exists("work/CONTROL.DAT"));
+  EXPECT_EQ(ReadBytes(Root + "/spool/b"), before);
+  EXPECT_EQ(SpoolBuffer, nullptr);
+  EXPECT_EQ(MemoryBytesHeld(), 0u);
+  EXPECT_EQ(MessageFile.Handle, -1);
+}
+
+TEST_F(ConvertArticlesTest, MissingOrEmptySpoolDirectoryGivesAnEmptyPacket) {
+  for (bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "empty");
+    RemoveTree(Root + "/kept");
+    if (missing) UseDirectories(Root + "/no-spool", Root + "/work");
+    else UseDirectories(Root + "/spool", Root + "/work");
+    CapturedFailureText.clear();
+    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(CapturedFailureText, "") << "no message box";
+    EXPECT_EQ(Kept("MESSAGES.DAT"), PacketHeaderBlock());
+    std::string control = Kept("CONTROL.DAT");
+    std::string tail = "\r\nMENU\r\n0\r\n0\r\n0\r\n0\r\nelectronic.mail\r\n";
+    ASSERT_GE(control.size(), tail.size());
+    EXPECT_EQ(control.substr(control.size() - tail.size()), tail);
+  }
+}
+
+TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
+  struct Case {
+    const char* what;
+    void (*arrange)();
+    int exit_code;
+    std::string failure;       // held in what the run printed
+    std::size_t messages;      // complete messages in work/MESSAGES.DAT; -1: no file
+    bool control_dat;
+  } cases[] = {
+      // The spool buffer comes before the message file.
+      {"the spool buffer is refused", [] { SetMemoryLimitForTests(1000); }, 99, "dos_getmem: Can't allocate 65408",
+       std::size_t(-1), false},
+      {"MESSAGES.DAT cannot be created",
+       [] { SysAddFault({SysOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
+       "Cannot open/create: ", std::size_t(-1), false},
+      // MESSAGES.DAT is closed, whole, before CONTROL.DAT is made.
+      {"CONTROL.DAT cannot be created",
+       [] { SysAddFault({SysOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
+       "Unable to create: ", 2, false},
+      {"CONTROL.DAT meets a full disk",
+       [] { SysAddFault({SysOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
+       2, true},
+  };
+  WriteBytes(Root + "/spool/a", Article("a1") + Article("a2"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"/work/MESSAGES.DAT", "/work/CONTROL.DAT"}) std::filesystem::remove(Root + name);
+    SysClearFaults();
+    SetMemoryLimitForTests(0);
+    CapturedFailureText.clear();
+    ArchiverOutput.clear();
+    c.arrange();
+    EXPECT_EQ(Run(), c.exit_code);
+    EXPECT_NE((CapturedFailureText + ArchiverOutput).find(c.failure), std::string::npos)
+        << CapturedFailureText << ArchiverOutput;
+    if (c.messages == std::size_t(-1)) {
+      EXPECT_FALSE(Exists("work/MESSAGES.DAT"));
+    } else {
+      EXPECT_EQ(Subjects(ReadBytes(Root + "/work/MESSAGES.DAT")).size(), c.messages);
+    }
+    EXPECT_EQ(Exists("work/CONTROL.DAT"), c.control_dat);
+    EXPECT_FALSE(Exists("kept")) << "the archiver never ran";
+    EXPECT_FALSE(Exists("qwk/HOMEBBS.QWK"));
+  }
+}
