@@ -91,6 +91,7 @@ TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControl
   std::filesystem::create_directory(Root + "/spool/sub");
   WriteBytes(Root + "/spool/sub/c", Article("sub"));
   std::string before = ReadBytes(Root + "/spool/b");
+  std::size_t held = MemoryBytesHeld();  // what other tests of the process still hold
 
   EXPECT_EQ(Run(), -1) << CapturedFailureText;
   EXPECT_EQ(CapturedFailureText, "");
@@ -102,7 +103,7 @@ TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControl
   EXPECT_FALSE(Exists("work/CONTROL.DAT"));
   EXPECT_EQ(ReadBytes(Root + "/spool/b"), before);
   EXPECT_EQ(SpoolBuffer, nullptr);
-  EXPECT_EQ(MemoryBytesHeld(), 0u);
+  EXPECT_EQ(MemoryBytesHeld(), held);
   EXPECT_EQ(MessageFile.Handle, -1);
 }
 
