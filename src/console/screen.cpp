@@ -30,11 +30,14 @@ Cell* CellAt(long index) {
 void WriteAt(int column, int row, std::uint8_t attr, std::string_view text) {
   if (text.empty()) return;
   long first = (column - 1) + static_cast<long>(RowLength) * (row - 1);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    Cell* c = CellAt(first + static_cast<long>(i));
-    if (!c) break;
-    c->Char = static_cast<std::uint8_t>(text[i]);
-    c->Attr = attr;
+  if (CellAt(first)) {
+    long room = static_cast<long>(ScreenCells) - first;
+    std::size_t count = static_cast<long>(text.size()) < room ? text.size() : static_cast<std::size_t>(room);
+    Cell* c = CellAt(first);
+    for (std::size_t i = 0; i < count; ++i) {
+      c[i].Char = static_cast<std::uint8_t>(text[i]);
+      c[i].Attr = attr;
+    }
   }
   NoteScreenChanged();
 }

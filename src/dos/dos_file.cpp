@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "dos/terminal.h"
+
 namespace {
 
 struct ActiveFault {
@@ -18,12 +20,14 @@ struct ActiveFault {
 
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
+std::vector<SysCallRecord>* Trace = nullptr;
 long CallCountByKind[static_cast<int>(SysOpKind::Delete) + 1] = {};
 std::vector<std::string> HandleNames;
 
 // Returns the DOS error a fault injects into this call, or 0.
 int InjectedError(SysOpKind op, std::string_view name) {
   ++CallCount;
+  if (Trace) Trace->push_back({op, std::string(name)});
   ++CallCountByKind[static_cast<int>(op)];
   int error = 0;
   for (ActiveFault& f : Faults) {
@@ -107,6 +111,7 @@ SysResult SysCreate(std::string_view name) {
 }
 
 SysResult SysRead(int handle, void* buffer, std::size_t count) {
+  SysTerminalCatchUp();
   if (int e = InjectedError(SysOpKind::Read, SysHandleName(handle))) return {-1, e};
   for (;;) {
     ssize_t n = ::read(handle, buffer, count);
@@ -177,3 +182,5 @@ void SysClearFaults() {
 
 long SysCallCount() { return CallCount; }
 long SysCallCount(SysOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
+
+void SysTraceCalls(std::vector<SysCallRecord>* trace) { Trace = trace; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_error.h"
 
@@ -54,5 +55,12 @@ void SysAddFault(const SysFault& fault);
 void SysClearFaults();
 // Counted file operations since the last SysClearFaults (or start).
 long SysCallCount();
+// Tests: while a trace is set, every counted call is appended to it, so a
+// test can aim a fault at the Nth operation of a run by its kind and file.
+struct SysCallRecord {
+  SysOpKind Op;
+  std::string Name;
+};
+void SysTraceCalls(std::vector<SysCallRecord>* trace);
 // Counted operations of one kind since the last SysClearFaults (or start).
 long SysCallCount(SysOpKind op);

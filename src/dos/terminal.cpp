@@ -104,6 +104,10 @@ void SysTerminalPresentNow() {
   if (P.Active && (P.Dirty || TerminalResized)) Present();
 }
 
+void SysTerminalCatchUp() {
+  if (P.Active && P.Dirty && Clock.MonotonicMs() - P.LastMs >= PictureIntervalMs) Present();
+}
+
 void SysTerminalRepaintInFull() {
   if (!P.Active) return;
   P.ShownValid = false;

@@ -22,6 +22,9 @@ void SysTerminalOpen(PictureSource source);
 void SysTerminalChanged();
 // Shows the latest picture now (nothing is written when nothing changed).
 void SysTerminalPresentNow();
+// Shows a change that has waited 33 ms for a later one. The file reads call
+// it, so that a long quiet read does not leave the picture behind the run.
+void SysTerminalCatchUp();
 // The terminal's content is no longer known (an outside program wrote on
 // it): the next picture is drawn in full.
 void SysTerminalRepaintInFull();

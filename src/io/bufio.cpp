@@ -66,8 +66,16 @@ void BufFlush(BufFile& f) {
   }
   if (f.Dirty) {
     DosSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
-    DosWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
     f.Dirty = false;
+    if (DosLastError() != 0) {
+      // Records that cannot be placed are dropped, never written elsewhere;
+      // the window starts again where they would have gone, leaving no hole.
+      BufResult = true;
+      f.Pos = 0;
+      f.Count = 0;
+      return;
+    }
+    DosWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
     BufResult = ShortWrite;
   } else {
     BufResult = false;
@@ -96,10 +104,17 @@ void BufSeekEnd(BufFile& f) {
   if (!f.Buffer) return;
   if (f.Dirty) BufFlush(f);
   DosSeek(f.Handle, 0, FromEnd);
-  // A trailing partial record is not counted; the next flush overwrites it.
-  f.BufStart = DosLastPosition() / f.RecSize;
   f.Pos = 0;
   f.Count = 0;
+  // Without the length there is no place to append: the file takes no
+  // records rather than some at a position left from another file.
+  if (DosLastError() != 0) {
+    f.ReadOnly = true;
+    BufResult = true;
+    return;
+  }
+  // A trailing partial record is not counted; the next flush overwrites it.
+  f.BufStart = DosLastPosition() / f.RecSize;
 }
 
 bool BufEof(BufFile& f) {

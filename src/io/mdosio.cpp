@@ -132,6 +132,8 @@ void DosSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, 
 
 std::uint32_t DosLastPosition() { return LastPosition; }
 
+int DosLastError() { return Last.Error; }
+
 void DosDelete(std::string_view name) {
   if (!PrepareName(name)) return;
   SysDelete(LastFileName);

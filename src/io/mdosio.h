@@ -45,6 +45,8 @@ void DosSeek(int handle, std::int32_t offset, std::uint8_t origin);
 void DosSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin);
 // The position after the latest successful seek, from the start of the file.
 std::uint32_t DosLastPosition();
+// The DOS error code of the latest call, 0 when it succeeded.
+int DosLastError();
 void DosDelete(std::string_view name);
 
 // After a system call: when it failed, writes the report line for the

@@ -16,7 +16,16 @@ std::string_view Rest(std::string_view line, std::string_view keyword, std::size
 void TrimField(BoundedText<255>& field) { field = Trim(field.View()); }
 }  // namespace
 
-void ClearArticleFields() { ArticleFields = ArticleFieldsRecord{}; }
+// Only the lengths: a text's characters past its length are never read, and
+// clearing all of them for every article would cost as much as the spool.
+void ClearArticleFields() {
+  ArticleFieldsRecord& f = ArticleFields;
+  for (BoundedText<255>* text : {&f.From, &f.Subject, &f.Date, &f.MessageId, &f.ReplyTo, &f.To, &f.NewsgroupsLine,
+                                 &f.ReferencesLine, &f.Newsgroup})
+    text->Clear();
+  f.Lines = 0;
+  f.HeaderEnd = false;
+}
 
 void ChooseNewsgroup(std::string_view line) {
   constexpr std::string_view keyword = "Newsgroups:";
@@ -42,33 +51,43 @@ void ChooseNewsgroup(std::string_view line) {
 }
 
 void ClassifyHeaderLine(std::string_view line) {
+  // Each captured value is trimmed; the others are trimmed already, and
+  // trimming again would change none of them.
   ArticleFieldsRecord& f = ArticleFields;
-  if (StartsWith(line, "From:") && line.find('@') != std::string_view::npos) {
-    f.From = Rest(line, "From:", 249);
-  } else if (StartsWith(line, "Subject:")) {
-    f.Subject = Rest(line, "Subject:", 246);
-  } else if (StartsWith(line, "Newsgroups:")) {
-    ChooseNewsgroup(line);
-  } else if (StartsWith(line, "References:")) {
-    f.ReferencesLine = line;
-  } else if (StartsWith(line, "Message-ID:")) {
-    f.MessageId = Rest(line, "Message-ID:", 243);
-  } else if (StartsWith(line, "Date:")) {
-    f.Date = Rest(line, "Date:", 249);
-  } else if (StartsWith(line, "Reply-To:")) {
-    f.ReplyTo = Rest(line, "Reply-To:", 245);
-  } else if (StartsWith(line, "To:")) {
-    f.To = Rest(line, "To:", 251);
-  } else if (StartsWith(line, "Lines:")) {
-    f.Lines = DigitsValue(Rest(line, "Lines:", 248));
-  } else if (line.empty() && !f.From.Empty() && !f.Date.Empty()) {
-    f.HeaderEnd = true;
+  if (line.empty()) {
+    if (!f.From.Empty() && !f.Date.Empty()) f.HeaderEnd = true;
+    return;
   }
-  TrimField(f.From);
-  TrimField(f.Subject);
-  TrimField(f.Newsgroup);
-  TrimField(f.MessageId);
-  TrimField(f.Date);
-  TrimField(f.ReplyTo);
-  TrimField(f.To);
+  switch (line[0]) {  // the first letter of every keyword below
+    case 'F':
+      if (StartsWith(line, "From:") && line.find('@') != std::string_view::npos) TrimField(f.From = Rest(line, "From:", 249));
+      return;
+    case 'S':
+      if (StartsWith(line, "Subject:")) TrimField(f.Subject = Rest(line, "Subject:", 246));
+      return;
+    case 'N':
+      if (StartsWith(line, "Newsgroups:")) {
+        ChooseNewsgroup(line);
+        TrimField(f.Newsgroup);
+      }
+      return;
+    case 'R':
+      if (StartsWith(line, "References:")) f.ReferencesLine = line;
+      else if (StartsWith(line, "Reply-To:")) TrimField(f.ReplyTo = Rest(line, "Reply-To:", 245));
+      return;
+    case 'M':
+      if (StartsWith(line, "Message-ID:")) TrimField(f.MessageId = Rest(line, "Message-ID:", 243));
+      return;
+    case 'D':
+      if (StartsWith(line, "Date:")) TrimField(f.Date = Rest(line, "Date:", 249));
+      return;
+    case 'T':
+      if (StartsWith(line, "To:")) TrimField(f.To = Rest(line, "To:", 251));
+      return;
+    case 'L':
+      if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));
+      return;
+    default:
+      return;
+  }
 }

@@ -17,11 +17,14 @@ BoundedText<77> StatusText;
 namespace {
 constexpr std::uint8_t StatusAttr = 0x5F;
 
+// The keyword and the value as one line of at most 255 characters, written
+// without joining them first.
 void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
   if (value.Empty()) return;
-  BoundedText<255> line = keyword;
-  line += value.View();
-  WriteBodyLine(line);
+  std::string_view rest = value.View().substr(0, 255 - keyword.size());
+  StreamWrite(MessageFile, keyword.data(), keyword.size());
+  WriteBodyLine(rest);
+  BodyBytes += static_cast<std::int32_t>(keyword.size());
 }
 
 void WriteCopy(const BoundedText<255>& whole_line) {
@@ -80,8 +83,7 @@ void BeginMessage() {
 
 void WriteBodyLine(std::string_view line) {
   // A failure stays in the stream; the next header or fill write finds it.
-  StreamWrite(MessageFile, line.data(), line.size());
-  StreamWrite(MessageFile, &QwkLineEnd, 1);
+  StreamWriteLine(MessageFile, line, QwkLineEnd);
   BodyBytes += static_cast<std::int32_t>(line.size() + 1);
 }
 
@@ -94,8 +96,8 @@ void FinishMessage() {
   StatusText += HeaderValues.ConferenceText.View();
   StatusText += ")";
   char line[78];
-  line[0] = ' ';
-  for (std::size_t i = 0; i < 77; ++i) line[1 + i] = i < StatusText.Size() ? StatusText[i] : ' ';
+  std::memset(line, ' ', sizeof line);
+  std::memcpy(line + 1, StatusText.Data, StatusText.Size());
   WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
 
   std::int32_t fill = (128 - BodyBytes % 128) % 128;

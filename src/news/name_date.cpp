@@ -16,6 +16,18 @@ std::string_view Part(std::string_view text, std::size_t start, std::size_t coun
   if (start >= text.size()) return {};
   return text.substr(start, count);
 }
+
+// NextToken on a view: the token, and source loses it and one delimiter.
+std::string_view TakeToken(std::string_view& source) {
+  std::size_t start = 0;
+  while (start < source.size() && source[start] == ' ') ++start;
+  source.remove_prefix(start);
+  std::size_t end = 0;  // the first blank, semicolon or comma
+  while (end < source.size() && source[end] != ' ' && source[end] != ';' && source[end] != ',') ++end;
+  std::string_view token = source.substr(0, end);
+  source = end == source.size() ? std::string_view() : source.substr(end + 1);
+  return token;
+}
 }  // namespace
 
 BoundedText<255> DisplayName(std::string_view address) {
@@ -33,18 +45,20 @@ BoundedText<255> DisplayName(std::string_view address) {
 
 BoundedText<255> NextToken() {
   std::string_view source = TokenSource.View();
-  std::size_t start = 0;
-  while (start < source.size() && source[start] == ' ') ++start;
-  source.remove_prefix(start);
-  std::size_t end = source.find_first_of(" ;,");
-  BoundedText<255> token = source.substr(0, end);
-  std::string_view rest = end == std::string_view::npos ? std::string_view() : source.substr(end + 1);
-  TokenSource = rest;
+  BoundedText<255> token = TakeToken(source);
+  TokenSource = source;
   return token;
 }
 
 DateAndTime ConvertDate(std::string_view value) {
-  BoundedText<255> upper = Trim(UpperCase(value));
+  BoundedText<255> upper;
+  if (value.size() <= BoundedText<255>::Capacity) {
+    char letters[BoundedText<255>::Capacity];  // no text built for the common case
+    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
+    upper = Trim(std::string_view(letters, value.size()));
+  } else {
+    upper = Trim(UpperCase(value));
+  }
   std::string_view s = upper.View();
   if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
 
@@ -61,19 +75,18 @@ DateAndTime ConvertDate(std::string_view value) {
     year = Part(s, 6, 2);
     time = Part(s, 9, 5);
   } else {
-    TokenSource = s;
-    BoundedText<255> token = NextToken();
-    BoundedText<10> day10 = Trim(token);
+    // As NextToken on TokenSource, taken on a view: TokenSource is left
+    // as four NextToken calls would leave it.
+    std::string_view source = s;
+    BoundedText<10> day10 = Trim(TakeToken(source));
     day = day10;
-    token = NextToken();
-    month_name = Trim(token);
-    token = NextToken();
-    std::string_view y = Trim(token);
+    month_name = Trim(TakeToken(source));
+    std::string_view y = Trim(TakeToken(source));
     if (y.size() == 4) y.remove_prefix(2);
     BoundedText<10> year10 = y;
     year = year10;
-    token = NextToken();
-    time = Trim(token);
+    time = Trim(TakeToken(source));
+    TokenSource = source;
   }
   time = Trim(time);
   if (CharIs(time, 1, ':')) {

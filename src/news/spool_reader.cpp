@@ -1,5 +1,9 @@
 #include "news/spool_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dos/dos_file.h"
 #include "news/spool_scan.h"
 
@@ -39,6 +43,7 @@ void CloseSpoolFile() {
 
 void ReadSpoolLine(std::size_t capacity) {
   if (capacity > 255) capacity = 255;
+  if (capacity == 0) capacity = 1;  // room for the one character every line may hold
   char* out = CurrentLine.Data;
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
@@ -51,6 +56,34 @@ void ReadSpoolLine(std::size_t capacity) {
     const std::uint8_t* end = SpoolBuffer + SpoolFile.Count;
     bool line_done = false;
     while (p < end) {
+#if defined(__SSE2__)
+      // Most bytes are none of the three that matter: sixteen at a time are
+      // tested and stored whole while the line has room for all of them.
+      if (capacity - stored >= 16 && end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(EndMark))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + stored), v);
+        int bits = _mm_movemask_epi8(hit);
+        if (bits == 0) {
+          stored += 16;
+          p += 16;
+          if (stored == capacity) {
+            line_done = true;
+            break;
+          }
+          continue;
+        }
+        auto n = static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(bits)));
+        stored += n;
+        std::uint8_t c = p[n];
+        p += n + 1;
+        if (c == '\r') continue;
+        line_done = true;
+        ended_by_mark = c == EndMark;
+        break;
+      }
+#endif
       std::uint8_t c = *p++;
       if (c == '\n') {
         line_done = true;
@@ -74,7 +107,7 @@ void ReadSpoolLine(std::size_t capacity) {
   CurrentLine.Length = static_cast<unsigned char>(stored);
 }
 
-bool SpoolAtEnd() {
+bool SpoolAtEndAfterRefill() {
   if (!Fill()) return true;
   return SpoolBuffer[SpoolFile.Pos] == EndMark;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/bounded_text.h"
+#include "news/spool_scan.h"
 
 // The spool file being read (not cut: a cut path names a wrong file).
 extern std::string SpoolPath;
@@ -28,4 +29,10 @@ void CloseSpoolFile();
 // Puts the next line, at most capacity (255) characters, into CurrentLine.
 void ReadSpoolLine(std::size_t capacity);
 // True when no byte can be read any more, or the next unread byte is 26.
-bool SpoolAtEnd();
+// Asked after every line: the buffer is looked at in place, and refilled
+// out of line only when it is used up.
+bool SpoolAtEndAfterRefill();
+inline bool SpoolAtEnd() {
+  if (SpoolFile.Pos < SpoolFile.Count) return SpoolBuffer[SpoolFile.Pos] == 26;
+  return SpoolAtEndAfterRefill();
+}

@@ -24,7 +24,7 @@ bool LineFits(std::size_t length) {
 }  // namespace
 
 bool IsSeparatorLine(std::string_view line) {
-  if (line.substr(0, 5) != "From ") return false;
+  if (line.size() < 5 || line[0] != 'F' || line.substr(0, 5) != "From ") return false;
   std::string_view rest = line.substr(5);
   return rest.find('9') != std::string_view::npos && rest.find_first_of(".:!") != std::string_view::npos;
 }
@@ -52,7 +52,8 @@ void ConvertArticle() {
     if (SpoolAtEnd()) return;
     ReadSpoolLine(255);
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
-    if (IsSeparatorLine(CurrentLine)) return;
+    // Most lines do not begin with "F": the full test only for those that do.
+    if (CurrentLine.Size() >= 5 && CurrentLine[0] == 'F' && IsSeparatorLine(CurrentLine)) return;
   }
 }
 

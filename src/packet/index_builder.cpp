@@ -1,5 +1,7 @@
 #include "packet/index_builder.h"
 
+#include <array>
+#include <charconv>
 #include <cstring>
 
 #include "base/paths.h"
@@ -20,6 +22,17 @@ constexpr std::size_t BlockCountOffset = 116;
 constexpr std::size_t ConferenceOffset = 123;
 constexpr std::string_view CancelMark = "cmsg cancel <";
 constexpr std::uint8_t ProgressAttr = 0x5F;
+// Conference indexes kept open at once. Messages of a few conferences
+// alternate all through a packet; closing and opening an index at every
+// change would cost several system calls per message.
+constexpr std::size_t KeptIndexes = 32;
+
+struct KeptIndex {
+  std::uint32_t Conference = 0;
+  std::string Name;
+  BufFile File;
+  std::uint64_t LastUse = 0;  // 0: the slot is free
+};
 
 // The state of one run, alive from set-up to the end of the walk.
 struct IndexRun {
@@ -33,7 +46,12 @@ struct IndexRun {
   std::string ConferenceIndexName;
   std::uint8_t Header[PacketBlockBytes] = {};
   BufFile PacketFile;
+  // The index of the current conference when it did not open: it is closed
+  // on leaving, and opening is tried again at the next visit.
   BufFile ConferenceIndex;
+  int CurrentSlot = -1;  // the slot of Kept holding the current index; -1: ConferenceIndex
+  std::array<KeptIndex, KeptIndexes> Kept;
+  std::uint64_t Uses = 0;
   BufFile PersonalIndex;
 };
 IndexRun Run;
@@ -50,14 +68,37 @@ std::int64_t DigitsOf(std::string_view text) {
   return value;
 }
 
+constexpr std::size_t ProgressLineBytes = 78;
+
+// Shown at every change of conference: made in place, without building
+// texts. The longest numbers still leave the line's last characters blank.
+void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conference, std::int64_t record,
+                        std::uint32_t packet_size) {
+  std::memset(line, ' ', sizeof line);
+  char* p = line + 1;
+  char* end = line + sizeof line;
+  auto add = [&](std::string_view piece) { p = static_cast<char*>(std::memcpy(p, piece.data(), piece.size())) + piece.size(); };
+  add("Indexing conference # ");
+  p = std::to_chars(p, end, conference).ptr;
+  add(" (");
+  p = std::to_chars(p, end, record * PacketBlockBytes).ptr;
+  add(" / ");
+  p = std::to_chars(p, end, packet_size).ptr;
+  add(")");
+}
+
 void ShowProgress() {
-  WriteAt(2, 24, ProgressAttr, ProgressLine(Run.CurrentConference, Run.CurrentRecord, Run.PacketSize));
+  char line[ProgressLineBytes];
+  FormatProgressLine(line, Run.CurrentConference, Run.CurrentRecord, Run.PacketSize);
+  WriteAt(2, 24, ProgressAttr, std::string_view(line, sizeof line));
 }
 
 [[noreturn]] void Fail(std::string_view line) {
   WriteDebugLine(line);
   EndRun(1);
 }
+
+BufFile& CurrentIndex() { return Run.CurrentSlot < 0 ? Run.ConferenceIndex : Run.Kept[Run.CurrentSlot].File; }
 
 // Returns false when the message ends the walk: a BlockCount without digits,
 // of 0, or reaching past the end of the packet. Such a message is not indexed.
@@ -68,19 +109,56 @@ bool HandleMessage() {
     return false;
   }
   auto record = static_cast<std::int32_t>(Run.CurrentRecord);
-  if (SoundCode(UpperCase(Field(ToNameOffset, 25))) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
-  if (!Contains(Field(SubjectOffset, 25), CancelMark)) WriteNdxRecord(Run.ConferenceIndex, record);
+  if (SoundCode(Field(ToNameOffset, 25)) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
+  if (!Contains(Field(SubjectOffset, 25), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
   Run.CurrentRecord += blocks - 1;
   return true;
 }
 
-void ChangeConference(std::uint32_t conference) {
-  CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
+// Makes the conference current, its index kept open from an earlier visit
+// or opened now (in a free slot, or in place of the one unused longest).
+void EnterConference(std::uint32_t conference, bool show_progress = true) {
+  if (Run.CurrentSlot < 0 && !Run.ConferenceIndexName.empty()) CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
   Run.CurrentConference = conference;
-  Run.ConferenceIndexName = Run.Directory + NdxFileName(conference);
   Run.ConferenceByte = conference <= 255 ? static_cast<std::uint8_t>(conference) : 0;
+  ++Run.Uses;
+  std::size_t slot_number = 0;
+  for (std::size_t n = 0; n < KeptIndexes; ++n) {
+    KeptIndex& k = Run.Kept[n];
+    if (k.LastUse != 0 && k.Conference == conference) {
+      k.LastUse = Run.Uses;
+      Run.CurrentSlot = static_cast<int>(n);
+      if (show_progress) ShowProgress();
+      return;
+    }
+    if (k.LastUse < Run.Kept[slot_number].LastUse) slot_number = n;
+  }
+  // The name is needed only to open and close an index that is not kept.
+  Run.ConferenceIndexName = Run.Directory + NdxFileName(conference);
+  KeptIndex* slot = &Run.Kept[slot_number];
+  if (slot->LastUse != 0) {
+    CloseIndex(slot->File, slot->Name);
+    *slot = KeptIndex{};
+  }
+  Run.ConferenceIndex = BufFile{};
   OpenIndexForAppend(Run.ConferenceIndex, Run.ConferenceIndexName);
-  ShowProgress();
+  Run.CurrentSlot = -1;
+  if (Run.ConferenceIndex.Buffer) {
+    slot->Conference = conference;
+    slot->Name = Run.ConferenceIndexName;
+    slot->File = Run.ConferenceIndex;
+    slot->LastUse = Run.Uses;
+    Run.ConferenceIndex = BufFile{};
+    Run.CurrentSlot = static_cast<int>(slot_number);
+  }
+  if (show_progress) ShowProgress();
+}
+
+void CloseConferenceIndexes() {
+  if (Run.CurrentSlot < 0) CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
+  for (KeptIndex& k : Run.Kept)
+    if (k.LastUse != 0) CloseIndex(k.File, k.Name);
+  Run.CurrentSlot = -1;
 }
 
 // A run that ended at a failure line keeps its files open; an in-process
@@ -88,6 +166,7 @@ void ChangeConference(std::uint32_t conference) {
 void ReleaseEarlierRun() {
   BufClose(Run.PacketFile);
   BufClose(Run.ConferenceIndex);
+  for (KeptIndex& k : Run.Kept) BufClose(k.File);
   BufClose(Run.PersonalIndex);
   Run = IndexRun{};
 }
@@ -104,17 +183,9 @@ std::string IndexDirectory(std::string_view messages_path) {
 }
 
 std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
-  std::string text = "Indexing conference # ";
-  text += std::to_string(conference);
-  text += " (";
-  text += std::to_string(record * PacketBlockBytes);
-  text += " / ";
-  text += std::to_string(packet_size);
-  text += ')';
-  if (text.size() > 77) text.resize(77);
-  std::string shown = " ";
-  shown += PadRight(text, 76);
-  return shown;
+  char line[ProgressLineBytes];
+  FormatProgressLine(line, conference, record, packet_size);
+  return std::string(line, sizeof line);
 }
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {
@@ -148,11 +219,8 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   BufRead(Run.PacketFile, Run.Header);
   if (BufResult) Fail(Run.PacketPath + " packet header Read error!");
 
-  Run.CurrentConference = 0;
-  Run.ConferenceByte = 0;
   Run.CurrentRecord = 1;
-  Run.ConferenceIndexName = Run.Directory + NdxFileName(0);
-  OpenIndexForAppend(Run.ConferenceIndex, Run.ConferenceIndexName);
+  EnterConference(0, false);
   OpenIndexForAppend(Run.PersonalIndex, Run.Directory + "PERSONAL.NDX");
   BufRead(Run.PacketFile, Run.Header);
   if (BufResult) Fail("Unexpected end of " + Run.PacketPath);
@@ -162,7 +230,7 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   for (;;) {
     ++Run.CurrentRecord;
     std::uint32_t conference = Run.Header[ConferenceOffset] | (Run.Header[ConferenceOffset + 1] << 8);
-    if (conference != Run.CurrentConference) ChangeConference(conference);
+    if (conference != Run.CurrentConference) EnterConference(conference);
     if (!HandleMessage()) break;
     BufSeek(Run.PacketFile, static_cast<std::uint32_t>(Run.CurrentRecord));
     BufRead(Run.PacketFile, Run.Header);
@@ -171,7 +239,7 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
 
   ShowProgress();
   BufClose(Run.PacketFile);
-  CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
+  CloseConferenceIndexes();
   CloseIndex(Run.PersonalIndex, Run.Directory + "PERSONAL.NDX");
 }
 

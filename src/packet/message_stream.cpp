@@ -68,7 +68,7 @@ void StreamFlush(MessageStream& s) {
   s.BufferUsed = 0;
 }
 
-void StreamWrite(MessageStream& s, const void* bytes, std::size_t count) {
+void StreamWriteThrough(MessageStream& s, const void* bytes, std::size_t count) {
   const std::uint8_t* p = static_cast<const std::uint8_t*>(bytes);
   while (count && !s.Error) {
     // Offsets are 32-bit: a file that would pass 4 GiB cannot be written.

@@ -9,7 +9,9 @@
 // status is sticky: once set, further writes do nothing.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 constexpr std::size_t MessageStreamBufferBytes = 65408;
 
@@ -29,7 +31,29 @@ struct MessageStream {
 // Starts the stream on an open handle whose position is at_position and
 // whose size is size.
 void StartStream(MessageStream& s, int handle, std::string_view path, std::uint32_t size, std::uint32_t at_position);
-void StreamWrite(MessageStream& s, const void* bytes, std::size_t count);
+void StreamWriteThrough(MessageStream& s, const void* bytes, std::size_t count);
+// Most writes append to the buffer and fit in it: those cost one copy.
+inline bool StreamAppends(const MessageStream& s, std::size_t count) {
+  return !s.Error && s.Position == s.BufferStart + s.BufferUsed && count <= MessageStreamBufferBytes - s.BufferUsed &&
+         count <= UINT32_MAX - s.Position;
+}
+inline void StreamWrite(MessageStream& s, const void* bytes, std::size_t count) {
+  if (!StreamAppends(s, count)) return StreamWriteThrough(s, bytes, count);
+  if (count) std::memcpy(s.Buffer + s.BufferUsed, bytes, count);
+  s.BufferUsed += static_cast<std::uint32_t>(count);
+  s.Position += static_cast<std::uint32_t>(count);
+}
+// The bytes, then one more.
+inline void StreamWriteLine(MessageStream& s, std::string_view line, std::uint8_t end) {
+  if (!StreamAppends(s, line.size() + 1)) {
+    StreamWriteThrough(s, line.data(), line.size());
+    return StreamWriteThrough(s, &end, 1);
+  }
+  if (!line.empty()) std::memcpy(s.Buffer + s.BufferUsed, line.data(), line.size());
+  s.Buffer[s.BufferUsed + line.size()] = end;
+  s.BufferUsed += static_cast<std::uint32_t>(line.size() + 1);
+  s.Position += static_cast<std::uint32_t>(line.size() + 1);
+}
 std::uint32_t StreamPosition(const MessageStream& s);
 std::uint32_t StreamSize(const MessageStream& s);
 void StreamSeek(MessageStream& s, std::uint32_t position);

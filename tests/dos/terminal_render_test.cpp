@@ -2,8 +2,10 @@
 
 #include <string>
 
+#include "dos/dos_file.h"
 #include "dos/terminal.h"
 #include "dos/terminal_render.h"
+#include "support/scratch.h"
 #include "support/stepping_clock.h"
 
 namespace {
@@ -170,4 +172,27 @@ TEST_F(Presenter, ResizeRedrawsInFullAndCloseGivesTheCursorBack) {
   SysTerminalClose();
   EXPECT_EQ(Sent, "\x1b[1;2H\x1b[0;37;44mw\x1b[6;5H\x1b[0m\x1b[?25h");
   EXPECT_FALSE(SysTerminalActive());
+}
+
+// A long read with nothing else changing: the last change must not wait for
+// the next one. File reads catch the picture up once it is 33 ms old.
+TEST_F(Presenter, PendingChangeShowsAtAFileReadOnce33MsOld) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "data", "some bytes");
+  SysResult file = SysOpen(dir / "data", SysReadOnly);
+  ASSERT_EQ(file.Error, DosOk);
+  char buffer[4];
+  Change(3, 23, "1");
+  Change(3, 23, "2");  // too soon: waits
+  EXPECT_EQ(Writes, 1);
+  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  EXPECT_EQ(Writes, 1) << "not yet 33 ms old";
+  TestClock.Monotonic += 33;
+  Sent.clear();
+  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  EXPECT_EQ(Writes, 2);
+  EXPECT_EQ(Sent, "\x1b[?25l\x1b[23;3H\x1b[0;37;44m2\x1b[25;1H\x1b[?25h");
+  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  EXPECT_EQ(Writes, 2) << "nothing new: nothing written";
+  SysClose(static_cast<int>(file.Value));
 }

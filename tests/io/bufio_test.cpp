@@ -221,6 +221,41 @@ TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
   EXPECT_EQ(ReadWholeFile(path), "");
 }
 
+// A seek that fails leaves the file position and the last known position as
+// they were (another file's, even): records are then never written at a
+// guessed place. The file keeps what it had, and BufResult tells.
+TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
+  // A successful seek elsewhere leaves a position of 10 behind.
+  std::string other = Make("OTHER.NDX", "aaaaabbbbb");
+  BufOpen(f, other, 512, 5);
+  BufSeekEnd(f);
+  BufClose(f);
+  ASSERT_EQ(DosLastPosition(), 10u);
+
+  std::string path = Make("F.NDX", "");
+  BufOpen(f, path, 512, 5);
+  SysAddFault({SysOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
+  BufSeekEnd(f);
+  EXPECT_TRUE(BufResult);
+  BufWrite(f, "zzzzz");
+  EXPECT_TRUE(BufResult);
+  BufClose(f);
+  EXPECT_EQ(ReadWholeFile(path), "") << "no record, and no hole before one";
+
+  path = Make("G.NDX", "aaaaa");
+  BufOpen(f, path, 512, 5);
+  BufSeekEnd(f);
+  BufWrite(f, "bbbbb");
+  // The flush's placing seek fails: the record is dropped.
+  SysAddFault({SysOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
+  BufFlush(f);
+  EXPECT_TRUE(BufResult);
+  BufWrite(f, "ccccc");
+  BufClose(f);
+  EXPECT_EQ(ReadWholeFile(path), "aaaaaccccc");
+  EXPECT_EQ(capture.Lines.size(), 2u);
+}
+
 // Record numbers are 32-bit: a file of more than 65535 records is read,
 // found at its end and appended to at its true places.
 TEST_F(BufioTest, RecordsBeyond65535) {

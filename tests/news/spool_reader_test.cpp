@@ -43,6 +43,13 @@ const std::string Z(1, '\x1a');
 
 TEST_F(SpoolReaderTest, CutsLinesByTheReaderRules) {
   std::string l255(255, 'a'), l300 = std::string(255, 'b') + std::string(45, 'c');
+  auto run = [](std::size_t n, char first) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>(first + i % 20);
+    return text;
+  };
+  std::string a15 = run(15, 'a'), a16 = run(16, 'a'), a17 = run(17, 'a'), a20 = run(20, 'a'), a40 = run(40, 'a'),
+              a250 = run(250, 'a'), b30 = run(30, 'B');
   struct Case {
     const char* what;
     std::string bytes;
@@ -67,6 +74,13 @@ TEST_F(SpoolReaderTest, CutsLinesByTheReaderRules) {
       {"empty file", "", {Z}},
       {"only byte 26", "\x1a", {Z}},
       {"only a line feed", "\n", {""}},
+      // Longer lines, where many bytes are taken at a time.
+      {"carriage returns inside long lines", a20 + "\r" + b30 + "\r\n" + b30, {a20 + b30, b30}},
+      {"byte 26 inside a long line", a40 + "\x1a" + b30 + "\n", {a40, b30}},
+      {"a carriage return does not count towards the 255", a250 + "\r" + b30 + "\n",
+       {a250 + b30.substr(0, 5), b30.substr(5)}},
+      {"line feeds on both sides of 16-byte groups", a15 + "\n" + a16 + "\n" + a17 + "\n" + a40.substr(0, 32) + "\n",
+       {a15, a16, a17, a40.substr(0, 32)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << c.what;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,31 @@ TEST_F(BuildIndexesTest, ProgressLineOnRow24) {
   for (int x = 2; x <= 79; ++x) EXPECT_EQ(ScreenBuffer[(x - 1) + 80 * 23].Attr, 0x5F) << x;
   EXPECT_EQ(ScreenBuffer[0 + 80 * 23].Attr, 0x07);
   EXPECT_EQ(ScreenBuffer[79 + 80 * 23].Attr, 0x07);
+}
+
+TEST_F(BuildIndexesTest, ManyConferencesInTurnEachGetTheirRecordsInOrder) {
+  // More conferences than indexes are kept open at a time, visited in turn
+  // three times; conference 0 comes back between them.
+  Messages messages;
+  for (int round = 0; round < 3; ++round)
+    for (std::uint16_t c = 1; c <= 45; ++c) {
+      messages.push_back(M(c, "ALL", "s", 2));
+      if (c % 10 == 0) messages.push_back(M(0, "ALL", "s", 2));
+    }
+  Build(messages);
+  std::vector<std::string> expected_names;
+  for (std::uint16_t c = 0; c <= 45; ++c) {
+    SCOPED_TRACE(c);
+    Entries expected;
+    for (std::uint32_t k = 0; k < messages.size(); ++k)
+      if (messages[k].Conference == c) expected.push_back({2 + 2 * k, static_cast<std::uint8_t>(c)});
+    char name[16];
+    std::snprintf(name, sizeof name, "%03u.NDX", static_cast<unsigned>(c));
+    EXPECT_EQ(Ndx(name), expected);
+    expected_names.push_back(name);
+  }
+  EXPECT_EQ(NdxFiles(), expected_names);
+  EXPECT_TRUE(capture.Lines.empty());
 }
 
 TEST_F(BuildIndexesTest, MoreThan65535BlocksAreIndexedToTheLastMessage) {

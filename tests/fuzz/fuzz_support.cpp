@@ -1,0 +1,67 @@
+#include "fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "console/console_text.h"
+#include "console/screen.h"
+#include "dos/dos_file.h"
+#include "support/instant_clock.h"
+
+namespace {
+std::string Dir;
+std::string Output;
+
+void RemoveDir() {
+  std::error_code ignored;
+  if (!Dir.empty()) std::filesystem::remove_all(Dir, ignored);
+}
+
+// Keeps the start of what the run printed; enough to read a failure line.
+void Keep(std::string_view text) {
+  if (Output.size() < 4096) Output.append(text.substr(0, 4096 - Output.size()));
+}
+}  // namespace
+
+const std::string& FuzzDir() {
+  if (Dir.empty()) {
+    char pattern[] = "/tmp/zt-fuzz-XXXXXX";
+    if (!::mkdtemp(pattern)) FuzzFinding("cannot make a directory under /tmp");
+    Dir = std::string(pattern) + "/";
+    std::atexit(RemoveDir);
+  }
+  return Dir;
+}
+
+void StartQuietRun() {
+  UseInstantClock();
+  SysClearFaults();
+  CurrentConsoleMode = ConsoleMode::Plain;
+  PlainOutputSink = Keep;
+  PlainErrorSink = Keep;
+  ResetScreenForTests();
+  ResetConsoleTextForTests();
+  Output.clear();
+}
+
+const std::string& QuietOutput() { return Output; }
+
+void WriteFuzzFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) FuzzFinding("cannot write " + path);
+}
+
+void RemoveFuzzFile(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+void FuzzFinding(const std::string& what) {
+  std::fprintf(stderr, "FINDING: %s\n", what.c_str());
+  if (!Output.empty()) std::fprintf(stderr, "run output: %s\n", Output.c_str());
+  std::abort();
+}

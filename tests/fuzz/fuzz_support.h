@@ -1,0 +1,21 @@
+#pragma once
+// What every fuzz target shares: a private directory under /tmp, a run that
+// neither waits nor prints, and a way to stop loudly on a finding.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The target's own directory under /tmp, made on first use and removed at
+// exit; ends with "/".
+const std::string& FuzzDir();
+// Plain console whose output is kept (and bounded) instead of printed,
+// instant clock, no injected faults, a fresh screen.
+void StartQuietRun();
+// What the run printed on its output and failure output since StartQuietRun.
+const std::string& QuietOutput();
+void WriteFuzzFile(const std::string& path, std::string_view bytes);
+void RemoveFuzzFile(const std::string& path);
+// Reports the finding with the input's size and aborts, so libFuzzer keeps
+// the input as a crash artifact.
+[[noreturn]] void FuzzFinding(const std::string& what);
