@@ -32,30 +32,9 @@ namespace {
 void Capture(std::string_view text) { CapturedFailureText += text; }
 TextStream CaptureStream{Capture};
 
-// Puts the failure outputs back after every test that captured them.
-TextStream* SavedDebugOutput = nullptr;
-void (*SavedErrorSink)(std::string_view) = nullptr;
-bool Capturing = false;
-struct RestoreOutputs : ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override {
-    if (!Capturing) return;
-    debug_output = SavedDebugOutput;
-    PlainErrorSink = SavedErrorSink;
-    Capturing = false;
-  }
-};
-
+// Redirects the failure outputs; tests/support/output_reset.cpp puts them
+// back after every test.
 void CaptureFailureOutput() {
-  static bool listening = false;
-  if (!listening) {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreOutputs);
-    listening = true;
-  }
-  if (!Capturing) {
-    SavedDebugOutput = debug_output;
-    SavedErrorSink = PlainErrorSink;
-    Capturing = true;
-  }
   debug_output = &CaptureStream;
   PlainErrorSink = Capture;
 }
