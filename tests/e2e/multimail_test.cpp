@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/multimail_session.h"
 #include "support/qwk_packet_reader.h"
 #include "support/scratch.h"
@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The shared directory may be named by the environment when the build's own
-// idea of it (beside the source tree) does not hold.
-std::string CorpusDir() {
-  const char* shared = std::getenv("ZT_SHARED_DIR");
-  return std::string(shared && *shared ? shared : ZT_SHARED_DIR) + "/corpus";
-}
 // Listed first, so their conference numbers come from the list.
 const char* const ListedGroups[] = {"sci.space", "comp.graphics", "rec.autos"};
 
@@ -161,13 +155,12 @@ void ExpectMultiMailShowsPacket(const std::string& packet, const std::string& un
 
 TEST(MultiMail, OpensThePacketOfTheRealCorpus) {
   const Budget budget;
-  const std::string corpus = CorpusDir();
-  if (!fs::exists(corpus + "/make_spool.py")) GTEST_SKIP() << "the article corpus is not at " << corpus;
+  const std::string corpus = CorpusDirectory();
+  if (corpus.empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
   ScratchDir tree;
   for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(tree / dir);
-  ShellResult spool = RunShell("timeout 20 python3 " + ShellQuote(corpus + "/make_spool.py") + " --out " + ShellQuote(tree / "spool"));
-  ASSERT_EQ(spool.ExitCode, 0) << spool.Err;
+  ASSERT_EQ(MakeCorpusSpool(tree / "spool"), "");
 
   // ZT in a directory of its own, with its configuration and list beside it.
   fs::copy_file(ZT_BINARY, tree / "zt/zt");

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,14 +12,9 @@
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "support/conversion_fixture.h"
+#include "support/corpus.h"
 
 namespace {
-std::string CorpusDir() {
-  for (std::string dir : {std::string(ZT_SHARED_DIR) + "/corpus", std::string("/work/shared/corpus")})
-    if (std::filesystem::exists(dir + "/make_spool.py")) return dir;
-  return "";
-}
-
 std::uint64_t Checksum(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -44,14 +38,12 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 }  // namespace
 
 TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
-  std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
   ResetConversionState();
   std::string root = MakeScratchDir();
   std::string spool = root + "/spool", work = root + "/work";
   std::filesystem::create_directory(work);
-  std::string command = "python3 '" + corpus + "/make_spool.py' --out '" + spool + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_EQ(MakeCorpusSpool(spool), "");
 
   std::map<std::string, std::uint64_t> before;
   for (const auto& e : std::filesystem::directory_iterator(spool)) before[e.path().string()] = Checksum(ReadBytes(e.path()));

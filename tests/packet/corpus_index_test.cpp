@@ -4,7 +4,6 @@
 // exactly the messages whose To name sounds like the user.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -19,19 +18,18 @@
 #include "packet/message_file.h"
 #include "run/conference_table.h"
 #include "run/config.h"
+#include "support/corpus.h"
 #include "support/packet_fixture.h"
 #include "support/packet_walk.h"
 
 namespace {
 
 TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
-  std::filesystem::path corpus = std::filesystem::path(ZT_SHARED_DIR) / "corpus";
-  if (!std::filesystem::exists(corpus / "make_spool.py"))
-    GTEST_SKIP() << "the corpus is absent: " << corpus << " (the index files are checked on it when present)";
+  if (CorpusDirectory().empty())
+    GTEST_SKIP() << "the corpus is absent under " << ZT_SHARED_DIR << " (the index files are checked on it when present)";
   ScratchDirectory dir;
   std::string spool = dir / "spool";
-  std::string command = "python3 '" + (corpus / "make_spool.py").string() + "' --out '" + spool + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_EQ(MakeCorpusSpool(spool), "");
   std::filesystem::create_directory(dir.Path / "work");
 
   ResetMdosioForTests();
