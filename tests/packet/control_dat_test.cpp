@@ -16,10 +16,10 @@ int ReadingsTaken = 0;
 LocalTime NextReading() { return Readings[ReadingsTaken++ % 2]; }
 
 struct ControlDatTest : ::testing::Test {
-  std::string dir;
+  ScratchDir Scratch;
+  std::string dir = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    dir = MakeScratchDir();
     Config.WorkDir = dir + "/";
     Config.BbsName = "Home BBS ";
     Config.BbsCity = "Springfield, IL";
@@ -35,9 +35,8 @@ struct ControlDatTest : ::testing::Test {
   }
   void TearDown() override {
     UseSystemClock();
-    RemoveTree(dir);
   }
-  std::string Written() { return ReadBytes(dir + "/CONTROL.DAT"); }
+  std::string Written() { return ReadFileBytes(dir + "/CONTROL.DAT"); }
 };
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -56,7 +55,7 @@ TEST_F(ControlDatTest, ConferenceZeroOnly) {
 }
 
 TEST_F(ControlDatTest, ThreeConferencesEmptyCityAndReplacement) {
-  WriteBytes(dir + "/CONTROL.DAT", std::string(5000, 'o'));
+  WriteFileBytes(dir + "/CONTROL.DAT", std::string(5000, 'o'));
   for (const std::string& name : {std::string("comp.a"), std::string("comp.b"), std::string(70, 'c')})
     FindOrAddConference(name);
   Config.BbsCity = "";

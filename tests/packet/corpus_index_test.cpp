@@ -10,14 +10,12 @@
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/screen.h"
-#include "dos/dir_search.h"
 #include "io/mdosio.h"
-#include "io/memory_block.h"
-#include "news/spool_scan.h"
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
 #include "run/conference_table.h"
 #include "run/config.h"
+#include "run/run_sequence.h"
 #include "support/corpus.h"
 #include "support/packet_fixture.h"
 #include "support/packet_walk.h"
@@ -42,12 +40,7 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
   ResetConferences();
 
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
-  OpenMessageFile();
-  for (const SysDirEntry& entry : SysFindFiles(Config.SpoolDir.Str() + "*.*"))
-    ConvertSpoolFile(Config.SpoolDir.Str() + entry.Name);
-  CloseMessageFile();
-  dos_freemem(SpoolBuffer);
+  ConvertSpoolFiles();
 
   std::vector<PacketEntry> messages = WalkPacket(ReadWholeFile(MessagesPath));
   ASSERT_GT(messages.size(), 1900u);

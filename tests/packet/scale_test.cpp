@@ -25,7 +25,8 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   ResetConversionState();
   ResetMdosioForTests();
   ResetIndexBuilderForTests();
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");
   SyntheticSpoolOptions options;
@@ -36,7 +37,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   UseDirectories(root + "/spool", root + "/work");
 
   ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-  std::string file = ReadBytes(MessagesPath);
+  std::string file = ReadFileBytes(MessagesPath);
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
   ASSERT_EQ(problem, "");
@@ -84,7 +85,6 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   }
   EXPECT_EQ(indexed, Articles);
   EXPECT_EQ(last_record, messages.back().Offset / 128 + 1);
-  RemoveTree(root);
 }
 
 // Articles of ordinary size, some addressed to the user: a MESSAGES.DAT past
@@ -94,7 +94,8 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   ResetConversionState();
   ResetMdosioForTests();
   ResetIndexBuilderForTests();
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");
   SyntheticSpoolOptions options;
@@ -103,7 +104,7 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   UseDirectories(root + "/spool", root + "/work");
 
   ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-  std::string file = ReadBytes(MessagesPath);
+  std::string file = ReadFileBytes(MessagesPath);
   ASSERT_GT(file.size(), 8u << 20);
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
@@ -128,7 +129,6 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   EXPECT_EQ(indexed, conference_records);
   EXPECT_EQ(personal, personal_records);
   EXPECT_EQ(indexed.back(), (file.size() - 128 * messages.back().BlockCount) / 128 + 1);
-  RemoveTree(root);
 }
 
 }  // namespace

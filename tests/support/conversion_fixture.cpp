@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -12,7 +11,6 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "dos/clock.h"
-#include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "io/debug_output.h"
 #include "io/memory_block.h"
@@ -25,6 +23,7 @@
 #include "packet/qwk_header.h"
 #include "run/conference_table.h"
 #include "run/config.h"
+#include "run/run_sequence.h"
 
 std::string CapturedFailureText;
 
@@ -39,29 +38,6 @@ void CaptureFailureOutput() {
   PlainErrorSink = Capture;
 }
 }  // namespace
-
-std::string MakeScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zt-convert-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void ResetConversionState() {
   ResetConferences();
@@ -85,15 +61,9 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
 }
 
-int RunConversionSteps(bool write_control_dat) {
+int RunToItsEnd(const std::function<void()>& steps) {
   try {
-    dos_getmem(SpoolBuffer, SpoolBufferBytes);
-    OpenMessageFile();
-    std::string spool_dir(Config.SpoolDir.View());
-    for (const SysDirEntry& entry : SysFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
-    CloseMessageFile();
-    dos_freemem(SpoolBuffer);
-    if (write_control_dat) WriteControlDat();
+    steps();
   } catch (const RunEnded& end) {
     dos_freemem(SpoolBuffer);
     if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
@@ -103,19 +73,21 @@ int RunConversionSteps(bool write_control_dat) {
   return -1;
 }
 
-ConvertedSpool::ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files) {
-  Root = MakeScratchDir();
-  SpoolDir = Root + "/spool";
-  WorkDir = Root + "/work";
-  std::filesystem::create_directory(SpoolDir);
-  std::filesystem::create_directory(WorkDir);
-  for (const auto& [name, bytes] : files) WriteBytes(SpoolDir + "/" + name, bytes);
-  UseDirectories(SpoolDir, WorkDir);
-  ExitCode = RunConversionSteps(false);
-  Messages = ReadBytes(WorkDir + "/MESSAGES.DAT");
+int RunConversionSteps(bool write_control_dat) {
+  return RunToItsEnd([&] {
+    ConvertSpoolFiles();
+    if (write_control_dat) WriteControlDat();
+  });
 }
 
-ConvertedSpool::~ConvertedSpool() { RemoveTree(Root); }
+ConvertedSpool::ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files) {
+  std::filesystem::create_directory(SpoolDir);
+  std::filesystem::create_directory(WorkDir);
+  for (const auto& [name, bytes] : files) WriteFileBytes(SpoolDir + "/" + name, bytes);
+  UseDirectories(SpoolDir, WorkDir);
+  ExitCode = RunConversionSteps(false);
+  Messages = ReadFileBytes(WorkDir + "/MESSAGES.DAT");
+}
 
 std::string Field(const std::string& header, std::size_t offset, std::size_t width) {
   return header.substr(offset, width);
