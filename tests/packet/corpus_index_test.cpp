@@ -25,10 +25,10 @@ namespace {
 TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   if (CorpusDirectory().empty())
     GTEST_SKIP() << "the corpus is absent under " << ZT_SHARED_DIR << " (the index files are checked on it when present)";
-  ScratchDirectory dir;
+  ScratchDir dir;
   std::string spool = dir / "spool";
   ASSERT_EQ(MakeCorpusSpool(spool), "");
-  std::filesystem::create_directory(dir.Path / "work");
+  std::filesystem::create_directory(dir / "work");
 
   ResetMdosioForTests();
   ResetIndexBuilderForTests();
@@ -42,7 +42,7 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
 
   ConvertSpoolFiles();
 
-  std::vector<PacketEntry> messages = WalkPacket(ReadWholeFile(MessagesPath));
+  std::vector<PacketEntry> messages = WalkPacket(ReadFileBytes(MessagesPath));
   ASSERT_GT(messages.size(), 1900u);
 
   // A user named like the first real recipient other than ALL.
