@@ -45,8 +45,7 @@ void ResetRunState() {
   SysClearFaults();
 }
 
-InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
-  ResetRunState();
+InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv_text{program_path};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -67,6 +66,12 @@ InProcessResult RunSequenceInProcess(const std::string& program_path, const std:
     result.Stderr = capture.Stderr();
   }
   SysOverrideProgramPath("");
+  return result;
+}
+
+InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
+  ResetRunState();
+  InProcessResult result = RunSequenceAs(program_path, arguments);
   SysClearFaults();
   return result;
 }

@@ -26,6 +26,9 @@ struct InProcessResult {
   std::string Stderr;
 };
 
+// RunSequence with the program at program_path and the arguments, every
+// other process-wide value as it stands.
+InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments);
 // ResetRunState, then RunSequence with the program at program_path (its
 // directory is where the configuration is looked for).
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments);
