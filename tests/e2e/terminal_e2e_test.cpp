@@ -8,34 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "support/tmux.h"
+#include "support/wait_for.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadWhole(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-bool WaitForFile(const fs::path& p, int deadline_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!fs::exists(p) || ReadWhole(p).empty()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 struct TerminalRun : ::testing::Test {
   fs::path Dir;
   TmuxSession Session;
@@ -60,12 +41,12 @@ struct TerminalRun : ::testing::Test {
     ASSERT_TRUE(StartTmux(Session, command));
   }
   int ExitCode() {
-    EXPECT_TRUE(WaitForFile(Dir / "rc", 15000)) << "zt did not end";
-    return std::atoi(ReadWhole(Dir / "rc").c_str());
+    EXPECT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "rc").empty(); }, 15000)) << "zt did not end";
+    return std::atoi(ReadTrimmed(Dir / "rc").c_str());
   }
   void ExpectTerminalGivenBack() {
-    EXPECT_TRUE(WaitForFile(Dir / "after", 5000));
-    EXPECT_EQ(ReadWhole(Dir / "after"), ReadWhole(Dir / "before")) << "terminal modes not restored";
+    EXPECT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "after").empty(); }, 5000));
+    EXPECT_EQ(ReadTrimmed(Dir / "after"), ReadTrimmed(Dir / "before")) << "terminal modes not restored";
     EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "1") << "cursor left hidden";
   }
   static void ExpectTitleScreen(const TmuxScreen& s) {
@@ -150,13 +131,13 @@ TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
 TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
   Start("missing /in", true);
   ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
-  ASSERT_TRUE(WaitForFile(Dir / "pid", 2000));
+  ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "pid").empty(); }, 2000));
   // The wait reads keys without echo, so the modes differ from the start's now.
   std::string during;
   RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
   while (!during.empty() && during.back() == '\n') during.pop_back();
-  EXPECT_NE(during, ReadWhole(Dir / "before"));
-  pid_t pid = std::atoi(ReadWhole(Dir / "pid").c_str());
+  EXPECT_NE(during, ReadTrimmed(Dir / "before"));
+  pid_t pid = std::atoi(ReadTrimmed(Dir / "pid").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitCode(), 128 + SIGTERM);
