@@ -18,25 +18,30 @@ namespace {
 
 constexpr std::uint32_t Articles = 70000;
 
+// A fresh state, the synthetic spool written under root/spool and converted
+// into root/work.
+void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options) {
+  ResetConversionState();
+  ResetMdosioForTests();
+  ResetIndexBuilderForTests();
+  std::filesystem::create_directories(root + "/spool");
+  std::filesystem::create_directories(root + "/work");
+  WriteSyntheticSpool(root + "/spool", options);
+  UseDirectories(root + "/spool", root + "/work");
+  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
+}
+
 // A spool of more articles than the 16-bit message counter counts, converted
 // and indexed in-process: every article must reach MESSAGES.DAT (then well
 // past 65,535 blocks, over 8 MB) and every message its index.
 TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
-  ResetConversionState();
-  ResetMdosioForTests();
-  ResetIndexBuilderForTests();
   ScratchDir scratch;
   std::string root = scratch.Path;
-  std::filesystem::create_directories(root + "/spool");
-  std::filesystem::create_directories(root + "/work");
   SyntheticSpoolOptions options;
   options.Articles = Articles;
   options.PerFile = 10000;
   options.Tiny = true;
-  WriteSyntheticSpool(root + "/spool", options);
-  UseDirectories(root + "/spool", root + "/work");
-
-  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
   std::string file = ReadFileBytes(MessagesPath);
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
@@ -91,19 +96,11 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
 // 8 MB whose last message still reaches its conference index and, when it is
 // the user's, PERSONAL.NDX; nothing is indexed twice or left out.
 TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
-  ResetConversionState();
-  ResetMdosioForTests();
-  ResetIndexBuilderForTests();
   ScratchDir scratch;
   std::string root = scratch.Path;
-  std::filesystem::create_directories(root + "/spool");
-  std::filesystem::create_directories(root + "/work");
   SyntheticSpoolOptions options;
   options.Articles = 5000;
-  WriteSyntheticSpool(root + "/spool", options);
-  UseDirectories(root + "/spool", root + "/work");
-
-  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
   std::string file = ReadFileBytes(MessagesPath);
   ASSERT_GT(file.size(), 8u << 20);
   std::string problem;
