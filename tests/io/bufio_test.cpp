@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/run_end.h"
 #include "dos/dos_file.h"
 #include "io/bufio.h"
 #include "io/mdosio.h"
@@ -294,12 +293,7 @@ TEST_F(BufioTest, ARefusedBufferEndsTheRun) {
   std::string path = Make("F.DAT", Records(3, 128));
   SetMemoryLimitForTests(MemoryBytesHeld() + 4096);
   PlainCapture plain;
-  int code = -1;
-  try {
-    BufOpen(f, path, 512, 128);
-  } catch (const RunEnded& end) {
-    code = end.ExitCode;
-  }
+  int code = ExitCodeOf([&] { BufOpen(f, path, 512, 128); });
   SetMemoryLimitForTests(0);
   EXPECT_EQ(code, 99);
   EXPECT_NE(plain.Stderr().find("Can't allocate 65024 bytes."), std::string::npos) << plain.Stderr();

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "base/run_end.h"
 #include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "packet/control_dat.h"
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "support/conversion_fixture.h"
+#include "support/in_process_run.h"
 
 namespace {
 LocalTime Readings[2];
@@ -80,12 +80,7 @@ TEST_F(ControlDatTest, TwoDigitsDateAndTimeTexts) {
 
 TEST_F(ControlDatTest, CannotCreate) {
   Config.WorkDir = dir + "/missing/";
-  try {
-    WriteControlDat();
-    FAIL() << "the run goes on";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(end.ExitCode, 1);
-  }
+  EXPECT_EQ(ExitCodeOf(WriteControlDat), 1);
   EXPECT_EQ(CapturedFailureText, "Unable to create: " + dir + "/missing/CONTROL.DAT\n");
 }
 
@@ -103,12 +98,7 @@ TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
     SysClearFaults();
     SysAddFault(c.fault);
     CapturedFailureText.clear();
-    try {
-      WriteControlDat();
-      FAIL() << "the run goes on";
-    } catch (const RunEnded& end) {
-      EXPECT_EQ(end.ExitCode, c.exit_code);
-    }
+    EXPECT_EQ(ExitCodeOf(WriteControlDat), c.exit_code);
     EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;
     std::string kept = Written();
     std::size_t lines = 0;

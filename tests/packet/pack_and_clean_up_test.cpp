@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/program_window.h"
 #include "console/screen.h"
@@ -15,6 +14,7 @@
 #include "packet/pack_and_clean_up.h"
 #include "run/config.h"
 #include "run/run_values.h"
+#include "support/in_process_run.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
@@ -74,14 +74,7 @@ class PackAndCleanUpTest : public ::testing::Test {
   }
 
   // The exit code, or -1 when the run went on.
-  int Pack() {
-    try {
-      PackAndCleanUp();
-    } catch (const RunEnded& end) {
-      return end.ExitCode;
-    }
-    return -1;
-  }
+  int Pack() { return ExitCodeOf(PackAndCleanUp); }
 
   std::vector<std::string> WorkFiles() {
     std::vector<std::string> names;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "dos/clock.h"
@@ -24,6 +23,7 @@
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "run/run_sequence.h"
+#include "support/in_process_run.h"
 
 std::string CapturedFailureText;
 
@@ -62,15 +62,13 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
 }
 
 int RunToItsEnd(const std::function<void()>& steps) {
-  try {
-    steps();
-  } catch (const RunEnded& end) {
+  int code = ExitCodeOf(steps);
+  if (code != -1) {
     dos_freemem(SpoolBuffer);
     if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
     MessageFile.Handle = -1;
-    return end.ExitCode;
   }
-  return -1;
+  return code;
 }
 
 int RunConversionSteps(bool write_control_dat) {

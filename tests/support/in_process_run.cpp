@@ -76,6 +76,15 @@ InProcessResult RunSequenceInProcess(const std::string& program_path, const std:
   return result;
 }
 
+int ExitCodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunEnded& end) {
+    return end.ExitCode;
+  }
+  return -1;
+}
+
 std::string ScreenChars(int column, int row, int count) {
   std::string text;
   std::size_t first = static_cast<std::size_t>((column - 1) + ScreenColumns * (row - 1));
