@@ -11,13 +11,17 @@
 #include "run/run_sequence.h"
 #include "run/run_values.h"
 
-void ConvertArticles() {
+void ConvertSpoolFiles() {
   dos_getmem(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
   std::string spool_dir(Config.SpoolDir.View());
   for (const SysDirEntry& entry : SysFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
   CloseMessageFile();
   dos_freemem(SpoolBuffer);
+}
+
+void ConvertArticles() {
+  ConvertSpoolFiles();
   WriteControlDat();
   if (IndexWanted) BuildIndexes(MessagesPath, Config.UserName);
   PackAndCleanUp();

@@ -10,3 +10,5 @@ void RunSequence();
 void ShutDown();
 // The "/IN" run.
 void ConvertArticles();
+// Its first step: every file of the spool directory into MESSAGES.DAT.
+void ConvertSpoolFiles();

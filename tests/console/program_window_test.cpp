@@ -10,7 +10,8 @@
 #include "console/screen.h"
 #include "dos/std_streams.h"
 #include "io/memory_block.h"
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void TakePictureWhenWaiting() {
       std::memcpy(MidRun.Screen, ScreenBuffer, sizeof ScreenBuffer);
       MidRun.Attr = CurrentAttr;
       MidRun.Window = ConsoleWindow;
-      WriteFileText(MidRun.ReleaseFile, "go");
+      WriteFileBytes(MidRun.ReleaseFile, "go");
       return;
     }
   }
@@ -54,8 +55,9 @@ void CapturePlainOut(std::string_view text) { PlainOut += text; }
 
 class ProgramWindow : public ::testing::Test {
  protected:
-  TempTree Tree;
+  ScratchDir Tree;
   Cell Before[ScreenCells];
+  std::size_t HeldBefore = 0;  // what other tests of the process still hold
 
   void SetUp() override {
     ResetScreenForTests();
@@ -64,7 +66,7 @@ class ProgramWindow : public ::testing::Test {
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
     MidRun = MidRunPicture{};
-    MidRun.ReleaseFile = Tree.Path("release");
+    MidRun.ReleaseFile = Tree / "release";
     ScreenChangedHook = TakePictureWhenWaiting;
     // A busy display with a narrowed window, to be found again afterwards.
     for (std::size_t i = 0; i < ScreenCells; ++i)
@@ -73,6 +75,7 @@ class ProgramWindow : public ::testing::Test {
     GotoXY(4, 5);
     CurrentAttr = 0x2F;
     std::memcpy(Before, ScreenBuffer, sizeof Before);
+    HeldBefore = MemoryBytesHeld();
   }
   void TearDown() override {
     ScreenChangedHook = nullptr;
@@ -88,7 +91,7 @@ class ProgramWindow : public ::testing::Test {
     EXPECT_EQ(ConsoleWindow.Bottom, 22);
     EXPECT_EQ(WhereX(), 4);
     EXPECT_EQ(WhereY(), 5);
-    EXPECT_EQ(MemoryBytesHeld(), 0u);
+    EXPECT_EQ(MemoryBytesHeld(), HeldBefore) << "the saved screen was not released";
   }
 
   // The box while the program ran: border rows and columns blank in 0x6F,
@@ -172,7 +175,7 @@ TEST_F(ProgramWindow, StartErrorRunsNothingAndLeavesTheDisplayAsBefore) {
   struct Case {
     std::string Path;
     int StartError;
-  } cases[] = {{"", 2}, {Tree.Path("no-such-program"), 2}, {Tree.Path(""), 5}};
+  } cases[] = {{"", 2}, {(Tree / "no-such-program"), 2}, {(Tree / ""), 5}};
   for (const Case& c : cases) {
     ProgramStatus = 77;
     RunInWindow(5, 8, 75, 20, 0x6F, c.Path, "wait=" + MidRun.ReleaseFile);

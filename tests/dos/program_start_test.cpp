@@ -4,7 +4,8 @@
 #include <string>
 
 #include "dos/program_start.h"
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -78,24 +79,24 @@ TEST(ProgramStart, ArgumentsAreTheWordsOfTheCommandLine) {
 }
 
 TEST(ProgramStart, StartErrorsAsDosCodes) {
-  TempTree tree;
-  WriteFileText(tree.Path("plain.txt"), "not executable\n");
-  WriteFileText(tree.Path("garbage"), std::string(64, '\x7f'));
-  std::filesystem::permissions(tree.Path("garbage"), std::filesystem::perms::owner_all);
-  std::filesystem::create_directory(tree.Path("dir"));
-  std::filesystem::create_symlink(WindowProgram, tree.Path("here"));
-  WorkingDirectory in_tree(tree.Root);
+  ScratchDir tree;
+  WriteFileBytes(tree / "plain.txt", "not executable\n");
+  WriteFileBytes(tree / "garbage", std::string(64, '\x7f'));
+  std::filesystem::permissions(tree / "garbage", std::filesystem::perms::owner_all);
+  std::filesystem::create_directory(tree / "dir");
+  std::filesystem::create_symlink(WindowProgram, tree / "here");
+  WorkingDirectory in_tree(tree.Path);
   struct Case {
     std::string Path;
     int StartError;
   } cases[] = {
       {"", 2},
-      {tree.Path("missing"), 2},
-      {tree.Path("missing-dir/prog"), 2},
+      {(tree / "missing"), 2},
+      {(tree / "missing-dir/prog"), 2},
       {"sh", 2},  // no search path
-      {tree.Path("plain.txt"), 5},
-      {tree.Path("dir"), 5},
-      {tree.Path("garbage"), 11},
+      {(tree / "plain.txt"), 5},
+      {(tree / "dir"), 5},
+      {(tree / "garbage"), 11},
       {"here", 0},  // a name without "/" is taken from the current directory
   };
   for (const Case& c : cases) {
@@ -109,13 +110,13 @@ TEST(ProgramStart, StartErrorsAsDosCodes) {
 }
 
 TEST(ProgramStart, EndsWhenTheProgramEndsThoughItsBackgroundChildHoldsThePipe) {
-  TempTree tree;
-  std::string pid_file = tree.Path("pid");
-  WriteFileText(tree.Path("script"), "sleep 30 &\necho $! >" + ShellQuote(pid_file) + "\necho started\n");
-  SysProgramOutcome outcome = RunHelper("/bin/sh", tree.Path("script"));
+  ScratchDir tree;
+  std::string pid_file = tree / "pid";
+  WriteFileBytes(tree / "script", "sleep 30 &\necho $! >" + ShellQuote(pid_file) + "\necho started\n");
+  SysProgramOutcome outcome = RunHelper("/bin/sh", tree / "script");
   EXPECT_EQ(outcome.Status, 0);
   EXPECT_EQ(Collected, "started\n");
-  pid_t sleeper = std::stoi(ReadFileText(pid_file));
+  pid_t sleeper = std::stoi(ReadFileBytes(pid_file));
   EXPECT_EQ(::kill(sleeper, 0), 0) << "returned only after the background child ended";
   ::kill(sleeper, SIGKILL);
 }

@@ -9,12 +9,6 @@
 
 namespace {
 
-const std::string UsageLines =
-    "Usage: ZT config_file in/out /index\n"
-    "Examples:\n"
-    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
-    "   Convert REP to articles:    ZT HOMEBBS /out\n";
-
 // The program in a directory of its own, with its configuration beside it;
 // the directories of the configuration are relative to that directory, in
 // which the program is run.
@@ -52,7 +46,7 @@ TEST(ProgramRun, UsageInPlainMode) {
     ProgramResult r = zt.Run(arguments);
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, UsageLines);
+    EXPECT_EQ(r.Stderr, PlainUsageText);
     EXPECT_EQ(r.Stdout, "");
   }
 }
@@ -71,7 +65,7 @@ TEST(ProgramRun, OutAnswersAfterReadingTheConfiguration) {
   zt.WriteConfig("homebbs.cfg");
   ProgramResult r = zt.Run({"homebbs", "/out"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "Sorry, this portion of the program has not yet been completed!\n");
+  EXPECT_EQ(r.Stderr, PlainOutAnswer);
 }
 
 TEST(ProgramRun, InConvertsAndEndsWithZero) {

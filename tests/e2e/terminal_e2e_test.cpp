@@ -1,5 +1,6 @@
 // The real program in a real 80x25 terminal (tmux): what the screen shows,
-// the message box's wait, and the terminal given back on every way out.
+// the message box's wait, the archiver's window, and the terminal given back
+// on every way out.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,33 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
+#include <utility>
 
 #include "support/tmux.h"
+#include "support/wait_for.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadWhole(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-bool WaitForFile(const fs::path& p, int deadline_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!fs::exists(p) || ReadWhole(p).empty()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
 struct TerminalRun : ::testing::Test {
   fs::path Dir;
   TmuxSession Session;
@@ -58,12 +41,12 @@ struct TerminalRun : ::testing::Test {
     ASSERT_TRUE(StartTmux(Session, command));
   }
   int ExitCode() {
-    EXPECT_TRUE(WaitForFile(Dir / "rc", 15000)) << "zt did not end";
-    return std::atoi(ReadWhole(Dir / "rc").c_str());
+    EXPECT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "rc").empty(); }, 15000)) << "zt did not end";
+    return std::atoi(ReadTrimmed(Dir / "rc").c_str());
   }
   void ExpectTerminalGivenBack() {
-    EXPECT_TRUE(WaitForFile(Dir / "after", 5000));
-    EXPECT_EQ(ReadWhole(Dir / "after"), ReadWhole(Dir / "before")) << "terminal modes not restored";
+    EXPECT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "after").empty(); }, 5000));
+    EXPECT_EQ(ReadTrimmed(Dir / "after"), ReadTrimmed(Dir / "before")) << "terminal modes not restored";
     EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "1") << "cursor left hidden";
   }
   static void ExpectTitleScreen(const TmuxScreen& s) {
@@ -148,17 +131,74 @@ TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
 TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
   Start("missing /in", true);
   ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
-  ASSERT_TRUE(WaitForFile(Dir / "pid", 2000));
+  ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "pid").empty(); }, 2000));
   // The wait reads keys without echo, so the modes differ from the start's now.
   std::string during;
   RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
   while (!during.empty() && during.back() == '\n') during.pop_back();
-  EXPECT_NE(during, ReadWhole(Dir / "before"));
-  pid_t pid = std::atoi(ReadWhole(Dir / "pid").c_str());
+  EXPECT_NE(during, ReadTrimmed(Dir / "before"));
+  pid_t pid = std::atoi(ReadTrimmed(Dir / "pid").c_str());
   ASSERT_GT(pid, 0);
   ASSERT_EQ(::kill(pid, SIGTERM), 0);
   EXPECT_EQ(ExitCode(), 128 + SIGTERM);
   ExpectTerminalGivenBack();
   TmuxScreen s = CaptureTmux(Session);
   EXPECT_TRUE(s.Contains("Unable to open CFG file: ")) << "the last picture stays";
+}
+
+// The archiver's window in the real terminal: its output, escape sequences
+// included, goes through the box as glyphs while it runs, the text area
+// scrolls, and the screen under the box comes back when it ends.
+TEST_F(TerminalRun, ArchiverRunsInTheBrownBoxAndTheScreenComesBack) {
+  std::ofstream(Dir / "HOMEBBS.CFG") << "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJane Reader\n"
+                                        "spool/\nwork/\nqwk/\n\n\n./archiver\n\n";
+  for (const char* d : {"spool", "work", "qwk"}) fs::create_directory(Dir / d);
+  std::ofstream(Dir / "spool/news") << "From jane@example.org Sat Jan  2 10:00:00 1993\n"
+                                       "From: jane@example.org (Jane Poster)\nNewsgroups: comp.misc\n"
+                                       "Subject: Hello\nLines: 1\n\nOne body line.\n";
+  std::ofstream(Dir / "archiver") << "#!/bin/sh\n"
+                                     "for n in 1 2 3 4 5 6 7 8 9 10 11 12 13 14; do echo \"zip line $n\"; done\n"
+                                     "printf '\\033[2J\\033[31mclear\\n'\n"
+                                     "echo waiting\n"
+                                     "n=0; while [ ! -e release ] && [ $n -lt 400 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                     ": > \"$1\"\n";
+  fs::permissions(Dir / "archiver", fs::perms::owner_all);
+  Start("HOMEBBS /in");
+  TmuxScreen s;
+  ASSERT_TRUE(WaitUntilTmux(Session, [](const TmuxScreen& t) { return t.Contains("waiting"); }, 10000, &s));
+  ExpectTitleScreen(s);
+  // White on brown over columns 5 to 75 of rows 8 to 20; rows 8 and 20 blank.
+  for (auto [x, y] : {std::pair{5, 8}, {75, 8}, {5, 20}, {75, 20}, {40, 14}}) {
+    EXPECT_EQ(s.At(x, y).Bg, 3) << x << "," << y;
+    EXPECT_EQ(s.At(x, y).Fg, 15) << x << "," << y;
+  }
+  EXPECT_EQ(s.At(4, 14).Bg, 4);  // the blue screen beside the box
+  EXPECT_EQ(s.At(76, 14).Bg, 4);
+  auto cells = [&](int row, int left, int right) {
+    std::string text;
+    for (int x = left; x <= right; ++x) text += s.At(x, row).Glyph;
+    return text;
+  };
+  EXPECT_EQ(cells(8, 5, 75), std::string(71, ' '));
+  EXPECT_EQ(cells(20, 5, 75), std::string(71, ' '));
+  // Of the 17 lines (the "Exec: " line, 14 numbered lines, the line of the
+  // escape sequences and "waiting") the last 10 show in rows 9 to 18, above
+  // the cursor's empty row; the escape character shows as its glyph.
+  auto padded = [](std::string text) {
+    std::size_t glyphs = 0;
+    for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
+    return text + std::string(69 - glyphs, ' ');
+  };
+  for (int n = 7; n <= 14; ++n) EXPECT_EQ(cells(n + 2, 6, 74), padded("zip line " + std::to_string(n))) << n;
+  EXPECT_EQ(cells(17, 6, 74), padded("\u2190[2J\u2190[31mclear"));
+  EXPECT_EQ(cells(18, 6, 74), padded("waiting"));
+  EXPECT_EQ(cells(19, 6, 74), padded(""));
+  EXPECT_FALSE(s.Contains("Exec: "));
+  std::ofstream(Dir / "release") << "go";
+  EXPECT_EQ(ExitCode(), 0);
+  s = CaptureTmux(Session);
+  EXPECT_FALSE(s.Contains("zip line"));
+  EXPECT_EQ(s.At(40, 14).Bg, 4);
+  ExpectTitleScreen(s);
+  ExpectTerminalGivenBack();
 }

@@ -68,10 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t end = input.find('\n');
     std::string_view line = input.substr(0, end).substr(0, 255);
     Classify(line);
-    // The same bytes as the list of a Newsgroups: line.
+    // The same bytes as the list of a Newsgroups: line, chosen on a copy of
+    // the fields: the header's own state goes on as the lines left it.
     std::string grouped = "Newsgroups:" + std::string(line.substr(0, 244));
+    const ArticleFieldsRecord header = ArticleFields;
     ChooseNewsgroup(grouped);
     CheckChoice(grouped);
+    ArticleFields = header;
     if (end == std::string_view::npos) break;
     input.remove_prefix(end + 1);
   }

@@ -1,7 +1,9 @@
 // A stand-in archiver for the packing tests. It appends its arguments, one a
 // line, followed by a line "--", to the file that FAKE_ARCHIVER_LOG names;
 // with FAKE_ARCHIVER_MAKE set it creates its first argument as the archive;
-// it ends with the exit code FAKE_ARCHIVER_EXIT (0 when unset).
+// it ends with the exit code FAKE_ARCHIVER_EXIT (0 when unset), or, with
+// FAKE_ARCHIVER_KILLED set, by SIGTERM after the archive was made.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("packing\n");
+  std::fflush(stdout);
+  if (std::getenv("FAKE_ARCHIVER_KILLED")) std::raise(SIGTERM);
   const char* code = std::getenv("FAKE_ARCHIVER_EXIT");
   return code ? std::atoi(code) : 0;
 }

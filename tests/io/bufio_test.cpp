@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/run_end.h"
 #include "dos/dos_file.h"
 #include "io/bufio.h"
 #include "io/mdosio.h"
@@ -40,11 +39,11 @@ class BufioTest : public ::testing::Test {
   }
   std::string Make(const std::string& name, const std::string& bytes) {
     std::string path = dir / name;
-    WriteWholeFile(path, bytes);
+    WriteFileBytes(path, bytes);
     return path;
   }
 
-  ScratchDirectory dir;
+  ScratchDir dir;
   FailureCapture capture;
   BufFile f;
   std::size_t held_before = 0;
@@ -139,7 +138,7 @@ TEST_F(BufioTest, SeekEndOverwritesAPartialRecord) {
   BufWrite(f, "zzzzz");
   EXPECT_FALSE(BufResult);
   BufClose(f);
-  EXPECT_EQ(ReadWholeFile(path), "aaaaabbbbbzzzzz");
+  EXPECT_EQ(ReadFileBytes(path), "aaaaabbbbbzzzzz");
 }
 
 TEST_F(BufioTest, WritesGoOutInWholeWindows) {
@@ -153,13 +152,13 @@ TEST_F(BufioTest, WritesGoOutInWholeWindows) {
     expected.append(r, 2);
   }
   // Two full windows are in the file, the third is pending.
-  EXPECT_EQ(ReadWholeFile(path), expected.substr(0, 16));
+  EXPECT_EQ(ReadFileBytes(path), expected.substr(0, 16));
   BufSeek(f, 8);
   BufWrite(f, "XX");  // inside the written window: replaced, Count unchanged
   EXPECT_EQ(f.Count, 2);
   BufClose(f);
   expected.replace(16, 2, "XX");
-  EXPECT_EQ(ReadWholeFile(path), expected);
+  EXPECT_EQ(ReadFileBytes(path), expected);
 }
 
 TEST_F(BufioTest, ReadOnlyFileTakesNoWrite) {
@@ -174,7 +173,7 @@ TEST_F(BufioTest, ReadOnlyFileTakesNoWrite) {
   EXPECT_EQ(f.Pos, pos);
   EXPECT_FALSE(f.Dirty);
   BufClose(f);
-  EXPECT_EQ(ReadWholeFile(path), Records(3, 4));
+  EXPECT_EQ(ReadFileBytes(path), Records(3, 4));
   EXPECT_TRUE(capture.Lines.empty());
 }
 
@@ -199,7 +198,7 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   calls = SysCallCount();
   BufClose(f);
   EXPECT_EQ(SysCallCount(), calls);
-  EXPECT_EQ(ReadWholeFile(dir / "F.DAT"), "y");
+  EXPECT_EQ(ReadFileBytes(dir / "F.DAT"), "y");
   EXPECT_TRUE(capture.Lines.empty());
 }
 
@@ -218,7 +217,7 @@ TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
   EXPECT_TRUE(BufResult);
   EXPECT_EQ(capture.Lines.size(), 1u);
   BufCreateEmpty(path);
-  EXPECT_EQ(ReadWholeFile(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 // A seek that fails leaves the file position and the last known position as
@@ -240,7 +239,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufWrite(f, "zzzzz");
   EXPECT_TRUE(BufResult);
   BufClose(f);
-  EXPECT_EQ(ReadWholeFile(path), "") << "no record, and no hole before one";
+  EXPECT_EQ(ReadFileBytes(path), "") << "no record, and no hole before one";
 
   path = Make("G.NDX", "aaaaa");
   BufOpen(f, path, 512, 5);
@@ -252,7 +251,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   EXPECT_TRUE(BufResult);
   BufWrite(f, "ccccc");
   BufClose(f);
-  EXPECT_EQ(ReadWholeFile(path), "aaaaaccccc");
+  EXPECT_EQ(ReadFileBytes(path), "aaaaaccccc");
   EXPECT_EQ(capture.Lines.size(), 2u);
 }
 
@@ -262,7 +261,7 @@ TEST_F(BufioTest, RecordsBeyond65535) {
   std::string path = dir / "BIG.DAT";
   {
     std::string tail = Records(2, 128);
-    WriteWholeFile(path, "");
+    WriteFileBytes(path, "");
     std::FILE* out = std::fopen(path.c_str(), "r+b");
     ASSERT_NE(out, nullptr);
     ASSERT_EQ(std::fseek(out, 128L * 70000, SEEK_SET), 0);
@@ -283,7 +282,7 @@ TEST_F(BufioTest, RecordsBeyond65535) {
   std::string extra(128, 'Z');
   BufWrite(f, extra.data());
   BufClose(f);
-  std::string bytes = ReadWholeFile(path);
+  std::string bytes = ReadFileBytes(path);
   ASSERT_EQ(bytes.size(), 128u * 70003);
   EXPECT_EQ(bytes.substr(128u * 70002), extra);
   EXPECT_EQ(bytes.substr(128u * 70000, 2), std::string("\0A", 2));
@@ -294,12 +293,7 @@ TEST_F(BufioTest, ARefusedBufferEndsTheRun) {
   std::string path = Make("F.DAT", Records(3, 128));
   SetMemoryLimitForTests(MemoryBytesHeld() + 4096);
   PlainCapture plain;
-  int code = -1;
-  try {
-    BufOpen(f, path, 512, 128);
-  } catch (const RunEnded& end) {
-    code = end.ExitCode;
-  }
+  int code = ExitCodeOf([&] { BufOpen(f, path, 512, 128); });
   SetMemoryLimitForTests(0);
   EXPECT_EQ(code, 99);
   EXPECT_NE(plain.Stderr().find("Can't allocate 65024 bytes."), std::string::npos) << plain.Stderr();

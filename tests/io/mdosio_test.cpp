@@ -18,7 +18,7 @@ class MdosioTest : public ::testing::Test {
     ResetMdosioForTests();
     SysClearFaults();
     ::unsetenv("RETRY_COUNT");
-    WriteWholeFile(dir / "DATA.BIN", "0123456789");
+    WriteFileBytes(dir / "DATA.BIN", "0123456789");
   }
   void TearDown() override {
     SysClearFaults();
@@ -33,7 +33,7 @@ class MdosioTest : public ::testing::Test {
     SysAddFault(f);
   }
 
-  ScratchDirectory dir;
+  ScratchDir dir;
   FailureCapture capture;
 };
 
@@ -144,7 +144,7 @@ TEST_F(MdosioTest, ShortWriteIsSetWithoutReport) {
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [ACCESS DENIED] on file [" + (dir / "OUT.BIN") + "] during [WRITE]");
   DosClose(handle);
-  EXPECT_EQ(ReadWholeFile(dir / "OUT.BIN"), "abcd");
+  EXPECT_EQ(ReadFileBytes(dir / "OUT.BIN"), "abcd");
 }
 
 TEST_F(MdosioTest, ReadRetriesOnlyAccessDeniedAndNamesTheLastFileName) {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/run_end.h"
 #include "io/memory_block.h"
 #include "support/in_process_run.h"
 
@@ -50,12 +49,7 @@ TEST(MemoryBlocks, RefusalWritesTwoLinesAndEndsWith99) {
     SetMemoryLimitForTests(MemoryBytesHeld() + c.Free);
     PlainCapture capture;
     MemoryBlock block = nullptr;
-    int code = -1;
-    try {
-      dos_getmem(block, c.Size);
-    } catch (const RunEnded& end) {
-      code = end.ExitCode;
-    }
+    int code = ExitCodeOf([&] { dos_getmem(block, c.Size); });
     SetMemoryLimitForTests(0);
     EXPECT_EQ(code, 99);
     EXPECT_EQ(block, nullptr);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,14 +12,9 @@
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "support/conversion_fixture.h"
+#include "support/corpus.h"
 
 namespace {
-std::string CorpusDir() {
-  for (std::string dir : {std::string(ZT_SHARED_DIR) + "/corpus", std::string("/work/shared/corpus")})
-    if (std::filesystem::exists(dir + "/make_spool.py")) return dir;
-  return "";
-}
-
 std::uint64_t Checksum(const std::string& bytes) {
   std::uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -44,17 +38,16 @@ std::vector<std::string> SplitCrLf(const std::string& text) {
 }  // namespace
 
 TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
-  std::string corpus = CorpusDir();
-  if (corpus.empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
   ResetConversionState();
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::string spool = root + "/spool", work = root + "/work";
   std::filesystem::create_directory(work);
-  std::string command = "python3 '" + corpus + "/make_spool.py' --out '" + spool + "' > /dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  ASSERT_EQ(MakeCorpusSpool(spool), "");
 
   std::map<std::string, std::uint64_t> before;
-  for (const auto& e : std::filesystem::directory_iterator(spool)) before[e.path().string()] = Checksum(ReadBytes(e.path()));
+  for (const auto& e : std::filesystem::directory_iterator(spool)) before[e.path().string()] = Checksum(ReadFileBytes(e.path()));
   ASSERT_EQ(before.size(), 20u);
 
   // The table a cross-post is looked up in: the list, then every group that
@@ -66,7 +59,7 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
   Config.BbsId = "HOMEBBS";
   ASSERT_EQ(RunConversionSteps(true), -1) << CapturedFailureText;
 
-  std::string file = ReadBytes(work + "/MESSAGES.DAT");
+  std::string file = ReadFileBytes(work + "/MESSAGES.DAT");
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
   ASSERT_EQ(problem, "");
@@ -81,7 +74,7 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
   EXPECT_GT(messages.size(), 1980u);
   EXPECT_LE(messages.size(), MessageCounter);
 
-  std::vector<std::string> control = SplitCrLf(ReadBytes(work + "/CONTROL.DAT"));
+  std::vector<std::string> control = SplitCrLf(ReadFileBytes(work + "/CONTROL.DAT"));
   ASSERT_GE(control.size(), 13u);
   int highest = std::atoi(control[10].c_str());
   ASSERT_EQ(control.size(), 11u + 2u * (highest + 1));
@@ -163,7 +156,6 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
   }
   EXPECT_GT(cross_posts_to_listed, 0u) << "some cross-post is filed under a listed group";
 
-  for (const auto& [path, sum] : before) EXPECT_EQ(Checksum(ReadBytes(path)), sum) << path << " changed";
+  for (const auto& [path, sum] : before) EXPECT_EQ(Checksum(ReadFileBytes(path)), sum) << path << " changed";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(spool), std::filesystem::directory_iterator{}), 20);
-  RemoveTree(root);
 }

@@ -11,20 +11,19 @@
 
 namespace {
 struct SpoolReaderTest : ::testing::Test {
-  std::string dir;
+  ScratchDir Scratch;
+  std::string dir = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    dir = MakeScratchDir();
     dos_getmem(SpoolBuffer, SpoolBufferBytes);
   }
   void TearDown() override {
     CloseSpoolFile();
     dos_freemem(SpoolBuffer);
-    RemoveTree(dir);
   }
   // Every line the reader gives until SpoolAtEnd.
   std::vector<std::string> Lines(const std::string& bytes) {
-    WriteBytes(dir + "/s", bytes);
+    WriteFileBytes(dir + "/s", bytes);
     EXPECT_EQ(OpenSpoolFile(dir + "/s"), 0);
     // As the header phase reads: one line at least, then until the end.
     std::vector<std::string> lines;
@@ -93,7 +92,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   std::string tail;
   while (bytes.size() + tail.size() < 3 * SpoolBufferBytes + 10) tail += "0123456789abcdef\n";
   bytes += tail;
-  WriteBytes(dir + "/s", bytes);
+  WriteFileBytes(dir + "/s", bytes);
   SysClearFaults();
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   std::vector<std::string> lines;
@@ -181,7 +180,7 @@ TEST_F(SpoolReaderTest, LinesOfEveryLengthMatchTheByteByByteRules) {
 }
 
 TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
-  WriteBytes(dir + "/s", "a\nb\n");
+  WriteFileBytes(dir + "/s", "a\nb\n");
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   EXPECT_FALSE(SpoolAtEnd());
   EXPECT_FALSE(SpoolAtEnd());
@@ -192,7 +191,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   SysAddFault({SysOpKind::Read, false, "/s", 2, false, DosReadFault});
   std::string big(SpoolBufferBytes + 50, 'y');
   big[10] = '\n';
-  WriteBytes(dir + "/s", big);
+  WriteFileBytes(dir + "/s", big);
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {

@@ -305,8 +305,9 @@ TEST_F(SpoolScanTest, RecipientDateAndTimeFieldsOfOddValues) {
 
 TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   // The counter is 16-bit, as the header's numbers are: after 65,535 comes 0.
-  std::string root = MakeScratchDir();
-  WriteBytes(root + "/s", Article(Basic, {"w"}) + Article(Basic, {"x"}) + Article(Basic, {"y"}) + Article(Basic, {"z"}));
+  ScratchDir scratch;
+  std::string root = scratch.Path;
+  WriteFileBytes(root + "/s", Article(Basic, {"w"}) + Article(Basic, {"x"}) + Article(Basic, {"y"}) + Article(Basic, {"z"}));
   UseDirectories(root, root);
   dos_getmem(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
@@ -314,7 +315,7 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   ConvertSpoolFile(root + "/s");
   CloseMessageFile();
   dos_freemem(SpoolBuffer);
-  std::vector<ParsedMessage> m = ParseMessages(ReadBytes(MessagesPath));
+  std::vector<ParsedMessage> m = ParseMessages(ReadFileBytes(MessagesPath));
   ASSERT_EQ(m.size(), 4u);
   const char* numbers[] = {"65534  ", "65535  ", "0      ", "1      "};
   const std::uint16_t logical[] = {65534, 65535, 0, 1};
@@ -323,14 +324,11 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
     EXPECT_EQ(QwkWordAt(reinterpret_cast<const std::uint8_t*>(m[i].Header.data()), LogicalNumberOffset), logical[i]);
   }
   EXPECT_EQ(Row23().substr(1, 78), Padded78(" Messages Processed: 1 ->  (0)"));
-  RemoveTree(root);
 }
 
 TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
   // Paths are never cut to a DOS length: a cut path names a wrong file.
-  std::string probe = MakeScratchDir();
-  std::size_t dir_size = (probe + "/spool").size();
-  RemoveTree(probe);
+  std::size_t dir_size = (ScratchDir().Path + "/spool").size();
   ASSERT_LT(dir_size + 1, 255u);
   std::string name(255 - dir_size, 'l');  // dir, "/" and the name: 256
   ConvertedSpool run({{name, Article(Basic, {"long"})}});

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/oracle_harness.h"
 
 namespace {
@@ -681,14 +682,6 @@ std::vector<SpoolFixture> Fixtures() {
   return all;
 }
 
-// The shared directory beside the checkout; a worktree of its own looks in
-// the machine's shared directory.
-std::string CorpusDir() {
-  for (std::string dir : {std::string(ZT_SHARED_DIR) + "/corpus", std::string("/work/shared/corpus")})
-    if (PathExists(dir + "/make_spool.py")) return dir;
-  return "";
-}
-
 void PrintTo(const SpoolFixture& fixture, std::ostream* out) { *out << fixture.Name; }
 
 class OracleAgrees : public testing::TestWithParam<SpoolFixture> {};
@@ -702,14 +695,9 @@ TEST_P(OracleAgrees, PacketFilesByteForByte) {
   for (const auto& [name, bytes] : fixture.Files) run.AddSpoolFile(name, bytes);
   if (fixture.Adjust) fixture.Adjust(run);
   if (fixture.CorpusArguments) {
-    std::string corpus = CorpusDir();
-    if (corpus.empty())
+    if (CorpusDirectory().empty())
       GTEST_SKIP() << "no corpus under " << ZT_SHARED_DIR << "/corpus: real-article comparison skipped";
-    std::vector<std::string> arguments = {"-c",    "exec python3 \"$@\"", "python3", corpus + "/make_spool.py",
-                                          "--out", run.SpoolDir()};
-    arguments.insert(arguments.end(), fixture.CorpusArguments->begin(), fixture.CorpusArguments->end());
-    ProgramResult made = RunProgram("/bin/sh", arguments, run.Dir.Path);
-    ASSERT_EQ(made.ExitCode, 0) << made.Stderr;
+    ASSERT_EQ(MakeCorpusSpool(run.SpoolDir(), *fixture.CorpusArguments), "");
   }
   run.Run();
   run.KeepCopy(fixture.Name);

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "base/run_end.h"
 #include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "packet/control_dat.h"
 #include "run/conference_table.h"
 #include "run/config.h"
 #include "support/conversion_fixture.h"
+#include "support/in_process_run.h"
 
 namespace {
 LocalTime Readings[2];
@@ -16,10 +16,10 @@ int ReadingsTaken = 0;
 LocalTime NextReading() { return Readings[ReadingsTaken++ % 2]; }
 
 struct ControlDatTest : ::testing::Test {
-  std::string dir;
+  ScratchDir Scratch;
+  std::string dir = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    dir = MakeScratchDir();
     Config.WorkDir = dir + "/";
     Config.BbsName = "Home BBS ";
     Config.BbsCity = "Springfield, IL";
@@ -35,9 +35,8 @@ struct ControlDatTest : ::testing::Test {
   }
   void TearDown() override {
     UseSystemClock();
-    RemoveTree(dir);
   }
-  std::string Written() { return ReadBytes(dir + "/CONTROL.DAT"); }
+  std::string Written() { return ReadFileBytes(dir + "/CONTROL.DAT"); }
 };
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -56,7 +55,7 @@ TEST_F(ControlDatTest, ConferenceZeroOnly) {
 }
 
 TEST_F(ControlDatTest, ThreeConferencesEmptyCityAndReplacement) {
-  WriteBytes(dir + "/CONTROL.DAT", std::string(5000, 'o'));
+  WriteFileBytes(dir + "/CONTROL.DAT", std::string(5000, 'o'));
   for (const std::string& name : {std::string("comp.a"), std::string("comp.b"), std::string(70, 'c')})
     FindOrAddConference(name);
   Config.BbsCity = "";
@@ -81,12 +80,7 @@ TEST_F(ControlDatTest, TwoDigitsDateAndTimeTexts) {
 
 TEST_F(ControlDatTest, CannotCreate) {
   Config.WorkDir = dir + "/missing/";
-  try {
-    WriteControlDat();
-    FAIL() << "the run goes on";
-  } catch (const RunEnded& end) {
-    EXPECT_EQ(end.ExitCode, 1);
-  }
+  EXPECT_EQ(ExitCodeOf(WriteControlDat), 1);
   EXPECT_EQ(CapturedFailureText, "Unable to create: " + dir + "/missing/CONTROL.DAT\n");
 }
 
@@ -104,12 +98,7 @@ TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
     SysClearFaults();
     SysAddFault(c.fault);
     CapturedFailureText.clear();
-    try {
-      WriteControlDat();
-      FAIL() << "the run goes on";
-    } catch (const RunEnded& end) {
-      EXPECT_EQ(end.ExitCode, c.exit_code);
-    }
+    EXPECT_EQ(ExitCodeOf(WriteControlDat), c.exit_code);
     EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;
     std::string kept = Written();
     std::size_t lines = 0;

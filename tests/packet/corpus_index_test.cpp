@@ -4,35 +4,31 @@
 // exactly the messages whose To name sounds like the user.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/screen.h"
-#include "dos/dir_search.h"
 #include "io/mdosio.h"
-#include "io/memory_block.h"
-#include "news/spool_scan.h"
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
 #include "run/conference_table.h"
 #include "run/config.h"
+#include "run/run_sequence.h"
+#include "support/corpus.h"
 #include "support/packet_fixture.h"
 #include "support/packet_walk.h"
 
 namespace {
 
 TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
-  std::filesystem::path corpus = std::filesystem::path(ZT_SHARED_DIR) / "corpus";
-  if (!std::filesystem::exists(corpus / "make_spool.py"))
-    GTEST_SKIP() << "the corpus is absent: " << corpus << " (the index files are checked on it when present)";
-  ScratchDirectory dir;
+  if (CorpusDirectory().empty())
+    GTEST_SKIP() << "the corpus is absent under " << ZT_SHARED_DIR << " (the index files are checked on it when present)";
+  ScratchDir dir;
   std::string spool = dir / "spool";
-  std::string command = "python3 '" + (corpus / "make_spool.py").string() + "' --out '" + spool + "' >/dev/null";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::filesystem::create_directory(dir.Path / "work");
+  ASSERT_EQ(MakeCorpusSpool(spool), "");
+  std::filesystem::create_directory(dir / "work");
 
   ResetMdosioForTests();
   ResetIndexBuilderForTests();
@@ -44,14 +40,9 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
   ResetConferences();
 
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
-  OpenMessageFile();
-  for (const SysDirEntry& entry : SysFindFiles(Config.SpoolDir.Str() + "*.*"))
-    ConvertSpoolFile(Config.SpoolDir.Str() + entry.Name);
-  CloseMessageFile();
-  dos_freemem(SpoolBuffer);
+  ConvertSpoolFiles();
 
-  std::vector<PacketEntry> messages = WalkPacket(ReadWholeFile(MessagesPath));
+  std::vector<PacketEntry> messages = WalkPacket(ReadFileBytes(MessagesPath));
   ASSERT_GT(messages.size(), 1900u);
 
   // A user named like the first real recipient other than ALL.

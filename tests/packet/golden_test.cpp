@@ -38,13 +38,13 @@ void ExpectSameApartFromFreeText(const std::string& expected, const std::string&
 TEST(GoldenMessages, FixturesGiveTheExpectedBytes) {
   for (const char* fixture : {"basic", "edge"}) {
     ResetConversionState();
-    std::string work = MakeScratchDir();
+    ScratchDir scratch;
+    std::string work = scratch.Path;
     UseDirectories(std::string(ZT_SOURCE_DIR) + "/tests/data/spool/" + fixture, work);
     ASSERT_EQ(RunConversionSteps(false), -1) << fixture;
-    std::string expected = ReadBytes(std::string(ZT_SOURCE_DIR) + "/tests/data/golden/" + fixture + ".MESSAGES.DAT");
+    std::string expected = ReadFileBytes(std::string(ZT_SOURCE_DIR) + "/tests/data/golden/" + fixture + ".MESSAGES.DAT");
     ASSERT_FALSE(expected.empty()) << fixture;
     SCOPED_TRACE(fixture);
-    ExpectSameApartFromFreeText(expected, ReadBytes(work + "/MESSAGES.DAT"));
-    RemoveTree(work);
+    ExpectSameApartFromFreeText(expected, ReadFileBytes(work + "/MESSAGES.DAT"));
   }
 }

@@ -65,14 +65,14 @@ class BuildIndexesTest : public ::testing::Test {
     return text;
   }
 
-  ScratchDirectory dir;
+  ScratchDir dir;
   FailureCapture capture;
   std::string packet;
 };
 
 TEST_F(BuildIndexesTest, FirstMessageIsRecordTwoAndBlockCountsStepTheWalk) {
   Build({M(3, "ALL", "one", 3), M(3, "ALL", "two", 2), M(3, "ALL", "three", 4)});
-  EXPECT_EQ(ReadWholeFile(dir / "003.NDX").substr(0, 5), std::string("\x00\x00\x00\x82\x03", 5));
+  EXPECT_EQ(ReadFileBytes(dir / "003.NDX").substr(0, 5), std::string("\x00\x00\x00\x82\x03", 5));
   EXPECT_EQ(Ndx("003.NDX"), (Entries{{2, 3}, {5, 3}, {7, 3}}));
   // 000.NDX was opened first but received nothing; PERSONAL.NDX neither.
   EXPECT_EQ(NdxFiles(), std::vector<std::string>{"003.NDX"});
@@ -95,7 +95,7 @@ TEST_F(BuildIndexesTest, ConferenceThatComesBackIsAppendedInFileOrder) {
 }
 
 TEST_F(BuildIndexesTest, AnIndexLeftFromAnEarlierRunIsAppendedTo) {
-  WriteWholeFile(dir / "005.NDX", std::string("\x00\x00\x00\x81\x05", 5));
+  WriteFileBytes(dir / "005.NDX", std::string("\x00\x00\x00\x81\x05", 5));
   Build({M(5, "ALL", "a", 2)});
   EXPECT_EQ(Ndx("005.NDX"), (Entries{{1, 5}, {2, 5}}));
 }
@@ -216,7 +216,7 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
     capture.Lines.clear();
     capture.Pauses = 0;
     std::filesystem::remove(packet);
-    if (c.content != "-") WriteWholeFile(packet, c.content);
+    if (c.content != "-") WriteFileBytes(packet, c.content);
     EXPECT_EQ(BuildExpectingEnd(), 1);
     EXPECT_EQ(capture.Lines, std::vector<std::string>{c.line});
     EXPECT_EQ(capture.Pauses, 0);
@@ -241,7 +241,7 @@ TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
 
 TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
   RetryCount = 1;
-  WriteWholeFile(dir / "PERSONAL.NDX", "");
+  WriteFileBytes(dir / "PERSONAL.NDX", "");
   SysAddFault({SysOpKind::Open, false, "PERSONAL.NDX", 1, true, DosAccessDenied});
   Build({M(5, "John Smith", "a", 2)}, "John Smith");
   EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}}));

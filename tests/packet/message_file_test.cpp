@@ -45,20 +45,21 @@ TEST_F(MessageFileTest, NewFileWithoutArticleIsTheHeaderBlockAlone) {
 }
 
 TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::filesystem::create_directory(root + "/spool");
-  WriteBytes(root + "/spool/a", Articles(2));
+  WriteFileBytes(root + "/spool/a", Articles(2));
   UseDirectories(root + "/spool", root);
-  WriteBytes(MessagesPath, "");
+  WriteFileBytes(MessagesPath, "");
   ASSERT_EQ(RunConversionSteps(false), -1);
-  std::string first = ReadBytes(MessagesPath);
+  std::string first = ReadFileBytes(MessagesPath);
   ASSERT_EQ(first.substr(0, 128), PacketHeaderBlock());
   ASSERT_EQ(ParseMessages(first).size(), 2u);
 
   ResetConversionState();
   UseDirectories(root + "/spool", root);
   ASSERT_EQ(RunConversionSteps(false), -1);
-  std::string second = ReadBytes(MessagesPath);
+  std::string second = ReadFileBytes(MessagesPath);
   ASSERT_EQ(second.size(), 2 * first.size() - 128);
   EXPECT_EQ(second.substr(0, first.size()), first);
   std::vector<ParsedMessage> m = ParseMessages(second);
@@ -66,7 +67,6 @@ TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
   // Numbers start at 1 again; the second run's messages equal the first's.
   EXPECT_EQ(Field(m[2].Header, MsgNumberOffset, 7), "1      ");
   EXPECT_EQ(second.substr(first.size()), first.substr(128));
-  RemoveTree(root);
 }
 
 TEST_F(MessageFileTest, CannotOpenOrCreate) {
@@ -74,30 +74,30 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
     const char* what;
     void (*arrange)(const std::string& work);
   } cases[] = {
-      {"the work directory is missing", [](const std::string& work) { RemoveTree(work); }},
+      {"the work directory is missing", [](const std::string& work) { std::filesystem::remove_all(work); }},
       {"a directory has the name",
        [](const std::string& work) { std::filesystem::create_directory(work + "/MESSAGES.DAT"); }},
       {"an existing file cannot be opened for writing",
        [](const std::string& work) {
-         WriteBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
+         WriteFileBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
          SysAddFault({SysOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
        }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetConversionState();
-    std::string root = MakeScratchDir();
+    ScratchDir scratch;
+    std::string root = scratch.Path;
     std::filesystem::create_directory(root + "/spool");
     std::filesystem::create_directory(root + "/work");
-    WriteBytes(root + "/spool/a", Articles(1));
+    WriteFileBytes(root + "/spool/a", Articles(1));
     UseDirectories(root + "/spool", root + "/work");
     c.arrange(root + "/work");
     EXPECT_EQ(RunConversionSteps(false), 1);
     EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT\n");
     if (std::filesystem::is_regular_file(MessagesPath)) {
-      EXPECT_EQ(ReadBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
+      EXPECT_EQ(ReadFileBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
     }
-    RemoveTree(root);
   }
 }
 
@@ -152,7 +152,8 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
 }
 
 TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::string path = root + "/f";
   SysResult r = SysCreate(path);
   ASSERT_EQ(r.Error, 0);
@@ -170,7 +171,7 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   EXPECT_EQ(SysCallCount(), calls);
   EXPECT_EQ(s.Error, DosDiskFull);
   StreamClose(s);
-  EXPECT_EQ(ReadBytes(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
 
   // Positions are 32-bit: a write past 4 GiB fails before any call.
   r = SysCreate(path);
@@ -183,7 +184,6 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   EXPECT_EQ(SysCallCount(), calls);
   s.BufferUsed = 0;  // nothing of this may reach the file
   StreamClose(s);
-  RemoveTree(root);
 }
 
 TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
@@ -224,13 +224,13 @@ TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
 
 TEST_F(MessageFileTest, MessagesDatLinkedToDevFull) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full on this system";
-  std::string root = MakeScratchDir();
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   std::filesystem::create_directory(root + "/spool");
-  WriteBytes(root + "/spool/a", Articles(5));
+  WriteFileBytes(root + "/spool/a", Articles(5));
   UseDirectories(root + "/spool", root);
   std::filesystem::create_symlink("/dev/full", MessagesPath);
   EXPECT_EQ(RunConversionSteps(), 1);
   EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
   EXPECT_FALSE(std::filesystem::exists(root + "/CONTROL.DAT"));
-  RemoveTree(root);
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/program_window.h"
 #include "console/screen.h"
@@ -15,7 +14,9 @@
 #include "packet/pack_and_clean_up.h"
 #include "run/config.h"
 #include "run/run_values.h"
-#include "support/temp_tree.h"
+#include "support/in_process_run.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +30,9 @@ void CaptureErr(std::string_view text) { Err += text; }
 
 class PackAndCleanUpTest : public ::testing::Test {
  protected:
-  TempTree Tree;
-  WorkingDirectory InTree{Tree.Root};
-  std::string Log = Tree.Path("archiver.log");
+  ScratchDir Tree;
+  WorkingDirectory InTree{Tree.Path};
+  std::string Log = Tree / "archiver.log";
 
   void SetUp() override {
     ResetScreenForTests();
@@ -52,10 +53,11 @@ class PackAndCleanUpTest : public ::testing::Test {
     ControlDatPath = "WORK/CONTROL.DAT";
     IndexWanted = false;
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx", "NOTES.TXT"})
-      WriteFileText(std::string("WORK/") + name, "x");
+      WriteFileBytes(std::string("WORK/") + name, "x");
     setenv("FAKE_ARCHIVER_LOG", Log.c_str(), 1);
     setenv("FAKE_ARCHIVER_MAKE", "1", 1);
     unsetenv("FAKE_ARCHIVER_EXIT");
+    unsetenv("FAKE_ARCHIVER_KILLED");
   }
   void TearDown() override {
     PlainOutputSink = SysWritePlainStdout;
@@ -68,17 +70,11 @@ class PackAndCleanUpTest : public ::testing::Test {
     unsetenv("FAKE_ARCHIVER_LOG");
     unsetenv("FAKE_ARCHIVER_MAKE");
     unsetenv("FAKE_ARCHIVER_EXIT");
+    unsetenv("FAKE_ARCHIVER_KILLED");
   }
 
   // The exit code, or -1 when the run went on.
-  int Pack() {
-    try {
-      PackAndCleanUp();
-    } catch (const RunEnded& end) {
-      return end.ExitCode;
-    }
-    return -1;
-  }
+  int Pack() { return ExitCodeOf(PackAndCleanUp); }
 
   std::vector<std::string> WorkFiles() {
     std::vector<std::string> names;
@@ -95,7 +91,7 @@ using Names = std::vector<std::string>;
 TEST_F(PackAndCleanUpTest, ArchiverGetsTheArchiveThenThePatternAndTheBoxShowsIt) {
   EXPECT_EQ(ArchiverCommandLine(), "QWK/HOMEBBS.QWK WORK/*.*");
   EXPECT_EQ(Pack(), -1);
-  EXPECT_EQ(ReadFileText(Log), "QWK/HOMEBBS.QWK\nWORK/*.*\n--\n");
+  EXPECT_EQ(ReadFileBytes(Log), "QWK/HOMEBBS.QWK\nWORK/*.*\n--\n");
   EXPECT_EQ(Out, "Exec: " + FakeArchiver + " QWK/HOMEBBS.QWK WORK/*.*\r\npacking\r\n");
   EXPECT_EQ(Err, "");
   EXPECT_TRUE(fs::exists("QWK/HOMEBBS.QWK"));
@@ -109,15 +105,15 @@ TEST_F(PackAndCleanUpTest, LongPathsAreNotCut) {
   fs::create_directories("QWK/" + deep);
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
   ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
-  WriteFileText(ControlDatPath, "x");
+  WriteFileBytes(ControlDatPath, "x");
   EXPECT_EQ(Pack(), -1);
-  EXPECT_EQ(ReadFileText(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
+  EXPECT_EQ(ReadFileBytes(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
 }
 
 TEST_F(PackAndCleanUpTest, DeletesTheWorkFilesAndTheIndexFilesOnlyWithIndex) {
   fs::create_directory("WORK/sub");
-  WriteFileText("WORK/sub/001.NDX", "x");
-  WriteFileText("002.NDX", "x");
+  WriteFileBytes("WORK/sub/001.NDX", "x");
+  WriteFileBytes("002.NDX", "x");
   struct Case {
     bool Index;
     Names Left;
@@ -127,7 +123,7 @@ TEST_F(PackAndCleanUpTest, DeletesTheWorkFilesAndTheIndexFilesOnlyWithIndex) {
   };
   for (const Case& c : cases) {
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
-      WriteFileText(std::string("WORK/") + name, "x");
+      WriteFileBytes(std::string("WORK/") + name, "x");
     IndexWanted = c.Index;
     EXPECT_EQ(Pack(), -1) << c.Index;
     EXPECT_EQ(WorkFiles(), c.Left) << c.Index;
@@ -143,9 +139,9 @@ TEST_F(PackAndCleanUpTest, EmptyWorkDirCleansTheCurrentDirectoryOnly) {
   MessagesPath = "MESSAGES.DAT";
   ControlDatPath = "CONTROL.DAT";
   IndexWanted = true;
-  WriteFileText("../003.NDX", "x");
+  WriteFileBytes("../003.NDX", "x");
   EXPECT_EQ(Pack(), -1);
-  EXPECT_EQ(ReadFileText(Log), "../QWK/HOMEBBS.QWK\n*.*\n--\n");
+  EXPECT_EQ(ReadFileBytes(Log), "../QWK/HOMEBBS.QWK\n*.*\n--\n");
   fs::current_path("..");
   EXPECT_EQ(WorkFiles(), Names{"NOTES.TXT"});
   EXPECT_TRUE(fs::exists("003.NDX"));
@@ -158,11 +154,11 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
     int ExitCode;
   } cases[] = {{"missing", true, 2}, {"access denied", false, 5}};
   for (const Case& c : cases) {
-    WriteFileText("WORK/MESSAGES.DAT", "x");
+    WriteFileBytes("WORK/MESSAGES.DAT", "x");
     if (c.Missing) {
       fs::remove("WORK/CONTROL.DAT");
     } else {
-      WriteFileText("WORK/CONTROL.DAT", "x");
+      WriteFileBytes("WORK/CONTROL.DAT", "x");
       SysAddFault({.Op = SysOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
     }
     IndexWanted = true;
@@ -183,15 +179,17 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
     std::string Archiver;
     const char* ExitCode;
     bool Makes;
+    bool Killed = false;
   } cases[] = {
       {"archiver fails", FakeArchiver, "3", true},
+      {"archiver killed", FakeArchiver, "0", true, true},
       {"archiver makes nothing", FakeArchiver, "0", false},
       {"no archiver configured", "", "0", true},
-      {"archiver missing", Tree.Path("no-zip"), "0", true},
+      {"archiver missing", Tree / "no-zip", "0", true},
   };
   for (const Case& c : cases) {
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
-      WriteFileText(std::string("WORK/") + name, "x");
+      WriteFileBytes(std::string("WORK/") + name, "x");
     fs::remove("QWK/HOMEBBS.QWK");
     Config.ArchiverPath = c.Archiver;
     setenv("FAKE_ARCHIVER_EXIT", c.ExitCode, 1);
@@ -199,6 +197,11 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
       setenv("FAKE_ARCHIVER_MAKE", "1", 1);
     } else {
       unsetenv("FAKE_ARCHIVER_MAKE");
+    }
+    if (c.Killed) {
+      setenv("FAKE_ARCHIVER_KILLED", "1", 1);
+    } else {
+      unsetenv("FAKE_ARCHIVER_KILLED");
     }
     IndexWanted = true;
     Err.clear();

@@ -18,25 +18,31 @@ namespace {
 
 constexpr std::uint32_t Articles = 70000;
 
+// A fresh state, the synthetic spool written under root/spool and converted
+// into root/work.
+void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options) {
+  ResetConversionState();
+  ResetMdosioForTests();
+  ResetIndexBuilderForTests();
+  std::filesystem::create_directories(root + "/spool");
+  std::filesystem::create_directories(root + "/work");
+  WriteSyntheticSpool(root + "/spool", options);
+  UseDirectories(root + "/spool", root + "/work");
+  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
+}
+
 // A spool of more articles than the 16-bit message counter counts, converted
 // and indexed in-process: every article must reach MESSAGES.DAT (then well
 // past 65,535 blocks, over 8 MB) and every message its index.
 TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
-  ResetConversionState();
-  ResetMdosioForTests();
-  ResetIndexBuilderForTests();
-  std::string root = MakeScratchDir();
-  std::filesystem::create_directories(root + "/spool");
-  std::filesystem::create_directories(root + "/work");
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   SyntheticSpoolOptions options;
   options.Articles = Articles;
   options.PerFile = 10000;
   options.Tiny = true;
-  WriteSyntheticSpool(root + "/spool", options);
-  UseDirectories(root + "/spool", root + "/work");
-
-  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-  std::string file = ReadBytes(MessagesPath);
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
+  std::string file = ReadFileBytes(MessagesPath);
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
   ASSERT_EQ(problem, "");
@@ -84,26 +90,18 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   }
   EXPECT_EQ(indexed, Articles);
   EXPECT_EQ(last_record, messages.back().Offset / 128 + 1);
-  RemoveTree(root);
 }
 
 // Articles of ordinary size, some addressed to the user: a MESSAGES.DAT past
 // 8 MB whose last message still reaches its conference index and, when it is
 // the user's, PERSONAL.NDX; nothing is indexed twice or left out.
 TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
-  ResetConversionState();
-  ResetMdosioForTests();
-  ResetIndexBuilderForTests();
-  std::string root = MakeScratchDir();
-  std::filesystem::create_directories(root + "/spool");
-  std::filesystem::create_directories(root + "/work");
+  ScratchDir scratch;
+  std::string root = scratch.Path;
   SyntheticSpoolOptions options;
   options.Articles = 5000;
-  WriteSyntheticSpool(root + "/spool", options);
-  UseDirectories(root + "/spool", root + "/work");
-
-  ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-  std::string file = ReadBytes(MessagesPath);
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
+  std::string file = ReadFileBytes(MessagesPath);
   ASSERT_GT(file.size(), 8u << 20);
   std::string problem;
   std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
@@ -128,7 +126,6 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   EXPECT_EQ(indexed, conference_records);
   EXPECT_EQ(personal, personal_records);
   EXPECT_EQ(indexed.back(), (file.size() - 128 * messages.back().BlockCount) / 128 + 1);
-  RemoveTree(root);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,26 +17,12 @@
 #include "support/scratch.h"
 #include "support/spool_fingerprint.h"
 #include "support/tmux.h"
+#include "support/wait_for.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadTrimmed(const std::string& path) {
-  std::string text = ReadFileBytes(path);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
-bool WaitFor(const std::function<bool()>& holds, int deadline_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 // A program directory whose spool takes seconds to read: real articles
 // first, then a large sparse file (nothing in it ends a header, so it adds

@@ -4,16 +4,14 @@
 // progress line shows each byte as its glyph.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <thread>
 #include <vector>
 
 #include "support/scratch.h"
 #include "support/spool_fingerprint.h"
 #include "support/tmux.h"
+#include "support/wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -43,20 +41,6 @@ const HostileName HostileNames[] = {
       "\u2190", "[", "?", "7", "l",                      //
       "\u00a2", "2", "J", "\u00a5", "2", ";", "X", "\u00a3", "\u00c7", "\u0398", "\u00a0"}},
 };
-
-bool WaitFor(const std::function<bool()>& holds, int deadline_ms) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string Trimmed(std::string text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
 
 // The terminal state that tmux reports and the article bytes would change.
 const char* const TerminalFlags =
@@ -92,8 +76,8 @@ void ExpectHarmless(const HostileName& name) {
   const std::string flags_before = TmuxFormat(session, TerminalFlags);
   ASSERT_NE(flags_before.find("title=own title "), std::string::npos) << flags_before;
   WriteFileBytes(dir + "/go", "");
-  ASSERT_TRUE(WaitFor([&] { return !Trimmed(ReadFileBytes(dir + "/rc")).empty(); }, 15000)) << "zt did not end";
-  EXPECT_EQ(Trimmed(ReadFileBytes(dir + "/rc")), "0");
+  ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(dir + "/rc").empty(); }, 15000)) << "zt did not end";
+  EXPECT_EQ(ReadTrimmed(dir + "/rc"), "0");
   EXPECT_EQ(TmuxFormat(session, TerminalFlags), flags_before);
 
   TmuxScreen screen = CaptureTmux(session);

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/run_end.h"
 #include "dos/dos_file.h"
 #include "run/conference_table.h"
 #include "run/run_values.h"
@@ -129,12 +128,7 @@ TEST(ReadConferenceList, Failures) {
     fault.Error = c.Error;
     SysAddFault(fault);
     PlainCapture capture;
-    int code = -1;
-    try {
-      ReadConferenceList();
-    } catch (const RunEnded& end) {
-      code = end.ExitCode;
-    }
+    int code = ExitCodeOf(ReadConferenceList);
     SysClearFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "base/run_end.h"
 #include "dos/dos_file.h"
 #include "run/config.h"
 #include "run/run_values.h"
@@ -156,12 +155,7 @@ TEST(ReadConfig, Failures) {
       SysAddFault(fault);
     }
     PlainCapture capture;
-    int code = -1;
-    try {
-      ReadConfig();
-    } catch (const RunEnded& end) {
-      code = end.ExitCode;
-    }
+    int code = ExitCodeOf(ReadConfig);
     SysClearFaults();
     EXPECT_EQ(code, c.ExitCode);
     std::string start = c.StderrStart == "Unable to open CFG file: @\n"

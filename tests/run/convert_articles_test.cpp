@@ -31,43 +31,31 @@ std::string Article(const std::string& subject) {
 // The whole "/IN" run in-process: a spool and work directory, an output
 // directory, and an archiver that keeps a copy of the files it is given.
 struct ConvertArticlesTest : ::testing::Test {
-  std::string Root;
+  ScratchDir Scratch;
+  std::string Root = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
     ResetProgramWindowForTests();
     ArchiverOutput.clear();
     PlainOutputSink = CaptureArchiverOutput;
     IndexWanted = false;
-    Root = MakeScratchDir();
     for (const char* dir : {"/spool", "/work", "/qwk"}) std::filesystem::create_directory(Root + dir);
     UseDirectories(Root + "/spool", Root + "/work");
     Config.OutputDir = Root + "/qwk/";
     Config.BbsId = "HOMEBBS";
     Config.ArchiverPath = Root + "/archiver";
-    WriteBytes(Config.ArchiverPath.Str(),
-               "#!/bin/sh\nmkdir -p '" + Root + "/kept' && cp '" + Root + "/work/'* '" + Root + "/kept/'\n: > \"$1\"\n");
+    WriteFileBytes(Config.ArchiverPath.Str(),
+                   "#!/bin/sh\nmkdir -p '" + Root + "/kept' && cp '" + Root + "/work/'* '" + Root + "/kept/'\n: > \"$1\"\n");
     std::filesystem::permissions(Config.ArchiverPath.Str(), std::filesystem::perms::owner_all);
   }
   void TearDown() override {
     PlainOutputSink = SysWritePlainStdout;
     SysClearFaults();
     SetMemoryLimitForTests(0);
-    RemoveTree(Root);
   }
   // The exit code when the run ended early, else -1.
-  int Run() {
-    try {
-      ConvertArticles();
-    } catch (const RunEnded& end) {
-      // The process would end here; the test process goes on.
-      dos_freemem(SpoolBuffer);
-      if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
-      MessageFile.Handle = -1;
-      return end.ExitCode;
-    }
-    return -1;
-  }
-  std::string Kept(const std::string& name) { return ReadBytes(Root + "/kept/" + name); }
+  int Run() { return RunToItsEnd(ConvertArticles); }
+  std::string Kept(const std::string& name) { return ReadFileBytes(Root + "/kept/" + name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(Root + "/" + name); }
 };
 
@@ -84,13 +72,14 @@ std::vector<std::string> Subjects(const std::string& messages) {
 }  // namespace
 
 TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControlDatAndPacks) {
-  WriteBytes(Root + "/spool/b", Article("b1") + Article("b2"));
-  WriteBytes(Root + "/spool/B", Article("B1"));
-  WriteBytes(Root + "/spool/a.txt", Article("a1"));
-  WriteBytes(Root + "/spool/.hidden", Article("hidden"));
+  WriteFileBytes(Root + "/spool/b", Article("b1") + Article("b2"));
+  WriteFileBytes(Root + "/spool/B", Article("B1"));
+  WriteFileBytes(Root + "/spool/a.txt", Article("a1"));
+  WriteFileBytes(Root + "/spool/.hidden", Article("hidden"));
   std::filesystem::create_directory(Root + "/spool/sub");
-  WriteBytes(Root + "/spool/sub/c", Article("sub"));
-  std::string before = ReadBytes(Root + "/spool/b");
+  WriteFileBytes(Root + "/spool/sub/c", Article("sub"));
+  std::string before = ReadFileBytes(Root + "/spool/b");
+  std::size_t held = MemoryBytesHeld();  // what other tests of the process still hold
 
   EXPECT_EQ(Run(), -1) << CapturedFailureText;
   EXPECT_EQ(CapturedFailureText, "");
@@ -100,16 +89,16 @@ TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControl
   // The work files are gone; the spool is as it was; the buffers are given back.
   EXPECT_FALSE(Exists("work/MESSAGES.DAT"));
   EXPECT_FALSE(Exists("work/CONTROL.DAT"));
-  EXPECT_EQ(ReadBytes(Root + "/spool/b"), before);
+  EXPECT_EQ(ReadFileBytes(Root + "/spool/b"), before);
   EXPECT_EQ(SpoolBuffer, nullptr);
-  EXPECT_EQ(MemoryBytesHeld(), 0u);
+  EXPECT_EQ(MemoryBytesHeld(), held);
   EXPECT_EQ(MessageFile.Handle, -1);
 }
 
 TEST_F(ConvertArticlesTest, MissingOrEmptySpoolDirectoryGivesAnEmptyPacket) {
   for (bool missing : {true, false}) {
     SCOPED_TRACE(missing ? "missing" : "empty");
-    RemoveTree(Root + "/kept");
+    std::filesystem::remove_all(Root + "/kept");
     if (missing) UseDirectories(Root + "/no-spool", Root + "/work");
     else UseDirectories(Root + "/spool", Root + "/work");
     CapturedFailureText.clear();
@@ -146,7 +135,7 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
        [] { SysAddFault({SysOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
        2, true},
   };
-  WriteBytes(Root + "/spool/a", Article("a1") + Article("a2"));
+  WriteFileBytes(Root + "/spool/a", Article("a1") + Article("a2"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"/work/MESSAGES.DAT", "/work/CONTROL.DAT"}) std::filesystem::remove(Root + name);
@@ -161,7 +150,7 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
     if (c.messages == std::size_t(-1)) {
       EXPECT_FALSE(Exists("work/MESSAGES.DAT"));
     } else {
-      EXPECT_EQ(Subjects(ReadBytes(Root + "/work/MESSAGES.DAT")).size(), c.messages);
+      EXPECT_EQ(Subjects(ReadFileBytes(Root + "/work/MESSAGES.DAT")).size(), c.messages);
     }
     EXPECT_EQ(Exists("work/CONTROL.DAT"), c.control_dat);
     EXPECT_FALSE(Exists("kept")) << "the archiver never ran";

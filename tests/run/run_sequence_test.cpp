@@ -13,13 +13,6 @@
 
 namespace {
 
-const std::string UsageLines =
-    "Usage: ZT config_file in/out /index\n"
-    "Examples:\n"
-    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
-    "   Convert REP to articles:    ZT HOMEBBS /out\n";
-const std::string OutAnswer = "Sorry, this portion of the program has not yet been completed!\n";
-
 struct DirectionCase {
   const char* Name;
   std::vector<std::string> Arguments;
@@ -56,14 +49,14 @@ TEST(RunSequence, ArgumentsAndDirection) {
     EXPECT_EQ(r.Ended, c.Ended);
     EXPECT_EQ(r.ExitCode, c.ExitCode);
     if (c.Usage) {
-      EXPECT_EQ(r.Stderr, UsageLines);
+      EXPECT_EQ(r.Stderr, PlainUsageText);
       EXPECT_EQ(ConfigPath, "") << "nothing is read after the usage text";
     } else {
       EXPECT_EQ(Config.UserName, "Jane Reader") << "the configuration was read";
       EXPECT_EQ(r.Stderr.find("Usage:"), std::string::npos);
       EXPECT_EQ(IndexWanted, c.IndexWanted);
     }
-    EXPECT_EQ(r.Stderr.find(OutAnswer) != std::string::npos, c.OutMessage) << r.Stderr;
+    EXPECT_EQ(r.Stderr.find(PlainOutAnswer) != std::string::npos, c.OutMessage) << r.Stderr;
     if (!c.Usage && !c.OutMessage) {
       EXPECT_EQ(r.Stderr.find("Unable"), std::string::npos) << r.Stderr;
       EXPECT_EQ(r.Stderr.find("Runtime error"), std::string::npos) << r.Stderr;

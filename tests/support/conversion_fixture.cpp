@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
-#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "dos/clock.h"
-#include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "io/debug_output.h"
 #include "io/memory_block.h"
@@ -25,6 +22,8 @@
 #include "packet/qwk_header.h"
 #include "run/conference_table.h"
 #include "run/config.h"
+#include "run/run_sequence.h"
+#include "support/in_process_run.h"
 
 std::string CapturedFailureText;
 
@@ -32,57 +31,13 @@ namespace {
 void Capture(std::string_view text) { CapturedFailureText += text; }
 TextStream CaptureStream{Capture};
 
-// Puts the failure outputs back after every test that captured them.
-TextStream* SavedDebugOutput = nullptr;
-void (*SavedErrorSink)(std::string_view) = nullptr;
-bool Capturing = false;
-struct RestoreOutputs : ::testing::EmptyTestEventListener {
-  void OnTestEnd(const ::testing::TestInfo&) override {
-    if (!Capturing) return;
-    debug_output = SavedDebugOutput;
-    PlainErrorSink = SavedErrorSink;
-    Capturing = false;
-  }
-};
-
+// Redirects the failure outputs; tests/support/output_reset.cpp puts them
+// back after every test.
 void CaptureFailureOutput() {
-  static bool listening = false;
-  if (!listening) {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreOutputs);
-    listening = true;
-  }
-  if (!Capturing) {
-    SavedDebugOutput = debug_output;
-    SavedErrorSink = PlainErrorSink;
-    Capturing = true;
-  }
   debug_output = &CaptureStream;
   PlainErrorSink = Capture;
 }
 }  // namespace
-
-std::string MakeScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zt-convert-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
-void RemoveTree(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove_all(path, ec);
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void ResetConversionState() {
   ResetConferences();
@@ -106,37 +61,31 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
 }
 
-int RunConversionSteps(bool write_control_dat) {
-  try {
-    dos_getmem(SpoolBuffer, SpoolBufferBytes);
-    OpenMessageFile();
-    std::string spool_dir(Config.SpoolDir.View());
-    for (const SysDirEntry& entry : SysFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
-    CloseMessageFile();
-    dos_freemem(SpoolBuffer);
-    if (write_control_dat) WriteControlDat();
-  } catch (const RunEnded& end) {
+int RunToItsEnd(const std::function<void()>& steps) {
+  int code = ExitCodeOf(steps);
+  if (code != -1) {
     dos_freemem(SpoolBuffer);
     if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
     MessageFile.Handle = -1;
-    return end.ExitCode;
   }
-  return -1;
+  return code;
+}
+
+int RunConversionSteps(bool write_control_dat) {
+  return RunToItsEnd([&] {
+    ConvertSpoolFiles();
+    if (write_control_dat) WriteControlDat();
+  });
 }
 
 ConvertedSpool::ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files) {
-  Root = MakeScratchDir();
-  SpoolDir = Root + "/spool";
-  WorkDir = Root + "/work";
   std::filesystem::create_directory(SpoolDir);
   std::filesystem::create_directory(WorkDir);
-  for (const auto& [name, bytes] : files) WriteBytes(SpoolDir + "/" + name, bytes);
+  for (const auto& [name, bytes] : files) WriteFileBytes(SpoolDir + "/" + name, bytes);
   UseDirectories(SpoolDir, WorkDir);
   ExitCode = RunConversionSteps(false);
-  Messages = ReadBytes(WorkDir + "/MESSAGES.DAT");
+  Messages = ReadFileBytes(WorkDir + "/MESSAGES.DAT");
 }
-
-ConvertedSpool::~ConvertedSpool() { RemoveTree(Root); }
 
 std::string Field(const std::string& header, std::size_t offset, std::size_t width) {
   return header.substr(offset, width);

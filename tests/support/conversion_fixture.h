@@ -1,16 +1,14 @@
 #pragma once
-// Shared pieces of the conversion tests: a scratch directory, file helpers,
-// a clean process state, the "/IN" conversion steps run in-process, and a
-// reader that walks MESSAGES.DAT block by block.
+// Shared pieces of the conversion tests: a clean process state, the "/IN"
+// conversion steps run in-process, and a reader that walks MESSAGES.DAT
+// block by block.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-std::string MakeScratchDir();
-void RemoveTree(const std::string& path);
-void WriteBytes(const std::string& path, std::string_view bytes);
-std::string ReadBytes(const std::string& path);
+#include "support/scratch.h"
 
 // Conference table, article and writer values, faults, screen, Config,
 // memory limit and the clock back to a fresh run; captures what the run
@@ -21,6 +19,10 @@ extern std::string CapturedFailureText;  // debug_output and ShowMessage lines
 // Config.SpoolDir := spool_dir + "/", Config.WorkDir := work_dir + "/",
 // MessagesPath accordingly.
 void UseDirectories(const std::string& spool_dir, const std::string& work_dir);
+// Runs the steps of a run; when they end the run early, frees the spool
+// buffer and closes MESSAGES.DAT as the end of the process would, and gives
+// the exit code. -1 when the steps returned.
+int RunToItsEnd(const std::function<void()>& steps);
 // The "/IN" run up to CONTROL.DAT (no index, no archiver). The exit code
 // when the run ended early, else -1.
 int RunConversionSteps(bool write_control_dat = true);
@@ -28,11 +30,11 @@ int RunConversionSteps(bool write_control_dat = true);
 // One spool directory with the given files, converted into a fresh work
 // directory; both are removed on destruction.
 struct ConvertedSpool {
-  std::string Root, SpoolDir, WorkDir;
+  ScratchDir Scratch;
+  std::string Root = Scratch.Path, SpoolDir = Root + "/spool", WorkDir = Root + "/work";
   int ExitCode = -1;
   std::string Messages;  // MESSAGES.DAT after the run
   explicit ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files);
-  ~ConvertedSpool();
 };
 
 struct ParsedMessage {

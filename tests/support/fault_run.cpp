@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
 #include "dos/clock.h"
-#include "dos/environment.h"
 #include "io/mdosio.h"
 #include "io/memory_block.h"
 #include "news/article_fields.h"
@@ -19,7 +17,6 @@
 #include "news/spool_scan.h"
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
-#include "run/run_sequence.h"
 #include "support/in_process_run.h"
 #include "support/instant_clock.h"
 
@@ -101,31 +98,17 @@ FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<SysFa
   UseInstantClock();
   for (const SysFault& f : faults) SysAddFault(f);
 
-  std::vector<std::string> argv_text{setup.ProgramPath};
-  argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  SysSetArguments(static_cast<int>(argv.size()), argv.data());
-  SysOverrideProgramPath(setup.ProgramPath);
-
   FaultRunResult result;
   SysTraceCalls(&result.Calls);
-  {
-    PlainCapture capture;
-    try {
-      RunSequence();
-    } catch (const RunEnded& end) {
-      result.Ended = true;
-      result.ExitCode = end.ExitCode;
-    }
-    result.Stdout = capture.Stdout();
-    result.Stderr = capture.Stderr();
-  }
+  InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
   SysTraceCalls(nullptr);
   SysClearFaults();
   ReleaseRunState();
-  SysOverrideProgramPath("");
   UseSystemClock();
+  result.Ended = run.Ended;
+  result.ExitCode = run.ExitCode;
+  result.Stdout = std::move(run.Stdout);
+  result.Stderr = std::move(run.Stderr);
   result.SleptMs = InstantClockSleptMs();
   return result;
 }

@@ -45,8 +45,7 @@ void ResetRunState() {
   SysClearFaults();
 }
 
-InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
-  ResetRunState();
+InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv_text{program_path};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -67,8 +66,23 @@ InProcessResult RunSequenceInProcess(const std::string& program_path, const std:
     result.Stderr = capture.Stderr();
   }
   SysOverrideProgramPath("");
+  return result;
+}
+
+InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
+  ResetRunState();
+  InProcessResult result = RunSequenceAs(program_path, arguments);
   SysClearFaults();
   return result;
+}
+
+int ExitCodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunEnded& end) {
+    return end.ExitCode;
+  }
+  return -1;
 }
 
 std::string ScreenChars(int column, int row, int count) {

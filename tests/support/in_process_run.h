@@ -2,6 +2,7 @@
 // Drives the run sequence inside the test process: arguments and program
 // path of the test's choosing, plain mode, standard output and standard
 // error captured, and a fresh start of every process-wide value.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ struct InProcessResult {
   std::string Stderr;
 };
 
+// RunSequence with the program at program_path and the arguments, every
+// other process-wide value as it stands.
+InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments);
 // ResetRunState, then RunSequence with the program at program_path (its
 // directory is where the configuration is looked for).
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments);
+
+// The exit code the step ended the run with; -1 when it returned.
+int ExitCodeOf(const std::function<void()>& step);
 
 // The characters of count cells from (column, row) on.
 std::string ScreenChars(int column, int row, int count);

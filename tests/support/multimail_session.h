@@ -1,32 +1,23 @@
 #pragma once
 // MultiMail, Debian's offline mail reader, driven under tmux as an
 // independent reader of our packets: a private HOME with its own .mmailrc,
-// a tmux server of its own (a unique -L socket) that is the only one ended.
-// Every wait is bounded.
-#include <functional>
+// and a tmux server of its own (TmuxSession's unique -L socket), the only
+// one that is ended.
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/tmux.h"
 
 // Empty when mm and tmux can be run, else what is missing.
 std::string MultiMailMissing();
 
 struct MultiMailSession {
-  TempTree Home;
-  std::string Socket;
-  bool Started = false;
-
-  // Opens the packet at once (no packet list), in a 100x60 terminal.
-  explicit MultiMailSession(const std::string& packet);
-  ~MultiMailSession();
-  MultiMailSession(const MultiMailSession&) = delete;
-  MultiMailSession& operator=(const MultiMailSession&) = delete;
-
-  std::string Screen();
-  // Polls the screen until the test holds or timeout_ms has passed; returns
-  // the last screen seen either way.
-  std::string WaitFor(const std::function<bool(const std::string&)>& test, int timeout_ms = 10000);
-  std::string WaitForText(const std::string& text, int timeout_ms = 10000);
-  // tmux send-keys arguments, for example "Enter" or "-l sci.space".
-  void Keys(const std::string& keys);
+  ScratchDir Home;
+  TmuxSession Terminal;
+  std::string Error;  // why it could not be started; empty when it runs
 };
+
+// Writes the private .mmailrc (no colours, every area and letter shown, in
+// number order) and opens the packet at once, without the packet list, in a
+// 100x60 terminal.
+void StartMultiMail(MultiMailSession& mm, const std::string& packet);

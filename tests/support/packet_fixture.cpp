@@ -1,24 +1,10 @@
 #include "support/packet_fixture.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
-#include <stdexcept>
 
 #include "dos/clock.h"
 #include "io/debug_output.h"
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zt-index-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  Path = pattern;
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(Path, ignored);
-}
 
 namespace {
 void Place(std::string& record, std::size_t offset, std::size_t width, const std::string& text) {
@@ -76,22 +62,13 @@ void PrintTo(const NdxEntry& e, std::ostream* out) {
 }
 
 std::vector<NdxEntry> ReadNdxFile(const std::string& path) {
-  std::string bytes = ReadWholeFile(path);
+  std::string bytes = ReadFileBytes(path);
   std::vector<NdxEntry> entries;
   for (std::size_t i = 0; i + 5 <= bytes.size(); i += 5) {
     auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data() + i);
     entries.push_back({static_cast<std::uint32_t>(MsbinValue(p)), p[4]});
   }
   return entries;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 namespace {

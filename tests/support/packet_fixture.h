@@ -1,22 +1,12 @@
 #pragma once
-// Test fixtures for the index files: a scratch directory, a small
-// MESSAGES.DAT builder, NDX readers, and capture of the failure lines and
-// pauses of the file layer.
+// Test fixtures for the index files: a small MESSAGES.DAT builder, NDX
+// readers, and capture of the failure lines and pauses of the file layer.
 #include <cstdint>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-// A fresh directory under the system's temporary directory, removed at the end.
-struct ScratchDirectory {
-  std::filesystem::path Path;
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  std::string operator/(const std::string& name) const { return (Path / name).string(); }
-};
+#include "support/scratch.h"
 
 struct PacketMessage {
   std::uint16_t Conference = 0;
@@ -40,8 +30,6 @@ void PrintTo(const NdxEntry& e, std::ostream* out);
 // The value an MBF single of four file-order bytes stands for.
 double MsbinValue(const std::uint8_t bytes[4]);
 std::vector<NdxEntry> ReadNdxFile(const std::string& path);
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // Captures debug_output and replaces the clock's sleep while alive.
 struct FailureCapture {

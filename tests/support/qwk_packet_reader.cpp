@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 }  // namespace
 
 std::vector<UnpackedConference> ReadPacketConferences(const std::string& control_dat) {
-  std::vector<std::string> lines = CrLfLines(ReadFileText(control_dat));
+  std::vector<std::string> lines = CrLfLines(ReadFileBytes(control_dat));
   std::vector<UnpackedConference> conferences;
   if (lines.size() < 12) return conferences;
   int count = std::atoi(lines[10].c_str()) + 1;
@@ -34,7 +35,7 @@ std::vector<UnpackedConference> ReadPacketConferences(const std::string& control
 }
 
 std::vector<UnpackedMessage> ReadPacketMessages(const std::string& messages_dat) {
-  std::string data = ReadFileText(messages_dat);
+  std::string data = ReadFileBytes(messages_dat);
   std::vector<UnpackedMessage> messages;
   std::size_t at = 128;
   while (at + 128 <= data.size()) {

@@ -1,5 +1,12 @@
 #include "support/run_fixture.h"
 
+const std::string PlainUsageText =
+    "Usage: ZT config_file in/out /index\n"
+    "Examples:\n"
+    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
+    "   Convert REP to articles:    ZT HOMEBBS /out\n";
+const std::string PlainOutAnswer = "Sorry, this portion of the program has not yet been completed!\n";
+
 std::vector<std::string> ExampleConfigLines(const std::string& root) {
   std::string dir = root + "/";
   return {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader", dir + "spool/",

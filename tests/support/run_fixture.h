@@ -14,3 +14,8 @@ std::vector<std::string> ExampleConfigLines(const std::string& root);
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view line_end);
 // Writes root/NAME (the configuration), the directories and the archiver.
 void WriteExampleSetup(const std::string& root, const std::string& config_name);
+
+// What a plain-mode run prints on standard error: the usage lines, and the
+// answer to "/OUT".
+extern const std::string PlainUsageText;
+extern const std::string PlainOutAnswer;

@@ -59,6 +59,15 @@ inline void AppendTwo(std::string& out, std::uint32_t n) {
   out += static_cast<char>('0' + n % 10);
 }
 
+// HH:MM:SS
+inline void AppendClock(std::string& out, std::uint32_t hour, std::uint32_t minute, std::uint32_t second) {
+  AppendTwo(out, hour);
+  out += ':';
+  AppendTwo(out, minute);
+  out += ':';
+  AppendTwo(out, second);
+}
+
 inline void AppendBodyLine(std::string& out, Random& rnd) {
   std::uint32_t kind = rnd.Below(100);
   if (kind < 8) {  // empty line between paragraphs
@@ -92,11 +101,7 @@ inline void AppendArticle(std::string& out, std::uint64_t number, const Syntheti
   out += day < 10 ? " " : "";
   AppendNumber(out, day);
   out += ' ';
-  AppendTwo(out, hour);
-  out += ':';
-  AppendTwo(out, minute);
-  out += ':';
-  AppendTwo(out, second);
+  AppendClock(out, hour, minute, second);
   out += " 1993\n";
 
   std::uint32_t body_lines = options.Tiny ? 1 : 4 + rnd.Below(50);
@@ -118,11 +123,7 @@ inline void AppendArticle(std::string& out, std::uint64_t number, const Syntheti
   out += ", ";
   AppendNumber(out, day);
   out += " Apr 1993 ";
-  AppendTwo(out, hour);
-  out += ':';
-  AppendTwo(out, minute);
-  out += ':';
-  AppendTwo(out, second);
+  AppendClock(out, hour, minute, second);
   out += " GMT\n";
   if (!options.Tiny) {
     out += "Organization: Synthetic Spool Works\n";

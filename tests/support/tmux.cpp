@@ -13,8 +13,9 @@ extern char** environ;
 namespace {
 std::atomic<int> SessionCount{0};
 
+// Every tmux command is bounded, so that a stuck server cannot hang a test.
 std::vector<std::string> TmuxArgs(const TmuxSession& s, std::vector<std::string> rest) {
-  std::vector<std::string> argv{"tmux", "-u", "-f", "/dev/null", "-L", s.Socket};
+  std::vector<std::string> argv{"timeout", "10", "tmux", "-u", "-f", "/dev/null", "-L", s.Socket};
   argv.insert(argv.end(), rest.begin(), rest.end());
   return argv;
 }
@@ -131,13 +132,14 @@ int RunAndCapture(const std::vector<std::string>& argv, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-bool TmuxAvailable() { return RunAndCapture({"tmux", "-V"}) == 0; }
+bool TmuxAvailable() { return RunAndCapture({"timeout", "10", "tmux", "-V"}) == 0; }
 
 bool StartTmux(TmuxSession& s, const std::string& shell_command, int columns, int rows) {
   s.Socket = "zt-test-" + std::to_string(::getpid()) + "-" + std::to_string(SessionCount++);
   int rc = RunAndCapture(TmuxArgs(s, {"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows),
                                    "sh", "-c", shell_command}));
   s.Started = rc == 0;
+  if (s.Started) s.SocketPath = TmuxFormat(s, "#{socket_path}");
   return s.Started;
 }
 
@@ -180,6 +182,8 @@ bool WaitForTmuxText(const TmuxSession& s, std::string_view text, int deadline_m
 void StopTmux(TmuxSession& s) {
   if (!s.Started) return;
   RunAndCapture(TmuxArgs(s, {"kill-server"}));
+  // The server leaves its socket behind.
+  if (!s.SocketPath.empty()) ::unlink(s.SocketPath.c_str());
   s.Started = false;
 }
 

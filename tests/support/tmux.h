@@ -25,7 +25,8 @@ struct TmuxScreen {
 };
 
 struct TmuxSession {
-  std::string Socket;
+  std::string Socket;      // the -L name, unique to the process and session
+  std::string SocketPath;  // where the server made it
   bool Started = false;
   TmuxSession() = default;
   TmuxSession(const TmuxSession&) = delete;

@@ -3,27 +3,67 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+ShellResult InstallInto(const ScratchDir& prefix) {
+  std::string build_dir = fs::path(ZT_BINARY).parent_path().string();
+  return RunShell("cmake --install " + ShellQuote(build_dir) + " --prefix " + ShellQuote(prefix.Path));
+}
+
+}  // namespace
+
 TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
   if (RunShell("command -v cmake").ExitCode != 0) GTEST_SKIP() << "cmake is not on the PATH";
-  TempTree prefix;
-  std::string build_dir = fs::path(ZT_BINARY).parent_path().string();
-  ShellResult r = RunShell("cmake --install " + ShellQuote(build_dir) + " --prefix " + ShellQuote(prefix.Path()));
+  ScratchDir prefix;
+  ShellResult r = InstallInto(prefix);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   for (const char* program : {"bin/zt", "bin/qwkzip"}) {
-    fs::perms p = fs::status(prefix.Path(program)).permissions();
+    fs::perms p = fs::status(prefix / program).permissions();
     EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none) << program;
   }
-  EXPECT_EQ(ReadFileText(prefix.Path("share/man/man1/zt.1")), ReadFileText(ZT_SOURCE_DIR "/doc/zt.1"));
+  EXPECT_EQ(ReadFileBytes(prefix / "share/man/man1/zt.1"), ReadFileBytes(ZT_SOURCE_DIR "/doc/zt.1"));
   if (fs::exists(ZT_SOURCE_DIR "/examples")) {
     for (const auto& e : fs::recursive_directory_iterator(ZT_SOURCE_DIR "/examples")) {
       std::string relative = fs::relative(e.path(), ZT_SOURCE_DIR).string();
-      EXPECT_TRUE(fs::exists(prefix.Path("share/doc/zt/" + relative))) << relative;
+      EXPECT_TRUE(fs::exists(prefix / "share/doc/zt/" + relative)) << relative;
     }
   }
+}
+
+// The installed program run as cron runs it: another current directory, a
+// bare environment, no terminal. It finds its configuration and list beside
+// itself, and the installed qwkzip makes the packet.
+TEST(Install, InstalledProgramRunsFromCronWithItsConfigurationBesideIt) {
+  if (RunShell("command -v cmake").ExitCode != 0) GTEST_SKIP() << "cmake is not on the PATH";
+  if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
+  ScratchDir prefix, data;
+  ShellResult r = InstallInto(prefix);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  fs::copy(ZT_SOURCE_DIR "/examples/spool", data / "spool");
+  for (const char* dir : {"work", "qwk", "home"}) MakeDirectory(data / dir);
+  std::string lines[] = {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
+                         data / "spool/", data / "work/", data / "qwk/", "", "", prefix / "bin/qwkzip", ""};
+  std::string config;
+  for (const std::string& line : lines) config += line + "\n";
+  WriteFileBytes(prefix / "bin/HOMEBBS.CFG", config);
+  WriteFileBytes(prefix / "bin/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+
+  r = RunShell("cd " + ShellQuote(data / "home") + " && env -i HOME=" + ShellQuote(data / "home") +
+               " PATH=/usr/bin:/bin timeout 20 " + ShellQuote(prefix / "bin/zt") + " HOMEBBS /in /index");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_TRUE(fs::is_empty(data / "work"));
+  ShellResult listing = RunShell("unzip -Z1 " + ShellQuote(data / "qwk/HOMEBBS.QWK") + " | sort");
+  ASSERT_EQ(listing.ExitCode, 0) << listing.Err;
+  // The packet files without directory names; 001.NDX for the first listed group.
+  EXPECT_NE(listing.Out.find("CONTROL.DAT\nMESSAGES.DAT\n"), std::string::npos) << listing.Out;
+  EXPECT_NE(listing.Out.find("001.NDX\n"), std::string::npos) << listing.Out;
+  EXPECT_EQ(listing.Out.find('/'), std::string::npos) << listing.Out;
 }
 
 TEST(Install, ManualPageFormatsWithoutWarnings) {

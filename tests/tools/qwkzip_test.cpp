@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace fs = std::filesystem;
 
@@ -16,66 +17,73 @@ ShellResult RunQwkZip(const std::string& archive, const std::string& pattern, co
   return RunShell(env + ShellQuote(QwkZip) + " " + ShellQuote(archive) + " " + ShellQuote(pattern));
 }
 
-// The names in the archive, as unzip lists them (one a line).
+// The names in the archive, one a line, in byte order (the shell's file
+// order depends on the locale).
 std::string Listing(const std::string& archive) {
-  return RunShell("unzip -Z1 " + ShellQuote(archive)).Out;
+  return RunShell("unzip -Z1 " + ShellQuote(archive) + " | LC_ALL=C sort").Out;
 }
 
 }  // namespace
 
 TEST(QwkZip, PacksEveryOrdinaryFileOfTheDirectoryWithoutDirectoryNames) {
-  TempTree tree;
-  fs::create_directories(tree.Path("work dir/sub"));
-  fs::create_directories(tree.Path("out put"));
+  ScratchDir tree;
+  fs::create_directories(tree / "work dir/sub");
+  fs::create_directories(tree / "out put");
   for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "no dot", ".hidden", "sub/inner"})
-    WriteFileText(tree.Path(std::string("work dir/") + name), name);
-  std::string archive = tree.Path("out put/HOMEBBS.QWK");
+    WriteFileBytes((tree / std::string("work dir/") + name), name);
+  std::string archive = tree / "out put/HOMEBBS.QWK";
 
-  ShellResult r = RunQwkZip(archive, tree.Path("work dir/*.*"));
+  ShellResult r = RunQwkZip(archive, tree / "work dir/*.*");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Err, "");
   EXPECT_EQ(Listing(archive), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
   EXPECT_EQ(RunShell("unzip -p " + ShellQuote(archive) + " CONTROL.DAT").Out, "CONTROL.DAT");
   int entries = 0;
-  for (auto it = fs::directory_iterator(tree.Path("out put")); it != fs::directory_iterator(); ++it) ++entries;
+  for (auto it = fs::directory_iterator(tree / "out put"); it != fs::directory_iterator(); ++it) ++entries;
   EXPECT_EQ(entries, 1) << "a temporary file was left beside the archive";
 
   // A narrower pattern, and an archive made in the directory it packs.
-  r = RunQwkZip(tree.Path("work dir/P.QWK"), tree.Path("work dir/*.DAT"));
+  r = RunQwkZip(tree / "work dir/P.QWK", tree / "work dir/*.DAT");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_EQ(Listing(tree.Path("work dir/P.QWK")), "CONTROL.DAT\nMESSAGES.DAT\n");
-  r = RunQwkZip(tree.Path("work dir/P.QWK"), tree.Path("work dir/*.*"));
+  EXPECT_EQ(Listing(tree / "work dir/P.QWK"), "CONTROL.DAT\nMESSAGES.DAT\n");
+  r = RunQwkZip(tree / "work dir/P.QWK", tree / "work dir/*.*");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_EQ(Listing(tree.Path("work dir/P.QWK")), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
+  EXPECT_EQ(Listing(tree / "work dir/P.QWK"), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nno dot\n");
+
+  // Relative names, as ZT gives them with an empty work directory: the
+  // pattern alone is the current directory.
+  r = RunShell("cd " + ShellQuote(tree / "work dir") + " && " + ShellQuote(QwkZip) + " '../out put/R.QWK' '*.*'");
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(Listing(tree / "out put/R.QWK"), "000.NDX\nCONTROL.DAT\nMESSAGES.DAT\nP.QWK\nno dot\n");
 }
 
 TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
-  TempTree tree;
-  fs::create_directories(tree.Path("empty"));
-  fs::create_directories(tree.Path("work"));
-  fs::create_directories(tree.Path("bin"));
-  WriteFileText(tree.Path("work/MESSAGES.DAT"), "m");
-  WriteFileText(tree.Path("OLD.QWK"), "old packet");
+  ScratchDir tree;
+  fs::create_directories(tree / "empty");
+  fs::create_directories(tree / "work");
+  fs::create_directories(tree / "bin");
+  WriteFileBytes(tree / "work/MESSAGES.DAT", "m");
+  WriteFileBytes(tree / "OLD.QWK", "old packet");
   // A zip that writes half an archive and fails.
-  WriteFileText(tree.Path("bin/zip"), "#!/bin/sh\necho 'PK partial' > \"$3\"\nexit 12\n");
-  fs::permissions(tree.Path("bin/zip"), fs::perms::owner_all);
+  WriteFileBytes(tree / "bin/zip", "#!/bin/sh\necho 'PK partial' > \"$3\"\nexit 12\n");
+  fs::permissions(tree / "bin/zip", fs::perms::owner_all);
   struct Case {
     const char* What;
     std::string Pattern;
     std::string Bin;
     const char* Reason;
   } cases[] = {
-      {"empty directory", tree.Path("empty/*.*"), "", "no file matches"},
-      {"missing directory", tree.Path("gone/*.*"), "", "no such directory"},
-      {"failing zip", tree.Path("work/*.*"), tree.Path("bin"), "zip failed (exit code 12)"},
+      {"empty directory", tree / "empty/*.*", "", "no file matches"},
+      {"missing directory", tree / "gone/*.*", "", "no such directory"},
+      {"failing zip", tree / "work/*.*", (tree / "bin"), "zip failed (exit code 12)"},
   };
   for (const Case& c : cases) {
-    ShellResult r = RunQwkZip(tree.Path("OLD.QWK"), c.Pattern, c.Bin);
+    ShellResult r = RunQwkZip(tree / "OLD.QWK", c.Pattern, c.Bin);
     EXPECT_NE(r.ExitCode, 0) << c.What;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << c.What << ": " << r.Err;
-    EXPECT_EQ(ReadFileText(tree.Path("OLD.QWK")), "old packet") << c.What;
+    EXPECT_EQ(ReadFileBytes(tree / "OLD.QWK"), "old packet") << c.What;
     int entries = 0;
-    for (auto it = fs::directory_iterator(tree.Root); it != fs::directory_iterator(); ++it) ++entries;
+    for (auto it = fs::directory_iterator(tree.Path); it != fs::directory_iterator(); ++it) ++entries;
     EXPECT_EQ(entries, 4) << c.What << ": a temporary file was left";
   }
   ShellResult usage = RunShell(ShellQuote(QwkZip) + " only-one");

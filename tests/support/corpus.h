@@ -1,0 +1,12 @@
+#pragma once
+// The shared corpus of real articles and its make_spool.py, which wraps them
+// into spool files.
+#include <string>
+#include <vector>
+
+// ZT_SHARED_DIR/corpus, the environment's ZT_SHARED_DIR first when it is set;
+// "" when it holds no make_spool.py.
+std::string CorpusDirectory();
+// Runs make_spool.py --out spool_dir with the further arguments; "" when it
+// made the spool, else what went wrong (with what the script printed).
+std::string MakeCorpusSpool(const std::string& spool_dir, const std::vector<std::string>& arguments = {});
