@@ -60,10 +60,10 @@ void ClassifyHeaderLine(std::string_view line) {
   }
   switch (line[0]) {  // the first letter of every keyword below
     case 'F':
-      if (StartsWith(line, "From:") && line.find('@') != std::string_view::npos) TrimField(f.From = Rest(line, "From:", 249));
+      if (StartsWith(line, "From:") && line.find('@') != std::string_view::npos) f.From = Trim(Rest(line, "From:", 249));
       return;
     case 'S':
-      if (StartsWith(line, "Subject:")) TrimField(f.Subject = Rest(line, "Subject:", 246));
+      if (StartsWith(line, "Subject:")) f.Subject = Trim(Rest(line, "Subject:", 246));
       return;
     case 'N':
       if (StartsWith(line, "Newsgroups:")) {
@@ -73,16 +73,16 @@ void ClassifyHeaderLine(std::string_view line) {
       return;
     case 'R':
       if (StartsWith(line, "References:")) f.ReferencesLine = line;
-      else if (StartsWith(line, "Reply-To:")) TrimField(f.ReplyTo = Rest(line, "Reply-To:", 245));
+      else if (StartsWith(line, "Reply-To:")) f.ReplyTo = Trim(Rest(line, "Reply-To:", 245));
       return;
     case 'M':
-      if (StartsWith(line, "Message-ID:")) TrimField(f.MessageId = Rest(line, "Message-ID:", 243));
+      if (StartsWith(line, "Message-ID:")) f.MessageId = Trim(Rest(line, "Message-ID:", 243));
       return;
     case 'D':
-      if (StartsWith(line, "Date:")) TrimField(f.Date = Rest(line, "Date:", 249));
+      if (StartsWith(line, "Date:")) f.Date = Trim(Rest(line, "Date:", 249));
       return;
     case 'T':
-      if (StartsWith(line, "To:")) TrimField(f.To = Rest(line, "To:", 251));
+      if (StartsWith(line, "To:")) f.To = Trim(Rest(line, "To:", 251));
       return;
     case 'L':
       if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));
