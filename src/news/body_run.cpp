@@ -1,7 +1,5 @@
 #include "news/body_run.h"
 
-#include <cstring>
-
 #include "news/message_writer.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"

@@ -7,7 +7,6 @@
 // faster, as most lines are shorter than two blocks.)
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <emmintrin.h>

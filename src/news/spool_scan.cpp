@@ -4,8 +4,8 @@
 
 #include "dos/dos_error.h"
 #include "io/debug_output.h"
-#include "news/body_run.h"
 #include "news/article_fields.h"
+#include "news/body_run.h"
 #include "news/message_writer.h"
 #include "news/name_date.h"
 #include "news/spool_reader.h"
