@@ -30,11 +30,11 @@ std::string MakeMessagesDat(const std::string& dir, std::size_t& size) {
     std::string header(128, ' ');
     header[0] = '-';
     std::string number = std::to_string(n);
-    header.replace(1, number.size(), number);
+    number.copy(&header[1], number.size());
     std::string_view to = rnd.Below(16) == 0 ? "BENCH USER" : "ALL";
-    header.replace(21, to.size(), to);
+    to.copy(&header[21], to.size());
     std::string count = std::to_string(blocks);
-    header.replace(116, count.size(), count);
+    count.copy(&header[116], count.size());
     header[122] = static_cast<char>(0xE1);
     unsigned conference = rnd.Below(21);
     header[123] = static_cast<char>(conference & 0xFF);

@@ -198,7 +198,8 @@ TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   std::vector<ParsedMessage> m = ParseMessages(run.Messages);
   ASSERT_GT(m.size(), 100u);
   for (std::size_t i = 0; i < m.size(); ++i) {
-    EXPECT_EQ(Field(m[i].Header, SubjectOffset, 25), ("n" + std::to_string(i + 1)) + std::string(24 - std::to_string(i + 1).size(), ' '));
+    std::string subject = std::string("n").append(std::to_string(i + 1));
+    EXPECT_EQ(Field(m[i].Header, SubjectOffset, 25), subject + std::string(25 - subject.size(), ' '));
     EXPECT_EQ(m[i].BlockCount, 4u);
   }
   EXPECT_EQ(run.Messages.size() % 128, 0u);
