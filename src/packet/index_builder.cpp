@@ -10,16 +10,14 @@
 #include "console/screen.h"
 #include "io/debug_output.h"
 #include "packet/ndx_record.h"
+#include "packet/qwk_header.h"
 #include "packet/sound_code.h"
 
 namespace {
 
-constexpr std::uint16_t PacketBlockBytes = 128;
+// The walk's record arithmetic is in 16-bit block sizes.
+constexpr std::uint16_t PacketBlockBytes = QwkBlockBytes;
 constexpr std::uint16_t WindowRecords = 512;
-constexpr std::size_t ToNameOffset = 21;
-constexpr std::size_t SubjectOffset = 71;
-constexpr std::size_t BlockCountOffset = 116;
-constexpr std::size_t ConferenceOffset = 123;
 constexpr std::string_view CancelMark = "cmsg cancel <";
 constexpr std::uint8_t ProgressAttr = 0x5F;
 // Conference indexes kept open at once. Messages of a few conferences
@@ -103,14 +101,14 @@ BufFile& CurrentIndex() { return Run.CurrentSlot < 0 ? Run.ConferenceIndex : Run
 // Returns false when the message ends the walk: a BlockCount without digits,
 // of 0, or reaching past the end of the packet. Such a message is not indexed.
 bool HandleMessage() {
-  std::int64_t blocks = DigitsOf(Field(BlockCountOffset, 6));
+  std::int64_t blocks = DigitsOf(Field(BlockCountOffset, BlockCountWidth));
   if (blocks < 1 || (Run.CurrentRecord - 1 + blocks) * PacketBlockBytes > Run.PacketSize) {
     Run.CurrentRecord = (std::int64_t{Run.PacketSize} + PacketBlockBytes) / PacketBlockBytes;
     return false;
   }
   auto record = static_cast<std::int32_t>(Run.CurrentRecord);
-  if (SoundCode(Field(ToNameOffset, 25)) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
-  if (!Contains(Field(SubjectOffset, 25), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
+  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
+  if (!Contains(Field(SubjectOffset, SubjectWidth), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
   Run.CurrentRecord += blocks - 1;
   return true;
 }
