@@ -32,7 +32,7 @@ std::string SpoolText() {
 
 void BM_ReadSpoolLine(benchmark::State& state) {
   const std::string text = SpoolText();
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   std::memcpy(SpoolBuffer, text.data(), text.size());
   std::size_t lines = 0;
   for (auto _ : state) {
@@ -47,7 +47,7 @@ void BM_ReadSpoolLine(benchmark::State& state) {
     }
   }
   SpoolFile = SpoolFileState{};
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
@@ -59,7 +59,7 @@ BENCHMARK(BM_ReadSpoolLine);
 // than its 65,408 bytes, so it never writes to its (absent) file.
 void BM_TakePlainBodyLines(benchmark::State& state) {
   const std::string text = SpoolText();
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   std::memcpy(SpoolBuffer, text.data(), text.size());
   std::size_t lines = 0;
   for (auto _ : state) {
@@ -77,7 +77,7 @@ void BM_TakePlainBodyLines(benchmark::State& state) {
     benchmark::DoNotOptimize(MessageFile.BufferUsed);
   }
   SpoolFile = SpoolFileState{};
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }

@@ -18,6 +18,12 @@ std::string_view TrimRight(std::string_view text) {
 
 std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 
+std::string_view WithoutTrailingControls(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && static_cast<unsigned char>(text[n - 1]) <= 32) --n;
+  return text.substr(0, n);
+}
+
 
 std::string UpperCase(std::string_view text) {
   std::string out(text);

@@ -10,6 +10,9 @@ std::string_view TrimRight(std::string_view text);
 std::string_view Trim(std::string_view text);
 std::string UpperCase(std::string_view text);
 inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// The text without its trailing characters of code 32 or below (blanks and
+// control characters alike), as DOS file names are given.
+std::string_view WithoutTrailingControls(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 

@@ -8,6 +8,7 @@
 #include "dos/std_streams.h"
 #include "dos/terminal.h"
 #include "dos/terminal_modes.h"
+#include "io/debug_output.h"
 
 namespace {
 std::terminate_handler PreviousTerminate = nullptr;
@@ -31,11 +32,12 @@ void FillPicture(TerminalPicture& picture) {
 void StartConsole() {
   // A terminal has no scan lines to report: the shape the text driver starts with stands.
   StartupCursorShape = static_cast<std::uint16_t>(CursorEndLine * 16 + (CursorStartLine & 0x1F));
-  SysInstallSignalHandlers();
-  if (SysTerminalFits()) {
+  DosInstallSignalHandlers();
+  FailureTextSink = ConsoleWriteFailure;
+  if (DosTerminalFits()) {
     CurrentConsoleMode = ConsoleMode::Terminal;
-    SysTerminalOpen(FillPicture);
-    ScreenChangedHook = SysTerminalChanged;
+    DosTerminalOpen(FillPicture);
+    ScreenChangedHook = DosTerminalChanged;
     PreviousTerminate = std::set_terminate(TerminateAfterRestoring);
   } else {
     CurrentConsoleMode = ConsoleMode::Plain;
@@ -44,15 +46,15 @@ void StartConsole() {
 }
 
 void StopConsole() {
-  if (SysTerminalActive()) {
+  if (DosTerminalActive()) {
     ScreenChangedHook = nullptr;
-    SysTerminalClose();
+    DosTerminalClose();
     std::set_terminate(PreviousTerminate);
   }
-  SysEndPlainLines();
-  SysRestoreTerminalModes();
-  SysRemoveSignalHandlers();
+  DosEndPlainLines();
+  DosRestoreTerminalModes();
+  DosRemoveSignalHandlers();
 }
 
-void PresentScreenNow() { SysTerminalPresentNow(); }
-void RepaintScreenInFull() { SysTerminalRepaintInFull(); }
+void PresentScreenNow() { DosTerminalPresentNow(); }
+void RepaintScreenInFull() { DosTerminalRepaintInFull(); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/run_end.h"
 #include "base/text.h"
 #include "console/console_startup.h"
 #include "console/console_text.h"
@@ -52,7 +53,7 @@ void ShowMessage(std::string_view text) {
 
 std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms) {
   PresentScreenNow();
-  SysKeyboardBeginWait();
+  DosKeyboardBeginWait();
   std::int32_t t0 = TimeOfDayMs();
   std::int32_t deadline = t0 + limit_ms;
   std::uint8_t answer = 255;
@@ -65,19 +66,19 @@ std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms) {
     std::int32_t t = TimeOfDayMs();
     if (t > deadline || t < t0) break;  // time is up, or midnight has passed
   }
-  SysKeyboardEndWait();
+  DosKeyboardEndWait();
   return answer;
 }
 
 bool KeyAvailable() {
   GiveUpTimeSlice();
-  return SysKeyWaiting();
+  return DosKeyWaiting();
 }
 
 std::uint8_t ReadKeyCode() {
-  std::uint8_t code = SysReadKeyByte();
+  std::uint8_t code = DosReadKeyByte();
   if (code != 0) return code;
-  return static_cast<std::uint8_t>(SysReadKeyByte() + 142);
+  return static_cast<std::uint8_t>(DosReadKeyByte() + 142);
 }
 
 // No multitasker of the DOS kind exists here; the slice is given up by
@@ -93,7 +94,12 @@ std::int32_t TimeOfDayMs() {
   return now.Hour * 3600000 + now.Minute * 60000 + now.Second * 1000 + now.Hundredths * 10;
 }
 
+void StopWithMessage(std::string_view text) {
+  ShowMessage(text);
+  EndRun(1);
+}
+
 void ResetMessageBoxForTests() {
   Multitasker = MultitaskerKind::NotYetKnown;
-  if (BoxSave) dos_freemem(BoxSave);
+  if (BoxSave) FreeBlock(BoxSave);
 }

@@ -7,6 +7,9 @@
 #include <string_view>
 
 void ShowMessage(std::string_view text);
+// The one way to end the run on a condition the user must see: the message
+// box, then exit code 1.
+[[noreturn]] void StopWithMessage(std::string_view text);
 // Key code of the next key, or 255 when limit_ms passed without one.
 std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms);
 bool KeyAvailable();

@@ -34,7 +34,7 @@ void ShowProgramOutput(std::string_view chunk) {
 
 std::uint16_t RunProgram(std::string_view path, std::string_view command_line) {
   LastOutputByteWasCr = false;
-  SysProgramOutcome outcome = SysRunProgram(path, command_line, ShowProgramOutput);
+  DosProgramOutcome outcome = DosRunProgram(path, command_line, ShowProgramOutput);
   ProgramStartError = outcome.StartError;
   return outcome.Status;
 }

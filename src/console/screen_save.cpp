@@ -16,7 +16,7 @@ std::uint16_t Corner(int column, int row) {
 }  // namespace
 
 void SaveScreen(MemoryBlock& block) {
-  dos_getmem(block, ScreenSaveBytes);
+  AllocateBlock(block, ScreenSaveBytes);
   std::memcpy(block, ScreenBuffer, CopiedBytes);
   std::uint8_t* p = block + ScreenSaveCellBytes;
   std::uint16_t top_left = Corner(ConsoleWindow.Left, ConsoleWindow.Top);
@@ -42,5 +42,5 @@ void RestoreScreen(MemoryBlock& block) {
   CursorRow = ConsoleWindow.Top;
   GotoXY(p[7], p[8]);
   NoteScreenChanged();
-  dos_freemem(block);
+  FreeBlock(block);
 }

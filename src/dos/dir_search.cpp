@@ -32,8 +32,8 @@ bool OrdinaryFile(const std::string& path, std::uint32_t& size) {
 
 }  // namespace
 
-std::vector<SysDirEntry> SysFindFiles(std::string_view pattern, std::size_t max_entries) {
-  std::vector<SysDirEntry> found;
+std::vector<DosDirEntry> DosFindFiles(std::string_view pattern, std::size_t max_entries) {
+  std::vector<DosDirEntry> found;
   std::string text(pattern);
   std::size_t slash = text.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : text.substr(0, slash + 1);
@@ -41,7 +41,7 @@ std::vector<SysDirEntry> SysFindFiles(std::string_view pattern, std::size_t max_
   if (name.empty() || max_entries == 0) return found;
 
   if (!HasWildcard(name)) {
-    std::string path = SysResolveName(text);
+    std::string path = DosResolveName(text);
     std::string resolved = path.substr(prefix.size());
     std::uint32_t size = 0;
     if (resolved[0] != '.' && OrdinaryFile(path, size)) found.push_back({resolved, size});
@@ -57,7 +57,7 @@ std::vector<SysDirEntry> SysFindFiles(std::string_view pattern, std::size_t max_
     if (OrdinaryFile(prefix + entry, size)) found.push_back({entry, size});
   }
   ::closedir(d);
-  std::sort(found.begin(), found.end(), [](const SysDirEntry& a, const SysDirEntry& b) { return a.Name < b.Name; });
+  std::sort(found.begin(), found.end(), [](const DosDirEntry& a, const DosDirEntry& b) { return a.Name < b.Name; });
   if (found.size() > max_entries) found.resize(max_entries);
   return found;
 }

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-struct SysDirEntry {
+struct DosDirEntry {
   std::string Name;     // the name alone, without the directory
   std::uint32_t Size;   // 32-bit, as the program reads sizes
 };
 
 // At most max_entries entries (the first ones in byte order).
-std::vector<SysDirEntry> SysFindFiles(std::string_view pattern, std::size_t max_entries = SIZE_MAX);
+std::vector<DosDirEntry> DosFindFiles(std::string_view pattern, std::size_t max_entries = SIZE_MAX);

@@ -35,8 +35,8 @@ int StartError(int err) {
 }
 }  // namespace
 
-int DosErrorFromErrno(int err, SysOpKind op, const char* path) {
-  if (op == SysOpKind::Start) return StartError(err);
+int DosErrorFromErrno(int err, DosOpKind op, const char* path) {
+  if (op == DosOpKind::Start) return StartError(err);
   switch (err) {
     case 0: return DosOk;
     case ENOENT: return ParentIsDirectory(path) ? DosFileNotFound : DosPathNotFound;
@@ -58,7 +58,7 @@ int DosErrorFromErrno(int err, SysOpKind op, const char* path) {
     case EDQUOT:
 #endif
     case EFBIG: return DosDiskFull;
-    case EIO: return op == SysOpKind::Read ? DosReadFault : DosWriteFault;
+    case EIO: return op == DosOpKind::Read ? DosReadFault : DosWriteFault;
     case EBUSY:
     case ETXTBSY: return DosSharingViolation;
     case EEXIST: return DosFileExists;

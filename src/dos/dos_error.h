@@ -28,10 +28,10 @@ enum DosErrorCode : int {
 
 // Start: starting an outside program, whose failures DOS reports as 2 (no
 // such file), 5 (not executable), 8 (no memory) or 11 (not a program).
-enum class SysOpKind { Open, Create, Read, Write, Seek, Close, Delete, Start };
+enum class DosOpKind { Open, Create, Read, Write, Seek, Close, Delete, Start };
 
 // The DOS code for errno after an operation on the named path (the path lets
 // ENOENT be told apart: 2 when the directory exists, 3 when it does not).
-int DosErrorFromErrno(int err, SysOpKind op, const char* path);
+int DosErrorFromErrno(int err, DosOpKind op, const char* path);
 // A short English reason for a DOS code, for the lines that the run prints.
 const char* DosErrorReason(int code);

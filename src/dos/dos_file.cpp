@@ -9,23 +9,22 @@
 #include <algorithm>
 #include <vector>
 
-#include "dos/terminal.h"
 
 namespace {
 
 struct ActiveFault {
-  SysFault Fault;
+  DosFault Fault;
   long Seen = 0;
 };
 
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
-std::vector<SysCallRecord>* Trace = nullptr;
-long CallCountByKind[static_cast<int>(SysOpKind::Delete) + 1] = {};
+std::vector<DosCallRecord>* Trace = nullptr;
+long CallCountByKind[static_cast<int>(DosOpKind::Delete) + 1] = {};
 std::vector<std::string> HandleNames;
 
 // Returns the DOS error a fault injects into this call, or 0.
-int InjectedError(SysOpKind op, std::string_view name) {
+int InjectedError(DosOpKind op, std::string_view name) {
   ++CallCount;
   if (Trace) Trace->push_back({op, std::string(name)});
   ++CallCountByKind[static_cast<int>(op)];
@@ -58,13 +57,13 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-SysResult Failure(int err, SysOpKind op, const std::string& path) {
+DosResult Failure(int err, DosOpKind op, const std::string& path) {
   return {-1, DosErrorFromErrno(err, op, path.c_str())};
 }
 
 }  // namespace
 
-std::string SysResolveName(std::string_view name) {
+std::string DosResolveName(std::string_view name) {
   std::string exact(name);
   struct stat st;
   if (exact.empty() || ::lstat(exact.c_str(), &st) == 0) return exact;
@@ -83,14 +82,14 @@ std::string SysResolveName(std::string_view name) {
   return slash == std::string::npos ? best : exact.substr(0, slash + 1) + best;
 }
 
-SysResult SysOpen(std::string_view name, int access) {
-  if (int e = InjectedError(SysOpKind::Open, name)) return {-1, e};
-  std::string path = SysResolveName(name);
-  int flags = access == SysReadOnly ? O_RDONLY : access == SysWriteOnly ? O_WRONLY : O_RDWR;
+DosResult DosOpen(std::string_view name, int access) {
+  if (int e = InjectedError(DosOpKind::Open, name)) return {-1, e};
+  std::string path = DosResolveName(name);
+  int flags = access == DosReadOnly ? O_RDONLY : access == DosWriteOnly ? O_WRONLY : O_RDWR;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     // A directory opened for writing fails with EISDIR; for reading it opens.
-    return Failure(errno, SysOpKind::Open, path);
+    return Failure(errno, DosOpKind::Open, path);
   }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -101,27 +100,29 @@ SysResult SysOpen(std::string_view name, int access) {
   return {fd, DosOk};
 }
 
-SysResult SysCreate(std::string_view name) {
-  if (int e = InjectedError(SysOpKind::Create, name)) return {-1, e};
-  std::string path = SysResolveName(name);
+DosResult DosCreate(std::string_view name) {
+  if (int e = InjectedError(DosOpKind::Create, name)) return {-1, e};
+  std::string path = DosResolveName(name);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Failure(errno, SysOpKind::Create, path);
+  if (fd < 0) return Failure(errno, DosOpKind::Create, path);
   RememberHandle(fd, name);
   return {fd, DosOk};
 }
 
-SysResult SysRead(int handle, void* buffer, std::size_t count) {
-  SysTerminalCatchUp();
-  if (int e = InjectedError(SysOpKind::Read, SysHandleName(handle))) return {-1, e};
+void (*BeforeFileReadHook)() = nullptr;
+
+DosResult DosRead(int handle, void* buffer, std::size_t count) {
+  if (BeforeFileReadHook) BeforeFileReadHook();
+  if (int e = InjectedError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
   for (;;) {
     ssize_t n = ::read(handle, buffer, count);
     if (n >= 0) return {n, DosOk};
-    if (errno != EINTR) return Failure(errno, SysOpKind::Read, std::string(SysHandleName(handle)));
+    if (errno != EINTR) return Failure(errno, DosOpKind::Read, std::string(DosHandleName(handle)));
   }
 }
 
-SysResult SysWrite(int handle, const void* buffer, std::size_t count) {
-  if (int e = InjectedError(SysOpKind::Write, SysHandleName(handle))) {
+DosResult DosWrite(int handle, const void* buffer, std::size_t count) {
+  if (int e = InjectedError(DosOpKind::Write, DosHandleName(handle))) {
     if (e == DosDiskFull) return {0, DosOk};
     return {-1, e};
   }
@@ -135,52 +136,52 @@ SysResult SysWrite(int handle, const void* buffer, std::size_t count) {
     }
     if (n < 0 && errno == EINTR) continue;
     int err = n == 0 ? ENOSPC : errno;
-    if (DosErrorFromErrno(err, SysOpKind::Write, nullptr) == DosDiskFull) break;  // short, as DOS
-    return Failure(err, SysOpKind::Write, std::string(SysHandleName(handle)));
+    if (DosErrorFromErrno(err, DosOpKind::Write, nullptr) == DosDiskFull) break;  // short, as DOS
+    return Failure(err, DosOpKind::Write, std::string(DosHandleName(handle)));
   }
   return {static_cast<std::int64_t>(done), DosOk};
 }
 
-SysResult SysSeek(int handle, std::int64_t offset, int origin) {
-  if (int e = InjectedError(SysOpKind::Seek, SysHandleName(handle))) return {-1, e};
-  int whence = origin == SysFromStart ? SEEK_SET : origin == SysFromCurrent ? SEEK_CUR : SEEK_END;
+DosResult DosSeek(int handle, std::int64_t offset, int origin) {
+  if (int e = InjectedError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
+  int whence = origin == DosFromStart ? SEEK_SET : origin == DosFromCurrent ? SEEK_CUR : SEEK_END;
   off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
-  if (pos < 0) return Failure(errno, SysOpKind::Seek, std::string(SysHandleName(handle)));
+  if (pos < 0) return Failure(errno, DosOpKind::Seek, std::string(DosHandleName(handle)));
   return {static_cast<std::int64_t>(pos), DosOk};
 }
 
-int SysClose(int handle) {
-  std::string name(SysHandleName(handle));
-  int injected = InjectedError(SysOpKind::Close, name);
+int DosClose(int handle) {
+  std::string name(DosHandleName(handle));
+  int injected = InjectedError(DosOpKind::Close, name);
   if (handle >= 0 && static_cast<std::size_t>(handle) < HandleNames.size()) HandleNames[handle].clear();
   int rc = handle >= 0 ? ::close(handle) : (errno = EBADF, -1);
   if (injected) return injected;
-  return rc == 0 ? DosOk : DosErrorFromErrno(errno, SysOpKind::Close, name.c_str());
+  return rc == 0 ? DosOk : DosErrorFromErrno(errno, DosOpKind::Close, name.c_str());
 }
 
-int SysDelete(std::string_view name) {
-  if (int e = InjectedError(SysOpKind::Delete, name)) return e;
-  std::string path = SysResolveName(name);
+int DosDelete(std::string_view name) {
+  if (int e = InjectedError(DosOpKind::Delete, name)) return e;
+  std::string path = DosResolveName(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
   if (::unlink(path.c_str()) == 0) return DosOk;
-  return DosErrorFromErrno(errno, SysOpKind::Delete, path.c_str());
+  return DosErrorFromErrno(errno, DosOpKind::Delete, path.c_str());
 }
 
-std::string_view SysHandleName(int handle) {
+std::string_view DosHandleName(int handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= HandleNames.size()) return {};
   return HandleNames[handle];
 }
 
-void SysAddFault(const SysFault& fault) { Faults.push_back({fault, 0}); }
+void DosAddFault(const DosFault& fault) { Faults.push_back({fault, 0}); }
 
-void SysClearFaults() {
+void DosClearFaults() {
   Faults.clear();
   CallCount = 0;
   for (long& n : CallCountByKind) n = 0;
 }
 
-long SysCallCount() { return CallCount; }
-long SysCallCount(SysOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
+long DosCallCount() { return CallCount; }
+long DosCallCount(DosOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
 
-void SysTraceCalls(std::vector<SysCallRecord>* trace) { Trace = trace; }
+void DosTraceCalls(std::vector<DosCallRecord>* trace) { Trace = trace; }

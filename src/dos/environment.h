@@ -6,11 +6,11 @@
 #include <vector>
 
 // Called once by main.
-void SysSetArguments(int argc, char** argv);
+void DosSetArguments(int argc, char** argv);
 // The arguments after the program name, as the system handed them over.
-const std::vector<std::string>& SysArguments();
+const std::vector<std::string>& DosArguments();
 // The program file's full path (what /proc/self/exe names).
-std::string SysProgramPath();
+std::string DosProgramPath();
 // Tests stand in a program path of their own (empty: the real one again).
-void SysOverrideProgramPath(const std::string& path);
-std::optional<std::string> SysGetEnv(const char* name);
+void DosOverrideProgramPath(const std::string& path);
+std::optional<std::string> DosGetEnv(const char* name);

@@ -21,26 +21,26 @@ struct KeyBuffer {
   bool InWait = false;
   bool TestsOnly = false;
 };
-KeyBuffer K;
+KeyBuffer Keys;
 
 void Push(std::uint8_t code) {
-  if (static_cast<std::uint8_t>(K.Tail + 1) == K.Head) return;  // full: the key is lost, as on a PC
-  K.Codes[K.Tail++] = code;
+  if (static_cast<std::uint8_t>(Keys.Tail + 1) == Keys.Head) return;  // full: the key is lost, as on a PC
+  Keys.Codes[Keys.Tail++] = code;
 }
 
 void DecodePending(bool more_may_follow) {
   std::size_t at = 0;
-  while (at < K.PendingLength) {
-    DecodedKey key = DecodeKey(std::string_view(K.Pending + at, K.PendingLength - at), more_may_follow);
+  while (at < Keys.PendingLength) {
+    DecodedKey key = DecodeKey(std::string_view(Keys.Pending + at, Keys.PendingLength - at), more_may_follow);
     if (key.Consumed == 0) break;
     for (int i = 0; i < key.Count; ++i) Push(key.Codes[i]);
     at += static_cast<std::size_t>(key.Consumed);
   }
-  for (std::size_t i = at; i < K.PendingLength; ++i) K.Pending[i - at] = K.Pending[i];
-  K.PendingLength -= at;
+  for (std::size_t i = at; i < Keys.PendingLength; ++i) Keys.Pending[i - at] = Keys.Pending[i];
+  Keys.PendingLength -= at;
 }
 
-bool TerminalInput() { return !K.TestsOnly && ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp(); }
+bool TerminalInput() { return !Keys.TestsOnly && ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp(); }
 
 bool InputReady(int timeout_ms) {
   pollfd p{0, POLLIN, 0};
@@ -51,27 +51,27 @@ bool InputReady(int timeout_ms) {
 }
 
 bool ReadSome() {
-  if (K.PendingLength >= sizeof K.Pending) return false;
+  if (Keys.PendingLength >= sizeof Keys.Pending) return false;
   ssize_t n;
-  do n = ::read(0, K.Pending + K.PendingLength, sizeof K.Pending - K.PendingLength);
+  do n = ::read(0, Keys.Pending + Keys.PendingLength, sizeof Keys.Pending - Keys.PendingLength);
   while (n < 0 && errno == EINTR);
   if (n <= 0) return false;
-  K.PendingLength += static_cast<std::size_t>(n);
+  Keys.PendingLength += static_cast<std::size_t>(n);
   return true;
 }
 
 void FillFromTerminal(int timeout_ms) {
-  if (!K.InWait || !InputReady(timeout_ms) || !ReadSome()) return;
+  if (!Keys.InWait || !InputReady(timeout_ms) || !ReadSome()) return;
   DecodePending(true);
   // A sequence cut short: give its rest a moment, then take what is there.
-  if (K.PendingLength > 0 && InputReady(EscapeRestMs)) ReadSome();
+  if (Keys.PendingLength > 0 && InputReady(EscapeRestMs)) ReadSome();
   DecodePending(false);
 }
 }  // namespace
 
-void SysKeyboardBeginWait() {
-  if (K.InWait || !TerminalInput()) return;
-  SysSaveTerminalModes();
+void DosKeyboardBeginWait() {
+  if (Keys.InWait || !TerminalInput()) return;
+  DosSaveTerminalModes();
   termios t;
   if (::tcgetattr(0, &t) != 0) return;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -79,43 +79,43 @@ void SysKeyboardBeginWait() {
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   // TCSANOW: a key typed before the wait stays in the buffer and ends it.
-  if (::tcsetattr(0, TCSANOW, &t) == 0) K.InWait = true;
+  if (::tcsetattr(0, TCSANOW, &t) == 0) Keys.InWait = true;
 }
 
-void SysKeyboardEndWait() {
-  if (!K.InWait) return;
-  SysRestoreTerminalModes();
-  K.InWait = false;
+void DosKeyboardEndWait() {
+  if (!Keys.InWait) return;
+  DosRestoreTerminalModes();
+  Keys.InWait = false;
 }
 
-bool SysKeyWaiting() {
-  if (K.Head == K.Tail) FillFromTerminal(0);
-  return K.Head != K.Tail;
+bool DosKeyWaiting() {
+  if (Keys.Head == Keys.Tail) FillFromTerminal(0);
+  return Keys.Head != Keys.Tail;
 }
 
-std::uint8_t SysReadKeyByte() {
-  while (K.Head == K.Tail) {
-    if (K.InWait) {
+std::uint8_t DosReadKeyByte() {
+  while (Keys.Head == Keys.Tail) {
+    if (Keys.InWait) {
       FillFromTerminal(-1);
     } else {
       Clock.SleepMs(10);  // no key will come; the caller asked for one anyway
     }
   }
-  return K.Codes[K.Head++];
+  return Keys.Codes[Keys.Head++];
 }
 
-void SysInjectKeyInputForTests(std::string_view terminal_bytes) {
-  K.TestsOnly = true;
+void DosInjectKeyInputForTests(std::string_view terminal_bytes) {
+  Keys.TestsOnly = true;
   for (char c : terminal_bytes) {
-    if (K.PendingLength == sizeof K.Pending) DecodePending(false);
-    K.Pending[K.PendingLength++] = c;
+    if (Keys.PendingLength == sizeof Keys.Pending) DecodePending(false);
+    Keys.Pending[Keys.PendingLength++] = c;
   }
   DecodePending(false);
 }
 
-void SysResetKeyboardForTests() {
-  SysKeyboardEndWait();
-  K.Head = K.Tail = 0;
-  K.PendingLength = 0;
-  K.TestsOnly = true;
+void DosResetKeyboardForTests() {
+  DosKeyboardEndWait();
+  Keys.Head = Keys.Tail = 0;
+  Keys.PendingLength = 0;
+  Keys.TestsOnly = true;
 }

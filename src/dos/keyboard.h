@@ -8,14 +8,14 @@
 
 // Enter and leave the wait's terminal modes (nothing without a terminal, or
 // when the program is not in the terminal's foreground).
-void SysKeyboardBeginWait();
-void SysKeyboardEndWait();
+void DosKeyboardBeginWait();
+void DosKeyboardEndWait();
 // True when a code is waiting; looks at the terminal without blocking.
-bool SysKeyWaiting();
+bool DosKeyWaiting();
 // The next code, waiting for one when none is there.
-std::uint8_t SysReadKeyByte();
+std::uint8_t DosReadKeyByte();
 
 // Tests: terminal input as if typed (decoded like real input), and an empty
 // buffer with the terminal left alone.
-void SysInjectKeyInputForTests(std::string_view terminal_bytes);
-void SysResetKeyboardForTests();
+void DosInjectKeyInputForTests(std::string_view terminal_bytes);
+void DosResetKeyboardForTests();

@@ -92,7 +92,7 @@ int WaitFor(pid_t pid) {
 // Reads the pipe until its writers are gone, or until the program itself has
 // ended and nothing more is waiting (a program it left running in the
 // background may hold the pipe open for ever).
-bool PassOutputOn(int pipe_read, pid_t pid, SysOutputChunkHandler on_output, int& wait_status) {
+bool PassOutputOn(int pipe_read, pid_t pid, DosOutputChunkHandler on_output, int& wait_status) {
   char buffer[4096];
   bool ended = false;
   for (;;) {
@@ -129,8 +129,8 @@ struct RunningProgram {
 
 }  // namespace
 
-SysProgramOutcome SysRunProgram(std::string_view path, std::string_view command_line,
-                                SysOutputChunkHandler on_output) {
+DosProgramOutcome DosRunProgram(std::string_view path, std::string_view command_line,
+                                DosOutputChunkHandler on_output) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return {DosFileNotFound, DosFileNotFound};
   std::vector<std::string> words = ArgumentWords(path, command_line);
   std::vector<char*> argv;
@@ -139,7 +139,7 @@ SysProgramOutcome SysRunProgram(std::string_view path, std::string_view command_
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
-    int e = DosErrorFromErrno(errno, SysOpKind::Start, nullptr);
+    int e = DosErrorFromErrno(errno, DosOpKind::Start, nullptr);
     return {e, static_cast<std::uint16_t>(e)};
   }
   pid_t pid = 0;
@@ -151,7 +151,7 @@ SysProgramOutcome SysRunProgram(std::string_view path, std::string_view command_
   ::close(fds[1]);
   if (spawn_error != 0) {
     ::close(fds[0]);
-    int e = DosErrorFromErrno(spawn_error, SysOpKind::Start, argv[0]);
+    int e = DosErrorFromErrno(spawn_error, DosOpKind::Start, argv[0]);
     return {e, static_cast<std::uint16_t>(e)};
   }
   int wait_status = 0;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-struct SysProgramOutcome {
+struct DosProgramOutcome {
   // 0 when the program started, else a DOS code: 2 no such file, 5 not
   // executable or no permission, 8 not enough memory, 11 not a program.
   int StartError = 0;
@@ -18,7 +18,7 @@ struct SysProgramOutcome {
   std::uint16_t Status = 0;
 };
 
-using SysOutputChunkHandler = void (*)(std::string_view chunk);
+using DosOutputChunkHandler = void (*)(std::string_view chunk);
 
-SysProgramOutcome SysRunProgram(std::string_view path, std::string_view command_line,
-                                SysOutputChunkHandler on_output);
+DosProgramOutcome DosRunProgram(std::string_view path, std::string_view command_line,
+                                DosOutputChunkHandler on_output);

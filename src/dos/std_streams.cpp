@@ -53,12 +53,12 @@ void EndPlainLine(int fd, PlainLines& lines) {
 }
 }  // namespace
 
-void SysWriteStdout(std::string_view text) { WriteAll(1, text); }
-void SysWriteStderr(std::string_view text) { WriteAll(2, text); }
-void SysWritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text, PlainOut)); }
-void SysWritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text, PlainErr)); }
+void DosWriteStdout(std::string_view text) { WriteAll(1, text); }
+void DosWriteStderr(std::string_view text) { WriteAll(2, text); }
+void DosWritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text, PlainOut)); }
+void DosWritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text, PlainErr)); }
 
-void SysEndPlainLines() {
+void DosEndPlainLines() {
   EndPlainLine(1, PlainOut);
   EndPlainLine(2, PlainErr);
 }

@@ -3,14 +3,14 @@
 // that lines keep their order with the program's other output.
 #include <string_view>
 
-void SysWriteStdout(std::string_view text);
-void SysWriteStderr(std::string_view text);
+void DosWriteStdout(std::string_view text);
+void DosWriteStderr(std::string_view text);
 // The same, made safe for a terminal: control bytes other than tab, carriage
 // return and line feed, and bytes 128 to 255, are shown as the Unicode glyphs
 // of code page 437, so that no byte of an article can act on a terminal.
 // A CR LF line end goes out as LF.
-void SysWritePlainStdout(std::string_view text);
-void SysWritePlainStderr(std::string_view text);
+void DosWritePlainStdout(std::string_view text);
+void DosWritePlainStderr(std::string_view text);
 // Ends the last line of each plain stream, when one is left open, so that
 // what follows the run starts on a line of its own.
-void SysEndPlainLines();
+void DosEndPlainLines();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "dos/clock.h"
+#include "dos/dos_file.h"
 #include "dos/environment.h"
 #include "dos/terminal_modes.h"
 
@@ -27,7 +28,7 @@ struct Presenter {
   int Rows = PictureRows;
   std::string Out;
 };
-Presenter P;
+Presenter Presenting;
 
 bool QuerySize(int& columns, int& rows) {
   winsize ws{};
@@ -40,94 +41,96 @@ bool QuerySize(int& columns, int& rows) {
 void Present() {
   if (TerminalResized) {
     TerminalResized = 0;
-    if (P.RealTerminal) QuerySize(P.Columns, P.Rows);
-    P.ShownValid = false;
+    if (Presenting.RealTerminal) QuerySize(Presenting.Columns, Presenting.Rows);
+    Presenting.ShownValid = false;
   }
-  P.Source(P.Next);
-  P.Out.clear();
-  if (P.Columns > 0 && P.Rows > 0) RenderPicture(P.ShownValid ? &P.Shown : nullptr, P.Next, P.Columns, P.Rows, P.Out);
-  if (!P.Out.empty()) P.Sink(P.Out);
-  P.Shown = P.Next;
-  P.ShownValid = true;
-  P.Dirty = false;
-  P.LastMs = Clock.MonotonicMs();
+  Presenting.Source(Presenting.Next);
+  Presenting.Out.clear();
+  if (Presenting.Columns > 0 && Presenting.Rows > 0) RenderPicture(Presenting.ShownValid ? &Presenting.Shown : nullptr, Presenting.Next, Presenting.Columns, Presenting.Rows, Presenting.Out);
+  if (!Presenting.Out.empty()) Presenting.Sink(Presenting.Out);
+  Presenting.Shown = Presenting.Next;
+  Presenting.ShownValid = true;
+  Presenting.Dirty = false;
+  Presenting.LastMs = Clock.MonotonicMs();
 }
 
 void Open(PictureSource source, void (*sink)(std::string_view)) {
-  P.Active = true;
-  P.Source = source;
-  P.Sink = sink;
-  P.ShownValid = false;
-  P.Dirty = true;
-  P.LastMs = Clock.MonotonicMs() - PictureIntervalMs;
-  P.Out.reserve(64 * 1024);
+  Presenting.Active = true;
+  BeforeFileReadHook = DosTerminalCatchUp;
+  Presenting.Source = source;
+  Presenting.Sink = sink;
+  Presenting.ShownValid = false;
+  Presenting.Dirty = true;
+  Presenting.LastMs = Clock.MonotonicMs() - PictureIntervalMs;
+  Presenting.Out.reserve(64 * 1024);
   TerminalResized = 0;
 }
 }  // namespace
 
-bool SysTerminalFits() {
+bool DosTerminalFits() {
   if (!::isatty(1)) return false;
-  std::optional<std::string> term = SysGetEnv("TERM");
+  std::optional<std::string> term = DosGetEnv("TERM");
   if (!term || term->empty() || *term == "dumb") return false;
   int columns = 0, rows = 0;
   return QuerySize(columns, rows) && columns >= PictureColumns && rows >= PictureRows;
 }
 
-void SysTerminalOpen(PictureSource source) {
-  Open(source, SysWriteTerminal);
-  P.RealTerminal = true;
-  if (!QuerySize(P.Columns, P.Rows)) P.Columns = PictureColumns, P.Rows = PictureRows;
+void DosTerminalOpen(PictureSource source) {
+  Open(source, DosWriteTerminal);
+  Presenting.RealTerminal = true;
+  if (!QuerySize(Presenting.Columns, Presenting.Rows)) Presenting.Columns = PictureColumns, Presenting.Rows = PictureRows;
   // A signal leaves the last picture standing and puts the prompt below it.
-  SysSetSignalRestoreText("\x1b[0m\x1b[25;1H\x1b[?25h\r\n");
+  DosSetSignalRestoreText("\x1b[0m\x1b[25;1H\x1b[?25h\r\n");
 }
 
-void SysTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view)) {
+void DosTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view)) {
   Open(source, sink);
-  P.RealTerminal = false;
-  P.Columns = columns;
-  P.Rows = rows;
+  Presenting.RealTerminal = false;
+  Presenting.Columns = columns;
+  Presenting.Rows = rows;
 }
 
-void SysTerminalResizeForTests(int columns, int rows) {
-  P.Columns = columns;
-  P.Rows = rows;
+void DosTerminalResizeForTests(int columns, int rows) {
+  Presenting.Columns = columns;
+  Presenting.Rows = rows;
   TerminalResized = 1;
 }
 
-void SysTerminalChanged() {
-  if (!P.Active) return;
-  P.Dirty = true;
-  if (TerminalResized || Clock.MonotonicMs() - P.LastMs >= PictureIntervalMs) Present();
+void DosTerminalChanged() {
+  if (!Presenting.Active) return;
+  Presenting.Dirty = true;
+  if (TerminalResized || Clock.MonotonicMs() - Presenting.LastMs >= PictureIntervalMs) Present();
 }
 
-void SysTerminalPresentNow() {
-  if (P.Active && (P.Dirty || TerminalResized)) Present();
+void DosTerminalPresentNow() {
+  if (Presenting.Active && (Presenting.Dirty || TerminalResized)) Present();
 }
 
-void SysTerminalCatchUp() {
-  if (P.Active && P.Dirty && Clock.MonotonicMs() - P.LastMs >= PictureIntervalMs) Present();
+void DosTerminalCatchUp() {
+  if (Presenting.Active && Presenting.Dirty && Clock.MonotonicMs() - Presenting.LastMs >= PictureIntervalMs) Present();
 }
 
-void SysTerminalRepaintInFull() {
-  if (!P.Active) return;
-  P.ShownValid = false;
-  P.Dirty = true;
+void DosTerminalRepaintInFull() {
+  if (!Presenting.Active) return;
+  Presenting.ShownValid = false;
+  Presenting.Dirty = true;
 }
 
-void SysTerminalClose() {
-  if (!P.Active) return;
-  SysTerminalPresentNow();
+void DosTerminalClose() {
+  if (!Presenting.Active) return;
+  DosTerminalPresentNow();
   std::string text;
-  const TerminalPicture& last = P.Shown;
-  if (last.CursorColumn >= 1 && last.CursorColumn <= P.Columns && last.CursorRow >= 1 && last.CursorRow <= P.Rows) {
+  const TerminalPicture& last = Presenting.Shown;
+  if (last.CursorColumn >= 1 && last.CursorColumn <= Presenting.Columns && last.CursorRow >= 1 && last.CursorRow <= Presenting.Rows) {
     text = "\x1b[" + std::to_string(last.CursorRow) + ";" + std::to_string(last.CursorColumn) + "H";
   }
   text += ResetText;
-  P.Sink(text);
-  SysSetSignalRestoreText("");
-  P.Active = false;
-  P.Source = nullptr;
-  P.Sink = nullptr;
+  Presenting.Sink(text);
+  DosSetSignalRestoreText("");
+  Presenting.Active = false;
+  BeforeFileReadHook = nullptr;
+  Presenting.Source = nullptr;
+  Presenting.Sink = nullptr;
 }
 
-bool SysTerminalActive() { return P.Active; }
+bool DosTerminalActive() { return Presenting.Active; }

@@ -13,26 +13,26 @@ using PictureSource = void (*)(TerminalPicture& picture);
 
 // True when standard output is a terminal of at least 80x25 and TERM names a
 // terminal other than "dumb".
-bool SysTerminalFits();
+bool DosTerminalFits();
 // Starts presenting on standard output; nothing is drawn until the first
 // change. The ending signals then also reset the terminal (see terminal_modes.h).
-void SysTerminalOpen(PictureSource source);
+void DosTerminalOpen(PictureSource source);
 // The picture changed: shown now when the last picture is 33 ms old or a
 // resize is pending, otherwise at a later call. Cheap: one clock read.
-void SysTerminalChanged();
+void DosTerminalChanged();
 // Shows the latest picture now (nothing is written when nothing changed).
-void SysTerminalPresentNow();
+void DosTerminalPresentNow();
 // Shows a change that has waited 33 ms for a later one. The file reads call
 // it, so that a long quiet read does not leave the picture behind the run.
-void SysTerminalCatchUp();
+void DosTerminalCatchUp();
 // The terminal's content is no longer known (an outside program wrote on
 // it): the next picture is drawn in full.
-void SysTerminalRepaintInFull();
+void DosTerminalRepaintInFull();
 // Shows the latest picture, resets attributes, shows the cursor where the
 // picture has it and stops presenting.
-void SysTerminalClose();
-bool SysTerminalActive();
+void DosTerminalClose();
+bool DosTerminalActive();
 
 // Tests: present into sink for a terminal of the given size.
-void SysTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view));
-void SysTerminalResizeForTests(int columns, int rows);
+void DosTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view));
+void DosTerminalResizeForTests(int columns, int rows);

@@ -45,18 +45,18 @@ sigset_t EndingSet() {
 }
 }  // namespace
 
-void SysSaveTerminalModes() {
+void DosSaveTerminalModes() {
   if (ModesSaved) return;
   if (::tcgetattr(0, &SavedModes) == 0) ModesSaved = 1;
 }
 
-void SysRestoreTerminalModes() {
+void DosRestoreTerminalModes() {
   if (!ModesSaved) return;
   ::tcsetattr(0, TCSANOW, &SavedModes);
   ModesSaved = 0;
 }
 
-void SysSetSignalRestoreText(std::string_view text) {
+void DosSetSignalRestoreText(std::string_view text) {
   sigset_t set = EndingSet(), old;
   ::sigprocmask(SIG_BLOCK, &set, &old);
   std::size_t n = text.size() < sizeof RestoreText ? text.size() : sizeof RestoreText - 1;
@@ -65,7 +65,7 @@ void SysSetSignalRestoreText(std::string_view text) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void SysInstallSignalHandlers() {
+void DosInstallSignalHandlers() {
   if (Installed) return;
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
@@ -83,14 +83,14 @@ void SysInstallSignalHandlers() {
   Installed = true;
 }
 
-void SysRemoveSignalHandlers() {
+void DosRemoveSignalHandlers() {
   if (!Installed) return;
   for (int i = 0; i < 3; ++i) ::sigaction(EndingSignals[i], &Previous[i], nullptr);
   ::sigaction(SIGWINCH, &Previous[3], nullptr);
   Installed = false;
 }
 
-void SysWriteTerminal(std::string_view text) {
+void DosWriteTerminal(std::string_view text) {
   sigset_t set = EndingSet(), old;
   ::sigprocmask(SIG_BLOCK, &set, &old);
   WriteAll(1, text.data(), text.size());

@@ -11,16 +11,16 @@
 extern volatile std::sig_atomic_t TerminalResized;
 
 // Keeps the modes of standard input (once) so they can be put back.
-void SysSaveTerminalModes();
+void DosSaveTerminalModes();
 // Puts saved modes back; nothing when none are saved.
-void SysRestoreTerminalModes();
+void DosRestoreTerminalModes();
 // The text a signal writes to standard output before the process ends
 // (at most 63 bytes; empty: nothing is written).
-void SysSetSignalRestoreText(std::string_view text);
+void DosSetSignalRestoreText(std::string_view text);
 // The handlers of SIGINT, SIGTERM, SIGHUP and SIGWINCH; the previous ones
-// come back with SysRemoveSignalHandlers.
-void SysInstallSignalHandlers();
-void SysRemoveSignalHandlers();
+// come back with DosRemoveSignalHandlers.
+void DosInstallSignalHandlers();
+void DosRemoveSignalHandlers();
 // Standard output written with the ending signals held back, so that a
 // signal never lands inside an escape sequence.
-void SysWriteTerminal(std::string_view text);
+void DosWriteTerminal(std::string_view text);

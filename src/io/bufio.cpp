@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 
 bool BufResult = false;
 
@@ -13,14 +13,14 @@ constexpr std::uint8_t FromEnd = 2;
 std::uint8_t* Slot(BufFile& f, std::uint16_t i) { return f.Buffer + static_cast<std::size_t>(i) * f.RecSize; }
 
 void FillBuffer(BufFile& f) {
-  int got = DosRead(f.Handle, f.Buffer, f.BufBytes);
+  int got = FileRead(f.Handle, f.Buffer, f.BufBytes);
   f.Count = got > 0 ? static_cast<std::uint16_t>(got / f.RecSize) : 0;
 }
 }  // namespace
 
 void BufCreateEmpty(std::string_view name) {
-  int handle = DosCreate(name);
-  if (handle != -1) DosClose(handle);
+  int handle = FileCreate(name);
+  if (handle != -1) FileClose(handle);
 }
 
 void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size) {
@@ -43,14 +43,14 @@ void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_s
   if (handle == -1) {
     f.Buffer = nullptr;
   } else {
-    dos_getmem(f.Buffer, f.BufBytes);
+    AllocateBlock(f.Buffer, f.BufBytes);
   }
 }
 
 void BufOpenMode(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size,
                  std::uint8_t mode) {
   f.Name.assign(name);
-  f.Handle = DosOpen(name, mode);
+  f.Handle = FileOpen(name, mode);
   f.ReadOnly = mode == 0;
   BufInit(f, f.Handle, capacity, rec_size);
 }
@@ -65,9 +65,9 @@ void BufFlush(BufFile& f) {
     return;
   }
   if (f.Dirty) {
-    DosSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+    FileSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
     f.Dirty = false;
-    if (DosLastError() != 0) {
+    if (FileLastError() != 0) {
       // Records that cannot be placed are dropped, never written elsewhere;
       // the window starts again where they would have gone, leaving no hole.
       BufResult = true;
@@ -75,7 +75,7 @@ void BufFlush(BufFile& f) {
       f.Count = 0;
       return;
     }
-    DosWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
+    FileWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
     BufResult = ShortWrite;
   } else {
     BufResult = false;
@@ -83,7 +83,7 @@ void BufFlush(BufFile& f) {
   f.BufStart += f.Pos;
   f.Pos = 0;
   f.Count = 0;
-  DosSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+  FileSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
 }
 
 void BufSeek(BufFile& f, std::uint32_t record) {
@@ -97,24 +97,24 @@ void BufSeek(BufFile& f, std::uint32_t record) {
   f.BufStart = record;
   f.Pos = 0;
   f.Count = 0;
-  DosSeekRecord(f.Handle, record, f.RecSize, FromStart);
+  FileSeekRecord(f.Handle, record, f.RecSize, FromStart);
 }
 
 void BufSeekEnd(BufFile& f) {
   if (!f.Buffer) return;
   if (f.Dirty) BufFlush(f);
-  DosSeek(f.Handle, 0, FromEnd);
+  FileSeek(f.Handle, 0, FromEnd);
   f.Pos = 0;
   f.Count = 0;
   // Without the length there is no place to append: the file takes no
   // records rather than some at a position left from another file.
-  if (DosLastError() != 0) {
+  if (FileLastError() != 0) {
     f.ReadOnly = true;
     BufResult = true;
     return;
   }
   // A trailing partial record is not counted; the next flush overwrites it.
-  f.BufStart = DosLastPosition() / f.RecSize;
+  f.BufStart = FileLastPosition() / f.RecSize;
 }
 
 bool BufEof(BufFile& f) {
@@ -167,8 +167,8 @@ void BufClose(BufFile& f) {
   if (!f.Buffer) return;
   if (f.Handle != -1) {
     BufFlush(f);
-    DosClose(f.Handle);
+    FileClose(f.Handle);
     f.Handle = -1;
   }
-  dos_freemem(f.Buffer);
+  FreeBlock(f.Buffer);
 }

@@ -2,15 +2,18 @@
 
 #include <string>
 
-#include "console/console_text.h"
+#include "dos/std_streams.h"
+
+void (*FailureTextSink)(std::string_view text) = DosWritePlainStderr;
 
 namespace {
-TextStream ConsoleFailureStream{ConsoleWriteFailure};
-}
+void WriteToFailureSink(std::string_view text) { FailureTextSink(text); }
+TextStream FailureStream{WriteToFailureSink};
+}  // namespace
 
-TextStream* debug_output = &ConsoleFailureStream;
+TextStream* debug_output = &FailureStream;
 
-void WriteConsoleFailureText(std::string_view text) { ConsoleWriteFailure(text); }
+void WriteConsoleFailureText(std::string_view text) { FailureTextSink(text); }
 
 void WriteDebugLine(std::string_view text) {
   std::string line(text);

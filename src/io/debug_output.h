@@ -1,7 +1,7 @@
 #pragma once
-// The diagnostic stream. debug_output designates the console output of
-// failure lines: in a terminal they show at the cursor in the console window;
-// without one they go to standard error.
+// The diagnostic stream. debug_output designates where failure lines go:
+// standard error until the console binds its failure output at start-up (in
+// a terminal they then show at the cursor in the console window).
 #include <string_view>
 
 struct TextStream {
@@ -10,7 +10,11 @@ struct TextStream {
 
 extern TextStream* debug_output;
 
-// Writes text (no line end added) to the console's failure output.
+// The failure output that debug_output writes to by default; the console
+// replaces it with its own when it starts.
+extern void (*FailureTextSink)(std::string_view text);
+
+// Writes text (no line end added) to the failure output.
 void WriteConsoleFailureText(std::string_view text);
 // Writes one line: the text and a line end, on debug_output.
 void WriteDebugLine(std::string_view text);

@@ -27,7 +27,7 @@ std::size_t ParagraphBytes(std::uint32_t size) { return ((size + 15u) / 16u) * 1
 }
 }  // namespace
 
-void dos_getmem(MemoryBlock& block, std::uint32_t size) {
+void AllocateBlock(MemoryBlock& block, std::uint32_t size) {
   std::size_t bytes = ParagraphBytes(size);
   if (Limit != 0 && Held + bytes > Limit) Refuse(size, Limit > Held ? ((Limit - Held) / 16) * 16 : 0);
   void* p = std::calloc(bytes, 1);
@@ -37,7 +37,7 @@ void dos_getmem(MemoryBlock& block, std::uint32_t size) {
   Held += bytes;
 }
 
-void dos_freemem(MemoryBlock& block) {
+void FreeBlock(MemoryBlock& block) {
   if (!block) return;
   auto it = Sizes().find(block);
   if (it != Sizes().end()) {

@@ -1,6 +1,6 @@
 #pragma once
 // Large working buffers. A block belongs to the variable that holds it, from
-// dos_getmem to dos_freemem. A refused request writes the two-line diagnostic
+// AllocateBlock to FreeBlock. A refused request writes the two-line diagnostic
 // and ends the run with exit code 99.
 #include <cstddef>
 #include <cstdint>
@@ -8,9 +8,9 @@
 using MemoryBlock = std::uint8_t*;
 
 // size: 1 to 65520 bytes; the first size bytes of the block are zero.
-void dos_getmem(MemoryBlock& block, std::uint32_t size);
+void AllocateBlock(MemoryBlock& block, std::uint32_t size);
 // Releases the block and empties the variable; an empty variable is accepted.
-void dos_freemem(MemoryBlock& block);
+void FreeBlock(MemoryBlock& block);
 
 // Tests: refuse every request that would take the bytes held above limit
 // (0 = no limit). The refusal then reports the largest request that fits.

@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "news/name_date.h"
-#include "run/conference_table.h"
+#include "setup/conference_table.h"
 
 ArticleFieldsRecord ArticleFields;
 

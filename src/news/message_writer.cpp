@@ -6,7 +6,7 @@
 #include "news/article_fields.h"
 #include "news/name_date.h"
 #include "packet/message_file.h"
-#include "run/conference_table.h"
+#include "setup/conference_table.h"
 
 MessageHeaderValues HeaderValues;
 QwkHeaderRecord QwkHeader;

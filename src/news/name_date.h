@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/bounded_text.h"
+#include "base/numbers.h"
 
 extern const char* const MonthNames[13];  // 1 to 12; entry 0 unused
 // The month names run together; month k occupies positions 3k - 2 to 3k.
@@ -24,12 +25,3 @@ DateAndTime ConvertDate(std::string_view value);
 
 // The next token of TokenSource, which loses the token and one delimiter.
 BoundedText<255> NextToken();
-
-// The number formed by the decimal digits among the first 128 characters;
-// 0 when there is none or it exceeds 2,147,483,647.
-std::int32_t DigitsValue(std::string_view text);
-
-enum class NumberForm { Signed16, Unsigned16, Signed32 };
-// The decimal text of the number taken as the form's integer type (8, 8 and
-// 12 characters at most).
-BoundedText<12> NumberText(std::int64_t number, NumberForm form);

@@ -17,7 +17,7 @@ bool Fill() {
   SpoolFileState& f = SpoolFile;
   if (f.Pos < f.Count) return true;
   if (f.DataEnded) return false;
-  SysResult r = SysRead(f.Handle, SpoolBuffer, SpoolBufferBytes);
+  DosResult r = DosRead(f.Handle, SpoolBuffer, SpoolBufferBytes);
   f.Pos = 0;
   f.Count = r.Error ? 0 : static_cast<std::uint32_t>(r.Value);
   if (f.Count == 0) f.DataEnded = true;
@@ -27,14 +27,14 @@ bool Fill() {
 
 int OpenSpoolFile(std::string_view path) {
   SpoolFile = SpoolFileState{};
-  SysResult r = SysOpen(path, SysReadOnly);
+  DosResult r = DosOpen(path, DosReadOnly);
   if (r.Error) return r.Error;
   SpoolFile.Handle = static_cast<int>(r.Value);
   return 0;
 }
 
 void CloseSpoolFile() {
-  if (SpoolFile.Handle >= 0) SysClose(SpoolFile.Handle);  // read-only: nothing to lose
+  if (SpoolFile.Handle >= 0) DosClose(SpoolFile.Handle);  // read-only: nothing to lose
   SpoolFile = SpoolFileState{};
 }
 

@@ -3,10 +3,10 @@
 #include "base/run_end.h"
 #include "console/message_box.h"
 #include "dos/clock.h"
-#include "news/name_date.h"
-#include "run/conference_table.h"
-#include "run/config.h"
-#include "run/text_file.h"
+#include "base/numbers.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "io/text_file.h"
 
 std::string ControlDatPath;
 
@@ -41,8 +41,7 @@ void WriteControlDat() {
   ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
   TextFileWriter file;
   if (!CreateTextFile(file, ControlDatPath)) {
-    ShowMessage("Unable to create: " + ControlDatPath);
-    EndRun(1);
+    StopWithMessage("Unable to create: " + ControlDatPath);
   }
   WriteTextLine(file, Config.BbsName);
   WriteTextLine(file, Config.BbsCity);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/paths.h"
+#include "io/file_queries.h"
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/screen.h"
@@ -52,10 +53,10 @@ struct IndexRun {
   std::uint64_t Uses = 0;
   BufFile PersonalIndex;
 };
-IndexRun Run;
+IndexRun Indexing;
 
 std::string_view Field(std::size_t offset, std::size_t width) {
-  return {reinterpret_cast<const char*>(Run.Header) + offset, width};
+  return {reinterpret_cast<const char*>(Indexing.Header) + offset, width};
 }
 
 // The number formed by the decimal digits of the text, others dropped.
@@ -87,7 +88,7 @@ void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conferenc
 
 void ShowProgress() {
   char line[ProgressLineBytes];
-  FormatProgressLine(line, Run.CurrentConference, Run.CurrentRecord, Run.PacketSize);
+  FormatProgressLine(line, Indexing.CurrentConference, Indexing.CurrentRecord, Indexing.PacketSize);
   WriteAt(2, 24, ProgressAttr, std::string_view(line, sizeof line));
 }
 
@@ -96,77 +97,77 @@ void ShowProgress() {
   EndRun(1);
 }
 
-BufFile& CurrentIndex() { return Run.CurrentSlot < 0 ? Run.ConferenceIndex : Run.Kept[Run.CurrentSlot].File; }
+BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }
 
 // Returns false when the message ends the walk: a BlockCount without digits,
 // of 0, or reaching past the end of the packet. Such a message is not indexed.
 bool HandleMessage() {
   std::int64_t blocks = DigitsOf(Field(BlockCountOffset, BlockCountWidth));
-  if (blocks < 1 || (Run.CurrentRecord - 1 + blocks) * PacketBlockBytes > Run.PacketSize) {
-    Run.CurrentRecord = (std::int64_t{Run.PacketSize} + PacketBlockBytes) / PacketBlockBytes;
+  if (blocks < 1 || (Indexing.CurrentRecord - 1 + blocks) * PacketBlockBytes > Indexing.PacketSize) {
+    Indexing.CurrentRecord = (std::int64_t{Indexing.PacketSize} + PacketBlockBytes) / PacketBlockBytes;
     return false;
   }
-  auto record = static_cast<std::int32_t>(Run.CurrentRecord);
-  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Run.UserCode) WriteNdxRecord(Run.PersonalIndex, record);
+  auto record = static_cast<std::int32_t>(Indexing.CurrentRecord);
+  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Indexing.UserCode) WriteNdxRecord(Indexing.PersonalIndex, record);
   if (!Contains(Field(SubjectOffset, SubjectWidth), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
-  Run.CurrentRecord += blocks - 1;
+  Indexing.CurrentRecord += blocks - 1;
   return true;
 }
 
 // Makes the conference current, its index kept open from an earlier visit
 // or opened now (in a free slot, or in place of the one unused longest).
 void EnterConference(std::uint32_t conference, bool show_progress = true) {
-  if (Run.CurrentSlot < 0 && !Run.ConferenceIndexName.empty()) CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
-  Run.CurrentConference = conference;
-  Run.ConferenceByte = conference <= 255 ? static_cast<std::uint8_t>(conference) : 0;
-  ++Run.Uses;
+  if (Indexing.CurrentSlot < 0 && !Indexing.ConferenceIndexName.empty()) CloseIndex(Indexing.ConferenceIndex, Indexing.ConferenceIndexName);
+  Indexing.CurrentConference = conference;
+  Indexing.ConferenceByte = conference <= 255 ? static_cast<std::uint8_t>(conference) : 0;
+  ++Indexing.Uses;
   std::size_t slot_number = 0;
   for (std::size_t n = 0; n < KeptIndexes; ++n) {
-    KeptIndex& k = Run.Kept[n];
+    KeptIndex& k = Indexing.Kept[n];
     if (k.LastUse != 0 && k.Conference == conference) {
-      k.LastUse = Run.Uses;
-      Run.CurrentSlot = static_cast<int>(n);
+      k.LastUse = Indexing.Uses;
+      Indexing.CurrentSlot = static_cast<int>(n);
       if (show_progress) ShowProgress();
       return;
     }
-    if (k.LastUse < Run.Kept[slot_number].LastUse) slot_number = n;
+    if (k.LastUse < Indexing.Kept[slot_number].LastUse) slot_number = n;
   }
   // The name is needed only to open and close an index that is not kept.
-  Run.ConferenceIndexName = Run.Directory + NdxFileName(conference);
-  KeptIndex* slot = &Run.Kept[slot_number];
+  Indexing.ConferenceIndexName = Indexing.Directory + NdxFileName(conference);
+  KeptIndex* slot = &Indexing.Kept[slot_number];
   if (slot->LastUse != 0) {
     CloseIndex(slot->File, slot->Name);
     *slot = KeptIndex{};
   }
-  Run.ConferenceIndex = BufFile{};
-  OpenIndexForAppend(Run.ConferenceIndex, Run.ConferenceIndexName);
-  Run.CurrentSlot = -1;
-  if (Run.ConferenceIndex.Buffer) {
+  Indexing.ConferenceIndex = BufFile{};
+  OpenIndexForAppend(Indexing.ConferenceIndex, Indexing.ConferenceIndexName);
+  Indexing.CurrentSlot = -1;
+  if (Indexing.ConferenceIndex.Buffer) {
     slot->Conference = conference;
-    slot->Name = Run.ConferenceIndexName;
-    slot->File = Run.ConferenceIndex;
-    slot->LastUse = Run.Uses;
-    Run.ConferenceIndex = BufFile{};
-    Run.CurrentSlot = static_cast<int>(slot_number);
+    slot->Name = Indexing.ConferenceIndexName;
+    slot->File = Indexing.ConferenceIndex;
+    slot->LastUse = Indexing.Uses;
+    Indexing.ConferenceIndex = BufFile{};
+    Indexing.CurrentSlot = static_cast<int>(slot_number);
   }
   if (show_progress) ShowProgress();
 }
 
 void CloseConferenceIndexes() {
-  if (Run.CurrentSlot < 0) CloseIndex(Run.ConferenceIndex, Run.ConferenceIndexName);
-  for (KeptIndex& k : Run.Kept)
+  if (Indexing.CurrentSlot < 0) CloseIndex(Indexing.ConferenceIndex, Indexing.ConferenceIndexName);
+  for (KeptIndex& k : Indexing.Kept)
     if (k.LastUse != 0) CloseIndex(k.File, k.Name);
-  Run.CurrentSlot = -1;
+  Indexing.CurrentSlot = -1;
 }
 
 // A run that ended at a failure line keeps its files open; an in-process
 // caller that builds again gets them closed first.
 void ReleaseEarlierRun() {
-  BufClose(Run.PacketFile);
-  BufClose(Run.ConferenceIndex);
-  for (KeptIndex& k : Run.Kept) BufClose(k.File);
-  BufClose(Run.PersonalIndex);
-  Run = IndexRun{};
+  BufClose(Indexing.PacketFile);
+  BufClose(Indexing.ConferenceIndex);
+  for (KeptIndex& k : Indexing.Kept) BufClose(k.File);
+  BufClose(Indexing.PersonalIndex);
+  Indexing = IndexRun{};
 }
 
 }  // namespace
@@ -195,50 +196,50 @@ void OpenIndexForAppend(BufFile& index, std::string_view name) {
 
 void CloseIndex(BufFile& index, std::string_view name) {
   BufClose(index);
-  if (FileSizeOf(name) == 0) DeleteFile(name);
+  if (FileSizeOf(name) == 0) DeleteFileUnreported(name);
 }
 
 void WriteNdxRecord(BufFile& index, std::int32_t record) {
   if (!index.Buffer) return;
   MsbinBytes number = LongToMsbin(record);
-  std::uint8_t bytes[NdxRecordBytes] = {number[0], number[1], number[2], number[3], Run.ConferenceByte};
+  std::uint8_t bytes[NdxRecordBytes] = {number[0], number[1], number[2], number[3], Indexing.ConferenceByte};
   BufWrite(index, bytes);
 }
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   ReleaseEarlierRun();
-  Run.PacketPath.assign(messages_path);
-  Run.PacketSize = FileSizeOf(Run.PacketPath);
-  Run.UserCode = SoundCode(user_name);
-  Run.Directory = IndexDirectory(Run.PacketPath);
+  Indexing.PacketPath.assign(messages_path);
+  Indexing.PacketSize = FileSizeOf(Indexing.PacketPath);
+  Indexing.UserCode = SoundCode(user_name);
+  Indexing.Directory = IndexDirectory(Indexing.PacketPath);
 
-  BufOpen(Run.PacketFile, Run.PacketPath, WindowRecords, PacketBlockBytes);
-  if (BufResult) Fail("Cannot open: " + Run.PacketPath);
-  BufRead(Run.PacketFile, Run.Header);
-  if (BufResult) Fail(Run.PacketPath + " packet header Read error!");
+  BufOpen(Indexing.PacketFile, Indexing.PacketPath, WindowRecords, PacketBlockBytes);
+  if (BufResult) Fail("Cannot open: " + Indexing.PacketPath);
+  BufRead(Indexing.PacketFile, Indexing.Header);
+  if (BufResult) Fail(Indexing.PacketPath + " packet header Read error!");
 
-  Run.CurrentRecord = 1;
+  Indexing.CurrentRecord = 1;
   EnterConference(0, false);
-  OpenIndexForAppend(Run.PersonalIndex, Run.Directory + "PERSONAL.NDX");
-  BufRead(Run.PacketFile, Run.Header);
-  if (BufResult) Fail("Unexpected end of " + Run.PacketPath);
+  OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
+  BufRead(Indexing.PacketFile, Indexing.Header);
+  if (BufResult) Fail("Unexpected end of " + Indexing.PacketPath);
 
   // Record numbers stay whole 32-bit numbers: a packet of more than 65535
   // blocks is walked to its last message.
   for (;;) {
-    ++Run.CurrentRecord;
-    std::uint32_t conference = Run.Header[ConferenceOffset] | (Run.Header[ConferenceOffset + 1] << 8);
-    if (conference != Run.CurrentConference) EnterConference(conference);
+    ++Indexing.CurrentRecord;
+    std::uint32_t conference = Indexing.Header[ConferenceOffset] | (Indexing.Header[ConferenceOffset + 1] << 8);
+    if (conference != Indexing.CurrentConference) EnterConference(conference);
     if (!HandleMessage()) break;
-    BufSeek(Run.PacketFile, static_cast<std::uint32_t>(Run.CurrentRecord));
-    BufRead(Run.PacketFile, Run.Header);
-    if (BufResult || BufEof(Run.PacketFile)) break;
+    BufSeek(Indexing.PacketFile, static_cast<std::uint32_t>(Indexing.CurrentRecord));
+    BufRead(Indexing.PacketFile, Indexing.Header);
+    if (BufResult || BufEof(Indexing.PacketFile)) break;
   }
 
   ShowProgress();
-  BufClose(Run.PacketFile);
+  BufClose(Indexing.PacketFile);
   CloseConferenceIndexes();
-  CloseIndex(Run.PersonalIndex, Run.Directory + "PERSONAL.NDX");
+  CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
 }
 
 void ResetIndexBuilderForTests() { ReleaseEarlierRun(); }

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "base/paths.h"
+#include "io/file_queries.h"
 #include "base/run_end.h"
 #include "console/message_box.h"
 #include "dos/dos_file.h"
-#include "run/config.h"
+#include "setup/config.h"
 
 std::uint16_t MessageCounter = 0;
 MessageStream MessageFile;
@@ -26,8 +27,7 @@ std::string MakeHeaderBlock() {
 }
 
 [[noreturn]] void CannotOpen() {
-  ShowMessage("Cannot open/create: " + MessagesPath);
-  EndRun(1);
+  StopWithMessage("Cannot open/create: " + MessagesPath);
 }
 }  // namespace
 
@@ -37,12 +37,12 @@ std::string_view PacketHeaderBlock() {
 }
 
 void OpenMessageFile() {
-  SysResult opened = FileExists(MessagesPath) ? SysOpen(MessagesPath, SysReadWrite) : SysCreate(MessagesPath);
+  DosResult opened = FileExists(MessagesPath) ? DosOpen(MessagesPath, DosReadWrite) : DosCreate(MessagesPath);
   if (opened.Error) CannotOpen();
   int handle = static_cast<int>(opened.Value);
-  SysResult end = SysSeek(handle, 0, SysFromEnd);
+  DosResult end = DosSeek(handle, 0, DosFromEnd);
   if (end.Error) {
-    SysClose(handle);
+    DosClose(handle);
     CannotOpen();
   }
   std::uint32_t size = static_cast<std::uint32_t>(end.Value);
@@ -60,6 +60,5 @@ void CloseMessageFile() {
 }
 
 void StopOnMessageWriteError() {
-  ShowMessage("Unable to write to disk!  Disk may be full!");
-  EndRun(1);
+  StopWithMessage("Unable to write to disk!  Disk may be full!");
 }

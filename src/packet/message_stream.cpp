@@ -14,14 +14,14 @@ std::uint32_t BufferEnd(const MessageStream& s) { return s.BufferStart + s.Buffe
 // Writes count bytes at file offset at; a short write is a full disk.
 bool WriteToDisk(MessageStream& s, std::uint32_t at, const void* bytes, std::size_t count) {
   if (s.DiskPosition != at) {
-    SysResult r = SysSeek(s.Handle, at, SysFromStart);
+    DosResult r = DosSeek(s.Handle, at, DosFromStart);
     if (r.Error) {
       Fail(s, r.Error);
       return false;
     }
     s.DiskPosition = at;
   }
-  SysResult r = SysWrite(s.Handle, bytes, count);
+  DosResult r = DosWrite(s.Handle, bytes, count);
   if (r.Error) {
     Fail(s, r.Error);
     return false;
@@ -109,7 +109,7 @@ void StreamSeek(MessageStream& s, std::uint32_t position) { s.Position = positio
 void StreamClose(MessageStream& s) {
   if (s.Handle < 0) return;
   StreamFlush(s);
-  int error = SysClose(s.Handle);
+  int error = DosClose(s.Handle);
   s.Handle = -1;
   if (error) Fail(s, error);
 }

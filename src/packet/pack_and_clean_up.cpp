@@ -1,15 +1,16 @@
 #include "packet/pack_and_clean_up.h"
 
 #include "base/paths.h"
+#include "io/file_queries.h"
 #include "base/run_end.h"
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "dos/dir_search.h"
 #include "dos/dos_file.h"
 #include "packet/control_dat.h"
-#include "run/config.h"
-#include "run/file_error_stop.h"
-#include "run/run_values.h"
+#include "setup/config.h"
+#include "io/file_error_stop.h"
+#include "setup/run_values.h"
 
 std::string ArchivePath() {
   std::string path(Config.OutputDir.View());
@@ -34,23 +35,22 @@ void PackAndCleanUp() {
   // The work files go even without a packet: the spool still holds every
   // article, and a MESSAGES.DAT left behind would be continued, and its
   // messages doubled, by the next run.
-  DeleteFile(MessagesPath);
-  if (int error = SysDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
+  DeleteFileUnreported(MessagesPath);
+  if (int error = DosDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
   if (IndexWanted) {
     std::string pattern(Config.WorkDir.View());
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
   if (!packed) {
-    ShowMessage("Unable to create packet: " + archive);
-    EndRun(1);
+    StopWithMessage("Unable to create packet: " + archive);
   }
 }
 
 void DeleteMatching(std::string_view pattern) {
   std::size_t slash = pattern.rfind('/');
   std::string directory(slash == std::string_view::npos ? std::string_view() : pattern.substr(0, slash + 1));
-  for (const SysDirEntry& entry : SysFindFiles(pattern)) {
-    if (!entry.Name.empty()) SysDelete(directory + entry.Name);
+  for (const DosDirEntry& entry : DosFindFiles(pattern)) {
+    if (!entry.Name.empty()) DosDelete(directory + entry.Name);
   }
 }

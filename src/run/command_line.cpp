@@ -4,7 +4,7 @@
 
 std::string ReadCommandTail() {
   std::string tail;
-  for (const std::string& argument : SysArguments()) {
+  for (const std::string& argument : DosArguments()) {
     tail += ' ';
     tail += argument;
   }

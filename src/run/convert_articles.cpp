@@ -7,17 +7,17 @@
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
 #include "packet/pack_and_clean_up.h"
-#include "run/config.h"
+#include "setup/config.h"
 #include "run/run_sequence.h"
-#include "run/run_values.h"
+#include "setup/run_values.h"
 
 void ConvertSpoolFiles() {
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
   std::string spool_dir(Config.SpoolDir.View());
-  for (const SysDirEntry& entry : SysFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
+  for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
   CloseMessageFile();
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
 }
 
 void ConvertArticles() {

@@ -1,6 +1,7 @@
 #include "run/run_paths.h"
 
 #include "base/paths.h"
+#include "io/file_queries.h"
 
 std::string ConfigPathFor(std::string_view program_path, std::string_view argument) {
   std::string path;

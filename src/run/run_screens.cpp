@@ -6,9 +6,9 @@
 #include "base/text.h"
 #include "console/console_text.h"
 #include "console/screen.h"
-#include "run/conference_table.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 
 namespace {
 // Columns 3 to 79: the information lines stay inside the frame.

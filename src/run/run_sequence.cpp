@@ -4,22 +4,21 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "io/file_queries.h"
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/console_startup.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "dos/environment.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "run/command_line.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "run/run_paths.h"
 #include "run/run_screens.h"
-#include "run/run_values.h"
+#include "setup/run_values.h"
 
-// debug_output is bound to the console's failure output from the start, so
-// the retry count and the console follow it here.
 void StartUp() {
   ReadRetryCount();
   StartConsole();
@@ -34,7 +33,7 @@ void RunSequence() {
   bool convert = Contains(Direction, "/IN");
   bool reverse = Contains(Direction, "/OUT");
   if (!convert && !reverse) ShowUsage();
-  ConfigPath = ConfigPathFor(SysProgramPath(), arguments[0]);
+  ConfigPath = ConfigPathFor(DosProgramPath(), arguments[0]);
   CommandTail = UpperCase(tail);
   IndexWanted = Contains(CommandTail, "/INDEX");
   ReadConfig();
@@ -44,8 +43,7 @@ void RunSequence() {
   ShowInformationPanel();
   if (convert) ConvertArticles();
   if (reverse) {
-    ShowMessage("Sorry, this portion of the program has not yet been completed!");
-    EndRun(1);
+    StopWithMessage("Sorry, this portion of the program has not yet been completed!");
   }
   GotoXY(1, 25);
 }

@@ -22,8 +22,8 @@ struct ConsoleText : ::testing::Test {
   }
   void TearDown() override {
     CurrentConsoleMode = ConsoleMode::Plain;
-    PlainOutputSink = SysWritePlainStdout;
-    PlainErrorSink = SysWritePlainStderr;
+    PlainOutputSink = DosWritePlainStdout;
+    PlainErrorSink = DosWritePlainStderr;
     ResetScreenForTests();
   }
 };

@@ -79,7 +79,7 @@ class ProgramWindow : public ::testing::Test {
   }
   void TearDown() override {
     ScreenChangedHook = nullptr;
-    PlainOutputSink = SysWritePlainStdout;
+    PlainOutputSink = DosWritePlainStdout;
   }
 
   void ExpectDisplayAsBefore() {

@@ -10,9 +10,9 @@
 
 namespace {
 
-std::vector<std::string> Names(const std::vector<SysDirEntry>& entries) {
+std::vector<std::string> Names(const std::vector<DosDirEntry>& entries) {
   std::vector<std::string> names;
-  for (const SysDirEntry& e : entries) names.push_back(e.Name);
+  for (const DosDirEntry& e : entries) names.push_back(e.Name);
   return names;
 }
 
@@ -34,7 +34,7 @@ struct SpoolDir {
   }
 };
 
-TEST(SysFindFiles, OrdinaryFilesOnlyInByteOrder) {
+TEST(DosFindFiles, OrdinaryFilesOnlyInByteOrder) {
   SpoolDir spool;
   struct Case {
     std::string Pattern;
@@ -54,25 +54,25 @@ TEST(SysFindFiles, OrdinaryFilesOnlyInByteOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Pattern);
-    EXPECT_EQ(Names(SysFindFiles(spool.Dir / c.Pattern)), c.Names);
+    EXPECT_EQ(Names(DosFindFiles(spool.Dir / c.Pattern)), c.Names);
   }
 }
 
-TEST(SysFindFiles, SizesAndLimit) {
+TEST(DosFindFiles, SizesAndLimit) {
   SpoolDir spool;
-  auto found = SysFindFiles(spool.Dir / "*.news");
+  auto found = DosFindFiles(spool.Dir / "*.news");
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].Size, 1u);
   EXPECT_EQ(found[2].Size, 2u) << "a link counts with the size of its file";
-  EXPECT_EQ(Names(SysFindFiles(spool.Dir / "*.*", 2)), (std::vector<std::string>{"A.NEWS", "Zed"}));
+  EXPECT_EQ(Names(DosFindFiles(spool.Dir / "*.*", 2)), (std::vector<std::string>{"A.NEWS", "Zed"}));
 }
 
-TEST(SysFindFiles, MissingOrUnusableDirectoryFindsNothing) {
+TEST(DosFindFiles, MissingOrUnusableDirectoryFindsNothing) {
   ScratchDir dir;
   WriteFileBytes(dir / "file", "x");
-  EXPECT_TRUE(SysFindFiles(dir / "nodir/*.*").empty());
-  EXPECT_TRUE(SysFindFiles(dir / "file/*.*").empty());
-  EXPECT_TRUE(SysFindFiles(dir.Path + "/").empty());
+  EXPECT_TRUE(DosFindFiles(dir / "nodir/*.*").empty());
+  EXPECT_TRUE(DosFindFiles(dir / "file/*.*").empty());
+  EXPECT_TRUE(DosFindFiles(dir.Path + "/").empty());
 }
 
 }  // namespace

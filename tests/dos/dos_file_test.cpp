@@ -14,32 +14,32 @@ TEST(DosErrors, OpenCreateDeleteMapToDosCodes) {
   struct Case {
     const char* Name;
     std::string Path;
-    SysOpKind Op;
+    DosOpKind Op;
     int Error;
   } cases[] = {
-      {"missing file, directory exists", dir / "missing", SysOpKind::Open, DosFileNotFound},
-      {"missing directory", dir / "nodir/file", SysOpKind::Open, DosPathNotFound},
-      {"a file used as directory", dir / "file/x", SysOpKind::Open, DosPathNotFound},
-      {"a directory opened as a file", dir / "sub", SysOpKind::Open, DosAccessDenied},
-      {"create in a missing directory", dir / "nodir/new", SysOpKind::Create, DosPathNotFound},
-      {"create over a directory", dir / "sub", SysOpKind::Create, DosAccessDenied},
-      {"delete a missing file", dir / "missing", SysOpKind::Delete, DosFileNotFound},
-      {"delete in a missing directory", dir / "nodir/x", SysOpKind::Delete, DosPathNotFound},
-      {"delete a directory", dir / "sub", SysOpKind::Delete, DosAccessDenied},
+      {"missing file, directory exists", dir / "missing", DosOpKind::Open, DosFileNotFound},
+      {"missing directory", dir / "nodir/file", DosOpKind::Open, DosPathNotFound},
+      {"a file used as directory", dir / "file/x", DosOpKind::Open, DosPathNotFound},
+      {"a directory opened as a file", dir / "sub", DosOpKind::Open, DosAccessDenied},
+      {"create in a missing directory", dir / "nodir/new", DosOpKind::Create, DosPathNotFound},
+      {"create over a directory", dir / "sub", DosOpKind::Create, DosAccessDenied},
+      {"delete a missing file", dir / "missing", DosOpKind::Delete, DosFileNotFound},
+      {"delete in a missing directory", dir / "nodir/x", DosOpKind::Delete, DosPathNotFound},
+      {"delete a directory", dir / "sub", DosOpKind::Delete, DosAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     int error = 0;
-    if (c.Op == SysOpKind::Open) {
-      SysResult r = SysOpen(c.Path, SysReadOnly);
+    if (c.Op == DosOpKind::Open) {
+      DosResult r = DosOpen(c.Path, DosReadOnly);
       EXPECT_EQ(r.Value, -1);
       error = r.Error;
-    } else if (c.Op == SysOpKind::Create) {
-      SysResult r = SysCreate(c.Path);
+    } else if (c.Op == DosOpKind::Create) {
+      DosResult r = DosCreate(c.Path);
       EXPECT_EQ(r.Value, -1);
       error = r.Error;
     } else {
-      error = SysDelete(c.Path);
+      error = DosDelete(c.Path);
     }
     EXPECT_EQ(error, c.Error);
   }
@@ -49,14 +49,14 @@ TEST(DosFiles, CaseVariantsAreTheSameFile) {
   ScratchDir dir;
   WriteFileBytes(dir / "Messages.Dat", "old");
   WriteFileBytes(dir / "messages.dat", "older");
-  EXPECT_EQ(SysResolveName(dir / "MESSAGES.DAT"), dir / "Messages.Dat") << "the first variant in byte order";
-  SysResult created = SysCreate(dir / "MESSAGES.DAT");
+  EXPECT_EQ(DosResolveName(dir / "MESSAGES.DAT"), dir / "Messages.Dat") << "the first variant in byte order";
+  DosResult created = DosCreate(dir / "MESSAGES.DAT");
   ASSERT_EQ(created.Error, DosOk);
-  SysWrite(static_cast<int>(created.Value), "new", 3);
-  EXPECT_EQ(SysClose(static_cast<int>(created.Value)), DosOk);
+  DosWrite(static_cast<int>(created.Value), "new", 3);
+  EXPECT_EQ(DosClose(static_cast<int>(created.Value)), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "Messages.Dat"), "new");
   EXPECT_FALSE(PathExists(dir / "MESSAGES.DAT"));
-  EXPECT_EQ(SysDelete(dir / "mESSAGES.dAT"), DosOk);
+  EXPECT_EQ(DosDelete(dir / "mESSAGES.dAT"), DosOk);
   EXPECT_FALSE(PathExists(dir / "Messages.Dat"));
   EXPECT_TRUE(PathExists(dir / "messages.dat"));
 }
@@ -65,50 +65,50 @@ TEST(FaultSeam, ChosenCallsFail) {
   ScratchDir dir;
   WriteFileBytes(dir / "a.dat", "abcdef");
   WriteFileBytes(dir / "b.dat", "abcdef");
-  SysClearFaults();
-  SysFault second_read;
-  second_read.Op = SysOpKind::Read;
+  DosClearFaults();
+  DosFault second_read;
+  second_read.Op = DosOpKind::Read;
   second_read.NamePart = "a.dat";
   second_read.Nth = 2;
   second_read.Error = DosReadFault;
-  SysAddFault(second_read);
-  SysFault full_disk;
-  full_disk.Op = SysOpKind::Write;
+  DosAddFault(second_read);
+  DosFault full_disk;
+  full_disk.Op = DosOpKind::Write;
   full_disk.Nth = 1;
   full_disk.FromThenOn = true;
   full_disk.Error = DosDiskFull;
-  SysAddFault(full_disk);
+  DosAddFault(full_disk);
 
-  int a = static_cast<int>(SysOpen(dir / "a.dat", SysReadWrite).Value);
-  int b = static_cast<int>(SysOpen(dir / "b.dat", SysReadOnly).Value);
+  int a = static_cast<int>(DosOpen(dir / "a.dat", DosReadWrite).Value);
+  int b = static_cast<int>(DosOpen(dir / "b.dat", DosReadOnly).Value);
   char buffer[2];
-  EXPECT_EQ(SysRead(a, buffer, 2).Error, DosOk);
-  EXPECT_EQ(SysRead(b, buffer, 2).Error, DosOk) << "only calls on the named file count";
-  SysResult failed = SysRead(a, buffer, 2);
+  EXPECT_EQ(DosRead(a, buffer, 2).Error, DosOk);
+  EXPECT_EQ(DosRead(b, buffer, 2).Error, DosOk) << "only calls on the named file count";
+  DosResult failed = DosRead(a, buffer, 2);
   EXPECT_EQ(failed.Error, DosReadFault);
   EXPECT_EQ(failed.Value, -1);
-  EXPECT_EQ(SysRead(a, buffer, 2).Error, DosOk) << "only the Nth call fails";
+  EXPECT_EQ(DosRead(a, buffer, 2).Error, DosOk) << "only the Nth call fails";
   for (int i = 0; i < 2; ++i) {
-    SysResult w = SysWrite(a, "xy", 2);
+    DosResult w = DosWrite(a, "xy", 2);
     EXPECT_EQ(w.Error, DosOk) << "a full disk is a short write, not an error";
     EXPECT_EQ(w.Value, 0);
   }
-  EXPECT_EQ(SysCallCount(), 8) << "two opens, four reads, two writes";
-  SysClose(a);
-  SysClose(b);
+  EXPECT_EQ(DosCallCount(), 8) << "two opens, four reads, two writes";
+  DosClose(a);
+  DosClose(b);
   EXPECT_EQ(ReadFileBytes(dir / "a.dat"), "abcdef");
 
-  SysClearFaults();
-  EXPECT_EQ(SysCallCount(), 0);
-  SysFault any;
+  DosClearFaults();
+  EXPECT_EQ(DosCallCount(), 0);
+  DosFault any;
   any.AnyOp = true;
   any.Error = DosAccessDenied;
-  SysAddFault(any);
-  EXPECT_EQ(SysOpen(dir / "a.dat", SysReadOnly).Error, DosAccessDenied);
-  SysClearFaults();
-  SysResult again = SysOpen(dir / "a.dat", SysReadOnly);
+  DosAddFault(any);
+  EXPECT_EQ(DosOpen(dir / "a.dat", DosReadOnly).Error, DosAccessDenied);
+  DosClearFaults();
+  DosResult again = DosOpen(dir / "a.dat", DosReadOnly);
   EXPECT_EQ(again.Error, DosOk);
-  SysClose(static_cast<int>(again.Value));
+  DosClose(static_cast<int>(again.Value));
 }
 
 }  // namespace

@@ -10,11 +10,11 @@
 namespace {
 struct Keyboard : ::testing::Test {
   void SetUp() override {
-    SysResetKeyboardForTests();
+    DosResetKeyboardForTests();
     UseSteppingClock(12 * 3600000);
   }
   void TearDown() override {
-    SysResetKeyboardForTests();
+    DosResetKeyboardForTests();
     UseSystemClock();
   }
 };
@@ -37,18 +37,18 @@ TEST_F(Keyboard, TerminalSequencesGiveTheCodesOfReadKeyCode) {
       {"\x1b[24~", 20},     {"\x1b", 27},          {"\x1b[99~", 27},      {"\x1b[1;2P", 201},
   };
   for (const Case& c : cases) {
-    SysResetKeyboardForTests();
-    SysInjectKeyInputForTests(c.Input);
-    ASSERT_TRUE(SysKeyWaiting()) << c.Input + 1;
+    DosResetKeyboardForTests();
+    DosInjectKeyInputForTests(c.Input);
+    ASSERT_TRUE(DosKeyWaiting()) << c.Input + 1;
     EXPECT_EQ(ReadKeyCode(), c.Code) << c.Input + 1;
-    EXPECT_FALSE(SysKeyWaiting()) << c.Input + 1;  // one key, wholly consumed
+    EXPECT_FALSE(DosKeyWaiting()) << c.Input + 1;  // one key, wholly consumed
   }
 }
 
 TEST_F(Keyboard, KeysInARowAndSequencesCutShort) {
-  SysInjectKeyInputForTests("\x1b[Ax\x1bq\x1b[");
+  DosInjectKeyInputForTests("\x1b[Ax\x1bq\x1b[");
   std::string codes;
-  while (SysKeyWaiting()) codes += std::to_string(ReadKeyCode()) + " ";
+  while (DosKeyWaiting()) codes += std::to_string(ReadKeyCode()) + " ";
   // Alt-q arrives as Escape then q; an unfinished sequence is Escape and its rest.
   EXPECT_EQ(codes, "214 120 27 113 27 91 ");
 }

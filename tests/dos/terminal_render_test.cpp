@@ -112,15 +112,15 @@ struct Presenter : ::testing::Test {
     Sent.clear();
     Writes = 0;
     Current = Blank();
-    SysTerminalOpenForTests(Source, 80, 25, Sink);
+    DosTerminalOpenForTests(Source, 80, 25, Sink);
   }
   void TearDown() override {
-    if (SysTerminalActive()) SysTerminalClose();
+    if (DosTerminalActive()) DosTerminalClose();
     UseSystemClock();
   }
   void Change(int column, int row, std::string_view text) {
     Put(Current, column, row, text, 0x17);
-    SysTerminalChanged();
+    DosTerminalChanged();
   }
 };
 }  // namespace
@@ -136,10 +136,10 @@ TEST_F(Presenter, PacesPicturesToAbout30ASecond) {
   EXPECT_GE(Writes, 3);
   EXPECT_LE(Writes, 5);
   EXPECT_EQ(Sent.find("100"), std::string::npos);  // the latest is still waiting
-  SysTerminalPresentNow();
+  DosTerminalPresentNow();
   EXPECT_NE(Sent.find("100"), std::string::npos);
   int writes = Writes;
-  SysTerminalPresentNow();  // nothing new: nothing written
+  DosTerminalPresentNow();  // nothing new: nothing written
   EXPECT_EQ(Writes, writes);
 }
 
@@ -157,21 +157,21 @@ TEST_F(Presenter, ChangeAfter33MsShowsAtOnce) {
 TEST_F(Presenter, ResizeRedrawsInFullAndCloseGivesTheCursorBack) {
   Change(3, 3, "x");
   std::size_t first = Sent.size();
-  SysTerminalResizeForTests(30, 12);  // smaller than the picture: draw what fits
+  DosTerminalResizeForTests(30, 12);  // smaller than the picture: draw what fits
   Change(3, 4, "y");
   std::string after = Sent.substr(first);
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(after.find("x"), std::string::npos);
-  SysTerminalResizeForTests(80, 25);
+  DosTerminalResizeForTests(80, 25);
   Current.CursorVisible = false;
   Current.CursorColumn = 5;
   Current.CursorRow = 6;
   Change(1, 1, "z");  // the pending resize shows this one at once
   Change(2, 1, "w");  // too soon after: left for the close
   Sent.clear();
-  SysTerminalClose();
+  DosTerminalClose();
   EXPECT_EQ(Sent, "\x1b[1;2H\x1b[0;37;44mw\x1b[6;5H\x1b[0m\x1b[?25h");
-  EXPECT_FALSE(SysTerminalActive());
+  EXPECT_FALSE(DosTerminalActive());
 }
 
 // A long read with nothing else changing: the last change must not wait for
@@ -179,20 +179,20 @@ TEST_F(Presenter, ResizeRedrawsInFullAndCloseGivesTheCursorBack) {
 TEST_F(Presenter, PendingChangeShowsAtAFileReadOnce33MsOld) {
   ScratchDir dir;
   WriteFileBytes(dir / "data", "some bytes");
-  SysResult file = SysOpen(dir / "data", SysReadOnly);
+  DosResult file = DosOpen(dir / "data", DosReadOnly);
   ASSERT_EQ(file.Error, DosOk);
   char buffer[4];
   Change(3, 23, "1");
   Change(3, 23, "2");  // too soon: waits
   EXPECT_EQ(Writes, 1);
-  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  DosRead(static_cast<int>(file.Value), buffer, sizeof buffer);
   EXPECT_EQ(Writes, 1) << "not yet 33 ms old";
   TestClock.Monotonic += 33;
   Sent.clear();
-  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  DosRead(static_cast<int>(file.Value), buffer, sizeof buffer);
   EXPECT_EQ(Writes, 2);
   EXPECT_EQ(Sent, "\x1b[?25l\x1b[23;3H\x1b[0;37;44m2\x1b[25;1H\x1b[?25h");
-  SysRead(static_cast<int>(file.Value), buffer, sizeof buffer);
+  DosRead(static_cast<int>(file.Value), buffer, sizeof buffer);
   EXPECT_EQ(Writes, 2) << "nothing new: nothing written";
-  SysClose(static_cast<int>(file.Value));
+  DosClose(static_cast<int>(file.Value));
 }

@@ -9,9 +9,9 @@
 
 #include "base/run_end.h"
 #include "fuzz_support.h"
-#include "run/conference_table.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 
 namespace {
 template <std::size_t N>

@@ -15,9 +15,9 @@
 #include "news/message_writer.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
-#include "run/conference_table.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 #include "support/message_file_walk.h"
 
 namespace {
@@ -71,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFuzzFile(SpoolPath, spool);
   RemoveFuzzFile(MessagesPath);
   try {
-    dos_getmem(SpoolBuffer, SpoolBufferBytes);
+    AllocateBlock(SpoolBuffer, SpoolBufferBytes);
     OpenMessageFile();
     ConvertSpoolFile(SpoolPath);
     CloseMessageFile();
   } catch (const RunEnded& end) {
     FuzzFinding("the conversion ended the run with exit code " + std::to_string(end.ExitCode));
   }
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
 
   std::string image = ReadFileImage(MessagesPath);
   MessageFileWalk walk = WalkMessageFile(image, ConferenceTable.HighestNumber);

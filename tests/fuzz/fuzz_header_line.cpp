@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "fuzz_support.h"
 #include "news/article_fields.h"
-#include "run/conference_table.h"
+#include "setup/conference_table.h"
 
 namespace {
 template <std::size_t N>

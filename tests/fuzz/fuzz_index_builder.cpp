@@ -9,7 +9,7 @@
 
 #include "base/run_end.h"
 #include "fuzz_support.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "packet/index_builder.h"
 #include "support/message_file_walk.h"
 
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StartQuietRun();
   // A run that stopped keeps its buffers until the next one starts.
   ResetIndexBuilderForTests();
-  ResetMdosioForTests();
+  ResetFileOpsForTests();
   RemoveIndexes();
   const std::string packet = PacketFrom({reinterpret_cast<const char*>(data), size});
   WriteFuzzFile(PacketPath, packet);

@@ -38,7 +38,7 @@ const std::string& FuzzDir() {
 
 void StartQuietRun() {
   UseInstantClock();
-  SysClearFaults();
+  DosClearFaults();
   CurrentConsoleMode = ConsoleMode::Plain;
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;

@@ -6,7 +6,7 @@
 
 #include "dos/dos_file.h"
 #include "io/bufio.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "io/memory_block.h"
 #include "support/in_process_run.h"
 #include "support/packet_fixture.h"
@@ -28,13 +28,13 @@ std::string Records(int n, int rec_size) {
 class BufioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMdosioForTests();
-    SysClearFaults();
+    ResetFileOpsForTests();
+    DosClearFaults();
     held_before = MemoryBytesHeld();
   }
   void TearDown() override {
     BufClose(f);
-    SysClearFaults();
+    DosClearFaults();
     EXPECT_EQ(MemoryBytesHeld(), held_before);
   }
   std::string Make(const std::string& name, const std::string& bytes) {
@@ -88,18 +88,18 @@ TEST_F(BufioTest, SeekToWindowEndStaysInsideThenRefills) {
   char record[4];
   BufRead(f, record);
   ASSERT_EQ(f.Count, 8);
-  long calls = SysCallCount();
+  long calls = DosCallCount();
   BufSeek(f, f.BufStart + f.Count);
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
   EXPECT_EQ(f.Pos, 8);
   BufSeek(f, 3);  // a skip inside the window costs nothing either
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
   BufSeek(f, 8);
   BufRead(f, record);
   EXPECT_FALSE(BufResult);
   EXPECT_EQ(record[0], 8);
   EXPECT_EQ(f.BufStart, 8u);
-  EXPECT_EQ(SysCallCount(), calls + 1);
+  EXPECT_EQ(DosCallCount(), calls + 1);
 }
 
 TEST_F(BufioTest, BackwardSeekStartsTheWindowAQuarterBefore) {
@@ -183,21 +183,21 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_EQ(f.Handle, -1);
   EXPECT_EQ(f.Buffer, nullptr);
   EXPECT_EQ(MemoryBytesHeld(), held_before);
-  long calls = SysCallCount();
+  long calls = DosCallCount();
   BufClose(f);
   char record[128];
   BufRead(f, record);
   EXPECT_TRUE(BufResult);
   BufWrite(f, record);
   EXPECT_TRUE(BufResult);
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
 
   BufOpen(f, Make("F.DAT", "x"), 8, 1);
   BufWrite(f, "y");
   BufClose(f);
-  calls = SysCallCount();
+  calls = DosCallCount();
   BufClose(f);
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
   EXPECT_EQ(ReadFileBytes(dir / "F.DAT"), "y");
   EXPECT_TRUE(capture.Lines.empty());
 }
@@ -206,12 +206,12 @@ TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
   std::string path = Make("F.DAT", Records(4, 4));
   BufOpen(f, path, 8, 4);
   BufWrite(f, "abcd");
-  SysAddFault({SysOpKind::Write, false, "", 1, false, DosDiskFull});
+  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   BufFlush(f);
   EXPECT_TRUE(BufResult);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(f.BufStart, 1u);  // the window is rebased all the same
-  SysAddFault({SysOpKind::Read, false, "", 1, true, DosReadFault});
+  DosAddFault({DosOpKind::Read, false, "", 1, true, DosReadFault});
   char record[4];
   BufRead(f, record);
   EXPECT_TRUE(BufResult);
@@ -229,11 +229,11 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufOpen(f, other, 512, 5);
   BufSeekEnd(f);
   BufClose(f);
-  ASSERT_EQ(DosLastPosition(), 10u);
+  ASSERT_EQ(FileLastPosition(), 10u);
 
   std::string path = Make("F.NDX", "");
   BufOpen(f, path, 512, 5);
-  SysAddFault({SysOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
+  DosAddFault({DosOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
   BufSeekEnd(f);
   EXPECT_TRUE(BufResult);
   BufWrite(f, "zzzzz");
@@ -246,7 +246,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufSeekEnd(f);
   BufWrite(f, "bbbbb");
   // The flush's placing seek fails: the record is dropped.
-  SysAddFault({SysOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
+  DosAddFault({DosOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
   BufFlush(f);
   EXPECT_TRUE(BufResult);
   BufWrite(f, "ccccc");
@@ -297,7 +297,7 @@ TEST_F(BufioTest, ARefusedBufferEndsTheRun) {
   SetMemoryLimitForTests(0);
   EXPECT_EQ(code, 99);
   EXPECT_NE(plain.Stderr().find("Can't allocate 65024 bytes."), std::string::npos) << plain.Stderr();
-  DosClose(f.Handle);
+  FileClose(f.Handle);
   f = BufFile{};
 }
 

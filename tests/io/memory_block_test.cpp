@@ -18,20 +18,20 @@ TEST(MemoryBlocks, ZeroFilledAndCountedInParagraphs) {
     SCOPED_TRACE(c.Size);
     std::size_t before = MemoryBytesHeld();
     MemoryBlock dirty = nullptr;
-    dos_getmem(dirty, c.Size);
+    AllocateBlock(dirty, c.Size);
     std::memset(dirty, 0xAA, c.Size);
-    dos_freemem(dirty);
+    FreeBlock(dirty);
     MemoryBlock block = nullptr;
-    dos_getmem(block, c.Size);
+    AllocateBlock(block, c.Size);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(MemoryBytesHeld() - before, c.Held);
     std::size_t nonzero = 0;
     for (std::uint32_t i = 0; i < c.Size; ++i) nonzero += block[i] != 0;
     EXPECT_EQ(nonzero, 0u);
-    dos_freemem(block);
+    FreeBlock(block);
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(MemoryBytesHeld(), before);
-    dos_freemem(block);
+    FreeBlock(block);
     EXPECT_EQ(block, nullptr) << "a second release does nothing";
     EXPECT_EQ(MemoryBytesHeld(), before);
   }
@@ -49,7 +49,7 @@ TEST(MemoryBlocks, RefusalWritesTwoLinesAndEndsWith99) {
     SetMemoryLimitForTests(MemoryBytesHeld() + c.Free);
     PlainCapture capture;
     MemoryBlock block = nullptr;
-    int code = ExitCodeOf([&] { dos_getmem(block, c.Size); });
+    int code = ExitCodeOf([&] { AllocateBlock(block, c.Size); });
     SetMemoryLimitForTests(0);
     EXPECT_EQ(code, 99);
     EXPECT_EQ(block, nullptr);
@@ -61,12 +61,12 @@ TEST(MemoryBlocks, RefusalWritesTwoLinesAndEndsWith99) {
 TEST(MemoryBlocks, LimitLeavesRoomForRequestsThatFit) {
   SetMemoryLimitForTests(MemoryBytesHeld() + 32768);
   MemoryBlock a = nullptr, b = nullptr;
-  dos_getmem(a, 16384);
-  dos_getmem(b, 16384);
+  AllocateBlock(a, 16384);
+  AllocateBlock(b, 16384);
   EXPECT_NE(a, nullptr);
   EXPECT_NE(b, nullptr);
-  dos_freemem(a);
-  dos_freemem(b);
+  FreeBlock(a);
+  FreeBlock(b);
   SetMemoryLimitForTests(0);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "news/article_fields.h"
-#include "run/conference_table.h"
+#include "setup/conference_table.h"
 #include "support/conversion_fixture.h"
 
 namespace {

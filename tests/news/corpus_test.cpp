@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "support/conversion_fixture.h"
 #include "support/corpus.h"
 

@@ -15,11 +15,11 @@ struct SpoolReaderTest : ::testing::Test {
   std::string dir = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    dos_getmem(SpoolBuffer, SpoolBufferBytes);
+    AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   }
   void TearDown() override {
     CloseSpoolFile();
-    dos_freemem(SpoolBuffer);
+    FreeBlock(SpoolBuffer);
   }
   // Every line the reader gives until SpoolAtEnd.
   std::vector<std::string> Lines(const std::string& bytes) {
@@ -93,7 +93,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   while (bytes.size() + tail.size() < 3 * SpoolBufferBytes + 10) tail += "0123456789abcdef\n";
   bytes += tail;
   WriteFileBytes(dir + "/s", bytes);
-  SysClearFaults();
+  DosClearFaults();
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {
@@ -102,7 +102,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   }
   CloseSpoolFile();
   // open, four reads with data, one read at the end, close
-  EXPECT_EQ(SysCallCount(), 1 + 4 + 1 + 1);
+  EXPECT_EQ(DosCallCount(), 1 + 4 + 1 + 1);
   // Rebuild the physical lines: the 255-character cuts of the long first
   // part are the only difference to the file.
   std::size_t at = 0;
@@ -188,7 +188,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   EXPECT_EQ(CurrentLine.View(), "a");
   CloseSpoolFile();
 
-  SysAddFault({SysOpKind::Read, false, "/s", 2, false, DosReadFault});
+  DosAddFault({DosOpKind::Read, false, "/s", 2, false, DosReadFault});
   std::string big(SpoolBufferBytes + 50, 'y');
   big[10] = '\n';
   WriteFileBytes(dir + "/s", big);

@@ -11,8 +11,8 @@
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "support/conversion_fixture.h"
 
 namespace {
@@ -122,7 +122,7 @@ TEST_F(SpoolScanTest, FromWithoutAtMergesArticlesUnderTheLaterHeader) {
 }
 
 TEST_F(SpoolScanTest, EmptyFileAndUnreadableFileAndMessageNumbers) {
-  SysAddFault({SysOpKind::Open, false, "c-locked", 1, false, DosAccessDenied});
+  DosAddFault({DosOpKind::Open, false, "c-locked", 1, false, DosAccessDenied});
   ConvertedSpool run({{"a-empty", ""},
                       {"b-one", Article(Basic, {"x"})},
                       {"c-locked", Article(Basic, {"never"})},
@@ -309,12 +309,12 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   std::string root = scratch.Path;
   WriteFileBytes(root + "/s", Article(Basic, {"w"}) + Article(Basic, {"x"}) + Article(Basic, {"y"}) + Article(Basic, {"z"}));
   UseDirectories(root, root);
-  dos_getmem(SpoolBuffer, SpoolBufferBytes);
+  AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
   MessageCounter = 65533;
   ConvertSpoolFile(root + "/s");
   CloseMessageFile();
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
   std::vector<ParsedMessage> m = ParseMessages(ReadFileBytes(MessagesPath));
   ASSERT_EQ(m.size(), 4u);
   const char* numbers[] = {"65534  ", "65535  ", "0      ", "1      "};

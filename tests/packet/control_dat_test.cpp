@@ -5,8 +5,8 @@
 #include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "packet/control_dat.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "support/conversion_fixture.h"
 #include "support/in_process_run.h"
 
@@ -86,17 +86,17 @@ TEST_F(ControlDatTest, CannotCreate) {
 
 TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
   struct Case {
-    SysFault fault;
+    DosFault fault;
     int exit_code;
     std::size_t lines_kept;
   } cases[] = {
-      {{SysOpKind::Write, false, "CONTROL.DAT", 6, false, DosDiskFull}, 101, 5},
-      {{SysOpKind::Write, false, "CONTROL.DAT", 1, false, DosAccessDenied}, 5, 0},
-      {{SysOpKind::Close, false, "CONTROL.DAT", 1, false, DosWriteFault}, 29, 13},
+      {{DosOpKind::Write, false, "CONTROL.DAT", 6, false, DosDiskFull}, 101, 5},
+      {{DosOpKind::Write, false, "CONTROL.DAT", 1, false, DosAccessDenied}, 5, 0},
+      {{DosOpKind::Close, false, "CONTROL.DAT", 1, false, DosWriteFault}, 29, 13},
   };
   for (const Case& c : cases) {
-    SysClearFaults();
-    SysAddFault(c.fault);
+    DosClearFaults();
+    DosAddFault(c.fault);
     CapturedFailureText.clear();
     EXPECT_EQ(ExitCodeOf(WriteControlDat), c.exit_code);
     EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;

@@ -10,11 +10,11 @@
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/screen.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "packet/index_builder.h"
 #include "packet/message_file.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "run/run_sequence.h"
 #include "support/corpus.h"
 #include "support/packet_fixture.h"
@@ -30,7 +30,7 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   ASSERT_EQ(MakeCorpusSpool(spool), "");
   std::filesystem::create_directory(dir / "work");
 
-  ResetMdosioForTests();
+  ResetFileOpsForTests();
   ResetIndexBuilderForTests();
   ResetScreenForTests();
   FailureCapture capture;

@@ -8,7 +8,7 @@
 #include "base/run_end.h"
 #include "console/screen.h"
 #include "dos/dos_file.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "io/memory_block.h"
 #include "packet/index_builder.h"
 #include "support/packet_fixture.h"
@@ -26,15 +26,15 @@ PacketMessage M(std::uint16_t conference, std::string to, std::string subject, s
 class BuildIndexesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMdosioForTests();
+    ResetFileOpsForTests();
     ResetIndexBuilderForTests();
     ResetScreenForTests();
-    SysClearFaults();
+    DosClearFaults();
     packet = dir / "MESSAGES.DAT";
   }
   void TearDown() override {
     ResetIndexBuilderForTests();
-    SysClearFaults();
+    DosClearFaults();
   }
   void Build(const Messages& messages, const std::string& user = "Nobody Here") {
     WritePacketFile(packet, messages);
@@ -230,7 +230,7 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
 }
 
 TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
-  SysAddFault({SysOpKind::Create, false, "007.NDX", 1, true, DosAccessDenied});
+  DosAddFault({DosOpKind::Create, false, "007.NDX", 1, true, DosAccessDenied});
   Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2), M(7, "ALL", "d", 2)});
   EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}, {6, 5}}));
   EXPECT_FALSE(Exists("007.NDX"));
@@ -242,7 +242,7 @@ TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
 TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
   RetryCount = 1;
   WriteFileBytes(dir / "PERSONAL.NDX", "");
-  SysAddFault({SysOpKind::Open, false, "PERSONAL.NDX", 1, true, DosAccessDenied});
+  DosAddFault({DosOpKind::Open, false, "PERSONAL.NDX", 1, true, DosAccessDenied});
   Build({M(5, "John Smith", "a", 2)}, "John Smith");
   EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}}));
   ASSERT_EQ(capture.Lines.size(), 1u);
@@ -256,7 +256,7 @@ TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
   // block 509 fails, so the messages of the first window are indexed.
   Messages messages(300, M(1, "ALL", "a", 2));
   WritePacketFile(packet, messages);
-  SysAddFault({SysOpKind::Read, false, "MESSAGES.DAT", 2, true, DosReadFault});
+  DosAddFault({DosOpKind::Read, false, "MESSAGES.DAT", 2, true, DosReadFault});
   BuildIndexes(packet, "Nobody Here");
   Entries first = Ndx("001.NDX");
   ASSERT_EQ(first.size(), 253u);
@@ -268,7 +268,7 @@ TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
 }
 
 TEST_F(BuildIndexesTest, AnIndexWriteThatComesUpShortIsNotExamined) {
-  SysAddFault({SysOpKind::Write, false, "005.NDX", 1, true, DosDiskFull});
+  DosAddFault({DosOpKind::Write, false, "005.NDX", 1, true, DosDiskFull});
   Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
   EXPECT_FALSE(Exists("005.NDX")) << "nothing reached it, so it is deleted as empty";
   EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));

@@ -8,7 +8,7 @@
 #include "packet/message_file.h"
 #include "packet/message_stream.h"
 #include "packet/qwk_header.h"
-#include "run/config.h"
+#include "setup/config.h"
 #include "support/conversion_fixture.h"
 
 namespace {
@@ -80,7 +80,7 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
       {"an existing file cannot be opened for writing",
        [](const std::string& work) {
          WriteFileBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
-         SysAddFault({SysOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+         DosAddFault({DosOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
        }},
   };
   for (const Case& c : cases) {
@@ -124,8 +124,8 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
     ConvertedSpool run({{"a", Articles(c.articles, c.body)}});
     std::string problem;
     ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
-    long writes = SysCallCount(SysOpKind::Write);
-    long seeks = SysCallCount(SysOpKind::Seek);
+    long writes = DosCallCount(DosOpKind::Write);
+    long seeks = DosCallCount(DosOpKind::Seek);
     long size = static_cast<long>(run.Messages.size());
     long buffers = (size + static_cast<long>(MessageStreamBufferBytes) - 1) / static_cast<long>(MessageStreamBufferBytes);
     EXPECT_GE(writes, buffers);
@@ -155,40 +155,40 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   ScratchDir scratch;
   std::string root = scratch.Path;
   std::string path = root + "/f";
-  SysResult r = SysCreate(path);
+  DosResult r = DosCreate(path);
   ASSERT_EQ(r.Error, 0);
   MessageStream& s = MessageFile;
   StartStream(s, static_cast<int>(r.Value), path, 0, 0);
-  SysAddFault({SysOpKind::Write, false, "", 1, false, DosDiskFull});
+  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   std::string chunk(MessageStreamBufferBytes, 'x');
   StreamWrite(s, chunk.data(), chunk.size());
   EXPECT_EQ(s.Error, 0);  // still in the buffer
   StreamWrite(s, "y", 1);
   EXPECT_EQ(s.Error, DosDiskFull);
-  long calls = SysCallCount();
+  long calls = DosCallCount();
   StreamWrite(s, chunk.data(), chunk.size());
   StreamFlush(s);
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
   EXPECT_EQ(s.Error, DosDiskFull);
   StreamClose(s);
   EXPECT_EQ(ReadFileBytes(path), "");
 
   // Positions are 32-bit: a write past 4 GiB fails before any call.
-  r = SysCreate(path);
+  r = DosCreate(path);
   StartStream(s, static_cast<int>(r.Value), path, 0xFFFFFF00u, 0xFFFFFF00u);
-  calls = SysCallCount();
+  calls = DosCallCount();
   StreamWrite(s, chunk.data(), 0xFF);
   EXPECT_EQ(s.Error, 0);
   StreamWrite(s, chunk.data(), 2);
   EXPECT_EQ(s.Error, DosDiskFull);
-  EXPECT_EQ(SysCallCount(), calls);
+  EXPECT_EQ(DosCallCount(), calls);
   s.BufferUsed = 0;  // nothing of this may reach the file
   StreamClose(s);
 }
 
 TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   // About three buffers of messages; the second write finds the disk full.
-  SysAddFault({SysOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
+  DosAddFault({DosOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
   ConvertedSpool run({{"a", Articles(700, 300)}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
@@ -208,15 +208,15 @@ TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
 TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
   struct Case {
     const char* what;
-    SysFault fault;
+    DosFault fault;
   } cases[] = {
-      {"the last write comes up short", {SysOpKind::Write, false, "MESSAGES.DAT", 1, false, DosDiskFull}},
-      {"the last write fails", {SysOpKind::Write, false, "MESSAGES.DAT", 1, false, DosWriteFault}},
-      {"the close fails", {SysOpKind::Close, false, "MESSAGES.DAT", 1, false, DosAccessDenied}},
+      {"the last write comes up short", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosDiskFull}},
+      {"the last write fails", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosWriteFault}},
+      {"the close fails", {DosOpKind::Close, false, "MESSAGES.DAT", 1, false, DosAccessDenied}},
   };
   for (const Case& c : cases) {
     ResetConversionState();
-    SysAddFault(c.fault);
+    DosAddFault(c.fault);
     ConvertedSpool run({{"a", Articles(3)}});
     EXPECT_EQ(run.ExitCode, 1) << c.what;
     EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n") << c.what;

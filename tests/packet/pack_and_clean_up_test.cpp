@@ -12,8 +12,8 @@
 #include "dos/std_streams.h"
 #include "packet/control_dat.h"
 #include "packet/pack_and_clean_up.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 #include "support/in_process_run.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
@@ -60,9 +60,9 @@ class PackAndCleanUpTest : public ::testing::Test {
     unsetenv("FAKE_ARCHIVER_KILLED");
   }
   void TearDown() override {
-    PlainOutputSink = SysWritePlainStdout;
-    PlainErrorSink = SysWritePlainStderr;
-    SysClearFaults();
+    PlainOutputSink = DosWritePlainStdout;
+    PlainErrorSink = DosWritePlainStderr;
+    DosClearFaults();
     Config = ConfigRecord{};
     MessagesPath.clear();
     ControlDatPath.clear();
@@ -159,7 +159,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
       fs::remove("WORK/CONTROL.DAT");
     } else {
       WriteFileBytes("WORK/CONTROL.DAT", "x");
-      SysAddFault({.Op = SysOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
+      DosAddFault({.Op = DosOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
     }
     IndexWanted = true;
     Err.clear();
@@ -169,7 +169,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
     EXPECT_FALSE(fs::exists("WORK/MESSAGES.DAT")) << c.What;
     EXPECT_EQ(fs::exists("WORK/CONTROL.DAT"), !c.Missing) << c.What;
     EXPECT_TRUE(fs::exists("WORK/000.NDX") && fs::exists("WORK/PERSONAL.NDX")) << c.What;
-    SysClearFaults();
+    DosClearFaults();
   }
 }
 

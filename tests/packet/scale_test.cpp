@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "packet/index_builder.h"
-#include "run/config.h"
+#include "setup/config.h"
 #include "support/conversion_fixture.h"
 #include "support/packet_fixture.h"
 #include "support/synthetic_spool.h"
@@ -22,7 +22,7 @@ constexpr std::uint32_t Articles = 70000;
 // into root/work.
 void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options) {
   ResetConversionState();
-  ResetMdosioForTests();
+  ResetFileOpsForTests();
   ResetIndexBuilderForTests();
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");

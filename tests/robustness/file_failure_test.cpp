@@ -30,8 +30,8 @@ int LinesStarting(std::string_view text, std::string_view prefix) {
   return n;
 }
 
-SysFault Fault(SysOpKind op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
-  SysFault f;
+DosFault Fault(DosOpKind op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
+  DosFault f;
   f.Op = op;
   f.NamePart = std::move(name_part);
   f.Error = error;
@@ -68,7 +68,7 @@ class FileFailure : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(FingerprintFiles(setup.SpoolDir) == spool_before) << "the spool changed"; }
 
-  FaultRunResult Run(const std::vector<SysFault>& faults) { return RunWithFaults(setup, faults); }
+  FaultRunResult Run(const std::vector<DosFault>& faults) { return RunWithFaults(setup, faults); }
   std::string Work(const std::string& name) const { return setup.WorkDir + name; }
   std::string Packed(const std::string& name) const { return setup.OutputDir + "packed/" + name; }
 
@@ -80,7 +80,7 @@ class FileFailure : public ::testing::Test {
 };
 
 TEST_F(FileFailure, FullDiskWritingControlDatStopsWithRuntimeError101) {
-  FaultRunResult run = Run({Fault(SysOpKind::Write, "CONTROL.DAT", DosDiskFull, 3)});
+  FaultRunResult run = Run({Fault(DosOpKind::Write, "CONTROL.DAT", DosDiskFull, 3)});
   EXPECT_EQ(run.ExitCode, 101);
   EXPECT_EQ(LinesStarting(run.Stderr, "Runtime error 101"), 1) << run.Stderr;
   EXPECT_FALSE(HasLineStarting(run.Stderr, "Unable")) << "no message box: " << run.Stderr;
@@ -91,7 +91,7 @@ TEST_F(FileFailure, FullDiskWritingControlDatStopsWithRuntimeError101) {
 }
 
 TEST_F(FileFailure, ControlDatThatCannotBeErasedStopsAfterPacking) {
-  FaultRunResult run = Run({Fault(SysOpKind::Delete, "CONTROL.DAT", DosAccessDenied)});
+  FaultRunResult run = Run({Fault(DosOpKind::Delete, "CONTROL.DAT", DosAccessDenied)});
   EXPECT_EQ(run.ExitCode, 5);
   EXPECT_EQ(LinesStarting(run.Stderr, "Runtime error 5"), 1) << run.Stderr;
   std::set<std::string> left{"CONTROL.DAT"};
@@ -103,7 +103,7 @@ TEST_F(FileFailure, ControlDatThatCannotBeErasedStopsAfterPacking) {
 
 TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
   std::string beta = setup.SpoolDir + "beta";
-  FaultRunResult run = Run({Fault(SysOpKind::Open, "spool/beta", DosAccessDenied, 1, true)});
+  FaultRunResult run = Run({Fault(DosOpKind::Open, "spool/beta", DosAccessDenied, 1, true)});
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_EQ(LinesStarting(run.Stderr, "Cannot read spool file " + beta), 1) << run.Stderr;
   EXPECT_EQ(FilesIn(setup.WorkDir), std::vector<std::string>{});
@@ -125,24 +125,24 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
   struct Case {
     const char* Name;
     const char* RetryCount;
-    SysFault Fault;
+    DosFault Fault;
     std::string Report;      // the report line of each attempt
     int Reports;
     int ExitCode;
     std::string FinalLine;   // the builder's own failure line, "" none
     std::string MissingIndex;  // an index file that the packet lacks
   } cases[] = {
-      {"packet open refused", "3", Fault(SysOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true),
+      {"packet open refused", "3", Fault(DosOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true),
        report(5, messages, "OPEN"), 3, 1, "Cannot open: " + messages, ""},
-      {"packet read refused", "2", Fault(SysOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true),
+      {"packet read refused", "2", Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true),
        report(5, messages, "READ"), 2, 1, messages + " packet header Read error!", ""},
-      {"packet read refused once", nullptr, Fault(SysOpKind::Read, "MESSAGES.DAT", DosAccessDenied),
+      {"packet read refused once", nullptr, Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied),
        report(5, messages, "READ"), 1, 0, "", ""},
-      {"packet read error", "4", Fault(SysOpKind::Read, "MESSAGES.DAT", DosReadFault),
+      {"packet read error", "4", Fault(DosOpKind::Read, "MESSAGES.DAT", DosReadFault),
        report(30, messages, "READ"), 1, 1, messages + " packet header Read error!", ""},
-      {"conference index refused", "2", Fault(SysOpKind::Open, "001.NDX", DosAccessDenied, 1, true),
+      {"conference index refused", "2", Fault(DosOpKind::Open, "001.NDX", DosAccessDenied, 1, true),
        report(5, Work("001.NDX"), "OPEN"), 4, 0, "", "001.NDX"},
-      {"personal index not creatable", nullptr, Fault(SysOpKind::Create, "PERSONAL.NDX", DosAccessDenied),
+      {"personal index not creatable", nullptr, Fault(DosOpKind::Create, "PERSONAL.NDX", DosAccessDenied),
        report(5, Work("PERSONAL.NDX"), "CREAT"), 1, 0, "", "PERSONAL.NDX"},
   };
   for (const Case& c : cases) {
@@ -192,8 +192,8 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   ASSERT_GT(big_at, MessageStreamBufferBytes / 2) << "the big message's header must be kept back";
 
   long writes = 0;
-  for (const SysCallRecord& call : clean.Calls)
-    if (call.Op == SysOpKind::Write && call.Name == setup.WorkDir + "MESSAGES.DAT") ++writes;
+  for (const DosCallRecord& call : clean.Calls)
+    if (call.Op == DosOpKind::Write && call.Name == setup.WorkDir + "MESSAGES.DAT") ++writes;
   ASSERT_GE(writes, 5) << "the big message must take several writes";
 
   struct Case {
@@ -209,7 +209,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
     setup.ClearRunFiles();
-    FaultRunResult run = RunWithFaults(setup, {Fault(SysOpKind::Write, "MESSAGES.DAT", DosDiskFull, c.Nth)});
+    FaultRunResult run = RunWithFaults(setup, {Fault(DosOpKind::Write, "MESSAGES.DAT", DosDiskFull, c.Nth)});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Stderr, "Unable to write to disk!  Disk may be full!\n");
     EXPECT_EQ(FilesIn(setup.WorkDir), std::vector<std::string>{"MESSAGES.DAT"});

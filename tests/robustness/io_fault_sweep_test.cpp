@@ -53,9 +53,9 @@ struct Sweep {
     const auto& calls = Clean.Calls;
     for (std::size_t i = 0; i < calls.size(); ++i) {
       bool control = calls[i].Name == Control();
-      if (control && calls[i].Op == SysOpKind::Create) ControlCreate = i;
-      if (control && calls[i].Op == SysOpKind::Close) ControlClose = i;
-      if (calls[i].Op == SysOpKind::Delete && calls[i].Name == Messages()) CleanUpStart = i;
+      if (control && calls[i].Op == DosOpKind::Create) ControlCreate = i;
+      if (control && calls[i].Op == DosOpKind::Close) ControlClose = i;
+      if (calls[i].Op == DosOpKind::Delete && calls[i].Name == Messages()) CleanUpStart = i;
     }
   }
 
@@ -73,24 +73,24 @@ struct Sweep {
   // created by name.
   std::string LastNamed(std::size_t i) const {
     for (std::size_t j = i + 1; j-- > 0;)
-      if (Clean.Calls[j].Op == SysOpKind::Open || Clean.Calls[j].Op == SysOpKind::Create) return Clean.Calls[j].Name;
+      if (Clean.Calls[j].Op == DosOpKind::Open || Clean.Calls[j].Op == DosOpKind::Create) return Clean.Calls[j].Name;
     return {};
   }
 
   bool FirstIndexRead(std::size_t i) const {
     for (std::size_t j = ControlClose + 1; j < i; ++j)
-      if (Clean.Calls[j].Op == SysOpKind::Read) return false;
+      if (Clean.Calls[j].Op == DosOpKind::Read) return false;
     return true;
   }
 
   // The first read of a spool file brings in all of its (small) data.
-  bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == SysOpKind::Open; }
+  bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == DosOpKind::Open; }
 
   Expected ExpectFor(std::size_t i) const;
 };
 
 Expected Sweep::ExpectFor(std::size_t i) const {
-  const SysCallRecord& call = Clean.Calls[i];
+  const DosCallRecord& call = Clean.Calls[i];
   const std::string& name = call.Name;
   int error = SweepErrorFor(call.Op);
   Expected e;
@@ -102,7 +102,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     case Stage::Reading: {
       bool config = name == Setup.Root / "HOMEBBS.CFG";
       e.MessagesWhole = false;
-      if (call.Op == SysOpKind::Open) {
+      if (call.Op == DosOpKind::Open) {
         e.ExitCode = 1;
         e.Line = (config ? "Unable to open CFG file: " : "Unable to open/read conflist file: ") + name;
       } else {
@@ -112,24 +112,24 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     }
     case Stage::Converting:
       if (name != Messages()) {  // a spool file: passed over, or its data ends early
-        if (call.Op == SysOpKind::Open) e.LineStart = "Cannot read spool file " + name;
-        e.SpoolFileLost = call.Op == SysOpKind::Open || (call.Op == SysOpKind::Read && FirstSpoolRead(i));
+        if (call.Op == DosOpKind::Open) e.LineStart = "Cannot read spool file " + name;
+        e.SpoolFileLost = call.Op == DosOpKind::Open || (call.Op == DosOpKind::Read && FirstSpoolRead(i));
         e.IndexesWhole = !e.SpoolFileLost;
         e.MessagesWhole = !e.SpoolFileLost;
         return e;
       }
       e.ExitCode = 1;
       e.MessagesWhole = false;
-      if (call.Op == SysOpKind::Create || (call.Op == SysOpKind::Seek && Clean.Calls[i - 1].Op == SysOpKind::Create)) {
+      if (call.Op == DosOpKind::Create || (call.Op == DosOpKind::Seek && Clean.Calls[i - 1].Op == DosOpKind::Create)) {
         e.Line = "Cannot open/create: " + name;
-        if (call.Op == SysOpKind::Seek) e.Left = {"MESSAGES.DAT"};
+        if (call.Op == DosOpKind::Seek) e.Left = {"MESSAGES.DAT"};
       } else {
         e.Line = "Unable to write to disk!  Disk may be full!";
         e.Left = {"MESSAGES.DAT"};
       }
       return e;
     case Stage::Control:
-      if (call.Op == SysOpKind::Create) {
+      if (call.Op == DosOpKind::Create) {
         e.ExitCode = 1;
         e.Line = "Unable to create: " + name;
         e.Left = {"MESSAGES.DAT"};
@@ -140,11 +140,11 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       return e;
     case Stage::Indexing: {
       std::string report = " DOS error [" + CodeText(error) + "] on file [" + LastNamed(i) + "] during [";
-      if (call.Op == SysOpKind::Open) e.Line = report + "OPEN]";  // the next attempt opens it
-      if (call.Op == SysOpKind::Create) e.Line = report + "CREAT]";
-      if (call.Op == SysOpKind::Read) e.Line = report + "READ]";
-      if (call.Op == SysOpKind::Seek) e.LineStart = report;
-      if (call.Op == SysOpKind::Read && name == Messages() && FirstIndexRead(i)) {
+      if (call.Op == DosOpKind::Open) e.Line = report + "OPEN]";  // the next attempt opens it
+      if (call.Op == DosOpKind::Create) e.Line = report + "CREAT]";
+      if (call.Op == DosOpKind::Read) e.Line = report + "READ]";
+      if (call.Op == DosOpKind::Seek) e.LineStart = report;
+      if (call.Op == DosOpKind::Read && name == Messages() && FirstIndexRead(i)) {
         e.ExitCode = 1;
         e.Line = name + " packet header Read error!";
         e.Left = {"CONTROL.DAT", "MESSAGES.DAT"};
@@ -154,8 +154,8 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       // where the file ends anyway, and a delete only leaves an empty index.
       // Failed creates, seeks, writes and closes of an index are not looked
       // at: the index may come out short, never wrong.
-      e.IndexesWhole = call.Op == SysOpKind::Open || call.Op == SysOpKind::Read || call.Op == SysOpKind::Delete ||
-                       (call.Op == SysOpKind::Close && name == Messages());
+      e.IndexesWhole = call.Op == DosOpKind::Open || call.Op == DosOpKind::Read || call.Op == DosOpKind::Delete ||
+                       (call.Op == DosOpKind::Close && name == Messages());
       return e;
     }
     case Stage::CleanUp:
@@ -209,7 +209,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
   const bool print_table = std::getenv("ZT_FAULT_TABLE") != nullptr;
 
   for (std::size_t i = 0; i < sweep.Clean.Calls.size(); ++i) {
-    const SysCallRecord& call = sweep.Clean.Calls[i];
+    const DosCallRecord& call = sweep.Clean.Calls[i];
     std::string where = "operation " + std::to_string(i + 1) + " (" + OpKindName(call.Op) + " " + call.Name + ")";
     SCOPED_TRACE(where);
     sweep.Setup.ClearRunFiles();

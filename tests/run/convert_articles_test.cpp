@@ -14,9 +14,9 @@
 #include "packet/control_dat.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
-#include "run/config.h"
+#include "setup/config.h"
 #include "run/run_sequence.h"
-#include "run/run_values.h"
+#include "setup/run_values.h"
 #include "support/conversion_fixture.h"
 
 namespace {
@@ -49,8 +49,8 @@ struct ConvertArticlesTest : ::testing::Test {
     std::filesystem::permissions(Config.ArchiverPath.Str(), std::filesystem::perms::owner_all);
   }
   void TearDown() override {
-    PlainOutputSink = SysWritePlainStdout;
-    SysClearFaults();
+    PlainOutputSink = DosWritePlainStdout;
+    DosClearFaults();
     SetMemoryLimitForTests(0);
   }
   // The exit code when the run ended early, else -1.
@@ -125,21 +125,21 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
       {"the spool buffer is refused", [] { SetMemoryLimitForTests(1000); }, 99, "dos_getmem: Can't allocate 65408",
        std::size_t(-1), false},
       {"MESSAGES.DAT cannot be created",
-       [] { SysAddFault({SysOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { DosAddFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
        "Cannot open/create: ", std::size_t(-1), false},
       // MESSAGES.DAT is closed, whole, before CONTROL.DAT is made.
       {"CONTROL.DAT cannot be created",
-       [] { SysAddFault({SysOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { DosAddFault({DosOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
        "Unable to create: ", 2, false},
       {"CONTROL.DAT meets a full disk",
-       [] { SysAddFault({SysOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
+       [] { DosAddFault({DosOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
        2, true},
   };
   WriteFileBytes(Root + "/spool/a", Article("a1") + Article("a2"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"/work/MESSAGES.DAT", "/work/CONTROL.DAT"}) std::filesystem::remove(Root + name);
-    SysClearFaults();
+    DosClearFaults();
     SetMemoryLimitForTests(0);
     CapturedFailureText.clear();
     ArchiverOutput.clear();

@@ -5,7 +5,7 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "run/run_screens.h"
-#include "run/run_values.h"
+#include "setup/run_values.h"
 #include "support/in_process_run.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"

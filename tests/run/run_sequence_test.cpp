@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "run/conference_table.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 #include "support/in_process_run.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"

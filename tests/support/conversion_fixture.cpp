@@ -20,8 +20,8 @@
 #include "packet/control_dat.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "run/run_sequence.h"
 #include "support/in_process_run.h"
 
@@ -45,7 +45,7 @@ void ResetConversionState() {
   ResetMessageWriterForTests();
   MessageCounter = 0;
   TokenSource.Clear();
-  SysClearFaults();
+  DosClearFaults();
   ResetScreenForTests();
   SetMemoryLimitForTests(0);
   UseSystemClock();
@@ -64,8 +64,8 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
 int RunToItsEnd(const std::function<void()>& steps) {
   int code = ExitCodeOf(steps);
   if (code != -1) {
-    dos_freemem(SpoolBuffer);
-    if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
+    FreeBlock(SpoolBuffer);
+    if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
     MessageFile.Handle = -1;
   }
   return code;

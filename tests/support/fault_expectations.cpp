@@ -2,34 +2,34 @@
 
 #include "support/scratch.h"
 
-const char* OpKindName(SysOpKind op) {
+const char* OpKindName(DosOpKind op) {
   switch (op) {
-    case SysOpKind::Open: return "open";
-    case SysOpKind::Create: return "create";
-    case SysOpKind::Read: return "read";
-    case SysOpKind::Write: return "write";
-    case SysOpKind::Seek: return "seek";
-    case SysOpKind::Close: return "close";
-    case SysOpKind::Delete: return "delete";
+    case DosOpKind::Open: return "open";
+    case DosOpKind::Create: return "create";
+    case DosOpKind::Read: return "read";
+    case DosOpKind::Write: return "write";
+    case DosOpKind::Seek: return "seek";
+    case DosOpKind::Close: return "close";
+    case DosOpKind::Delete: return "delete";
     default: return "start";
   }
 }
 
-int SweepErrorFor(SysOpKind op) {
+int SweepErrorFor(DosOpKind op) {
   switch (op) {
-    case SysOpKind::Write: return DosDiskFull;
-    case SysOpKind::Read: return DosReadFault;
-    case SysOpKind::Close: return DosWriteFault;
-    case SysOpKind::Seek: return DosSeekError;
+    case DosOpKind::Write: return DosDiskFull;
+    case DosOpKind::Read: return DosReadFault;
+    case DosOpKind::Close: return DosWriteFault;
+    case DosOpKind::Seek: return DosSeekError;
     default: return DosAccessDenied;
   }
 }
 
-SysFault FaultAt(const std::vector<SysCallRecord>& calls, std::size_t at) {
+DosFault FaultAt(const std::vector<DosCallRecord>& calls, std::size_t at) {
   long nth = 0;
   for (std::size_t i = 0; i <= at; ++i)
     if (calls[i].Op == calls[at].Op) ++nth;
-  SysFault fault;
+  DosFault fault;
   fault.Op = calls[at].Op;
   fault.Nth = nth;
   fault.Error = SweepErrorFor(calls[at].Op);

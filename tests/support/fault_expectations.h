@@ -8,13 +8,13 @@
 
 #include "dos/dos_file.h"
 
-const char* OpKindName(SysOpKind op);
+const char* OpKindName(DosOpKind op);
 // The error a call of that kind is made to fail with in the sweeps: a full
 // disk for writes, an I/O error for reads and closes, a seek error for
 // seeks, access denied for everything that names a file.
-int SweepErrorFor(SysOpKind op);
+int SweepErrorFor(DosOpKind op);
 // A fault aimed at calls[at], counted among the calls of its kind.
-SysFault FaultAt(const std::vector<SysCallRecord>& calls, std::size_t at);
+DosFault FaultAt(const std::vector<DosCallRecord>& calls, std::size_t at);
 // True when the text holds the line exactly (ended by CR LF or LF).
 bool HasLine(std::string_view text, std::string_view line);
 // True when a line of the text begins with prefix.

@@ -8,7 +8,7 @@
 #include "console/program_window.h"
 #include "console/screen.h"
 #include "dos/clock.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "io/memory_block.h"
 #include "news/article_fields.h"
 #include "news/message_writer.h"
@@ -38,10 +38,10 @@ std::string Article(const std::string& from, const std::string& groups, const st
 
 // Everything a run may leave open or set, back to the start of a run.
 void ReleaseRunState() {
-  if (MessageFile.Handle >= 0) SysClose(MessageFile.Handle);
+  if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
   MessageFile.Handle = -1;
   CloseSpoolFile();
-  dos_freemem(SpoolBuffer);
+  FreeBlock(SpoolBuffer);
   ResetIndexBuilderForTests();
 }
 }  // namespace
@@ -83,26 +83,26 @@ std::vector<std::pair<std::string, std::string>> SmallSpool() {
   };
 }
 
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<SysFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFault>& faults,
                              std::vector<std::string> arguments) {
   ResetRunState();
   ResetMessageWriterForTests();
   ClearArticleFields();
   TokenSource.Clear();
   MessageCounter = 0;
-  ResetMdosioForTests();
+  ResetFileOpsForTests();
   ResetProgramWindowForTests();
   ResetMessageBoxForTests();
   ResetConsoleTextForTests();
   ReadRetryCount();  // RETRY_COUNT as the test set it
   UseInstantClock();
-  for (const SysFault& f : faults) SysAddFault(f);
+  for (const DosFault& f : faults) DosAddFault(f);
 
   FaultRunResult result;
-  SysTraceCalls(&result.Calls);
+  DosTraceCalls(&result.Calls);
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
-  SysTraceCalls(nullptr);
-  SysClearFaults();
+  DosTraceCalls(nullptr);
+  DosClearFaults();
   ReleaseRunState();
   UseSystemClock();
   result.Ended = run.Ended;

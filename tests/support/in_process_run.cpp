@@ -5,10 +5,10 @@
 #include "console/screen.h"
 #include "dos/dos_file.h"
 #include "dos/environment.h"
-#include "run/conference_table.h"
-#include "run/config.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
 #include "run/run_sequence.h"
-#include "run/run_values.h"
+#include "setup/run_values.h"
 
 namespace {
 std::string CapturedOut;
@@ -42,7 +42,7 @@ void ResetRunState() {
   ResetConfig();
   ResetRunValues();
   ResetConferences();
-  SysClearFaults();
+  DosClearFaults();
 }
 
 InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments) {
@@ -50,8 +50,8 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
-  SysSetArguments(static_cast<int>(argv.size()), argv.data());
-  SysOverrideProgramPath(program_path);
+  DosSetArguments(static_cast<int>(argv.size()), argv.data());
+  DosOverrideProgramPath(program_path);
 
   InProcessResult result;
   {
@@ -65,14 +65,14 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
     result.Stdout = capture.Stdout();
     result.Stderr = capture.Stderr();
   }
-  SysOverrideProgramPath("");
+  DosOverrideProgramPath("");
   return result;
 }
 
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
   ResetRunState();
   InProcessResult result = RunSequenceAs(program_path, arguments);
-  SysClearFaults();
+  DosClearFaults();
   return result;
 }
 

@@ -14,12 +14,14 @@ TextStream* const DefaultDebugOutput = debug_output;
 struct RestoreOutputs : ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     debug_output = DefaultDebugOutput;
-    PlainOutputSink = SysWritePlainStdout;
-    PlainErrorSink = SysWritePlainStderr;
+    FailureTextSink = ConsoleWriteFailure;
+    PlainOutputSink = DosWritePlainStdout;
+    PlainErrorSink = DosWritePlainStderr;
   }
 };
 
 const bool Registered = [] {
+  FailureTextSink = ConsoleWriteFailure;
   ::testing::UnitTest::GetInstance()->listeners().Append(new RestoreOutputs);
   return true;
 }();

@@ -1,13 +1,14 @@
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 
 #include <limits>
 
+#include "base/text.h"
 #include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "dos/environment.h"
 #include "io/debug_output.h"
 
-const char* const DosOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
+const char* const FileOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
                                            "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
 
 std::int16_t RetryCount = DefaultRetryCount;
@@ -25,18 +26,17 @@ struct CallResult {
 CallResult Last;
 std::uint32_t LastPosition = 0;
 
-void Keep(const SysResult& r) { Last = {r.Error ? -1 : r.Value, r.Error}; }
+void Keep(const DosResult& r) { Last = {r.Error ? -1 : r.Value, r.Error}; }
 
 // Trailing blanks and control characters go; an empty result makes no call.
 bool PrepareName(std::string_view name) {
-  std::size_t n = name.size();
-  while (n > 0 && static_cast<unsigned char>(name[n - 1]) <= 32) --n;
-  if (n == 0) return false;
-  LastFileName.assign(name.substr(0, n));
+  name = WithoutTrailingControls(name);
+  if (name.empty()) return false;
+  LastFileName.assign(name);
   return true;
 }
 
-void Pause() { Clock.SleepMs(DosPauseMs); }
+void Pause() { Clock.SleepMs(RetryPauseMs); }
 
 std::string CodeText(int error) {
   switch (error) {
@@ -47,7 +47,7 @@ std::string CodeText(int error) {
   }
 }
 
-void KeepPosition(const SysResult& r) {
+void KeepPosition(const DosResult& r) {
   Keep(r);
   if (!r.Error) LastPosition = static_cast<std::uint32_t>(r.Value);
 }
@@ -61,82 +61,82 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string DosErrorLine(int error, std::string_view file_name, int operation) {
+std::string FileErrorLine(int error, std::string_view file_name, int operation) {
   std::string line = " DOS error [";
   line += CodeText(error);
   line += "] on file [";
   line += file_name;
   line += "] during [";
-  line += DosOperationNames[operation];
+  line += FileOperationNames[operation];
   line += "]";
   return line;
 }
 
-void ReportDosError(int operation) {
+void ReportFileError(int operation) {
   if (Last.Error == 0) return;
-  WriteDebugLine(DosErrorLine(Last.Error, LastFileName, operation));
+  WriteDebugLine(FileErrorLine(Last.Error, LastFileName, operation));
   Last.Value = -1;
   Pause();
 }
 
-int DosOpen(std::string_view name, std::uint8_t access) {
+int FileOpen(std::string_view name, std::uint8_t access) {
   for (int attempt = 1; attempt <= RetryCount; ++attempt) {
     if (!PrepareName(name)) return -1;
-    Keep(SysOpen(LastFileName, access));
+    Keep(DosOpen(LastFileName, access));
     if (Last.Error == 0) return static_cast<int>(Last.Value);
     if (Last.Error == DosFileNotFound) return -1;
     int error = Last.Error;
-    ReportDosError(DosOpOpen);
+    ReportFileError(FileOpOpen);
     if (error == DosPathNotFound) return -1;
   }
   return -1;
 }
 
-int DosCreate(std::string_view name) {
+int FileCreate(std::string_view name) {
   if (!PrepareName(name)) return -1;
-  Keep(SysCreate(LastFileName));
-  ReportDosError(DosOpCreat);
+  Keep(DosCreate(LastFileName));
+  ReportFileError(FileOpCreate);
   return static_cast<int>(Last.Value);
 }
 
-void DosClose(int handle) { SysClose(handle); }
+void FileClose(int handle) { DosClose(handle); }
 
-int DosRead(int handle, void* buffer, std::uint16_t count) {
+int FileRead(int handle, void* buffer, std::uint16_t count) {
   for (int attempt = 1; attempt <= RetryCount; ++attempt) {
-    Keep(SysRead(handle, buffer, count));
+    Keep(DosRead(handle, buffer, count));
     if (Last.Error == 0) return static_cast<int>(Last.Value);
     int error = Last.Error;
-    ReportDosError(DosOpRead);
+    ReportFileError(FileOpRead);
     if (error != DosAccessDenied) return -1;
   }
   return -1;
 }
 
-void DosWrite(int handle, const void* buffer, std::uint16_t count) {
-  Keep(SysWrite(handle, buffer, count));
-  ReportDosError(DosOpWrite);
+void FileWrite(int handle, const void* buffer, std::uint16_t count) {
+  Keep(DosWrite(handle, buffer, count));
+  ReportFileError(FileOpWrite);
   ShortWrite = Last.Value != count;
 }
 
-void DosSeek(int handle, std::int32_t offset, std::uint8_t origin) {
-  KeepPosition(SysSeek(handle, offset, origin));
-  ReportDosError(DosOpLseek);
+void FileSeek(int handle, std::int32_t offset, std::uint8_t origin) {
+  KeepPosition(DosSeek(handle, offset, origin));
+  ReportFileError(FileOpSeek);
 }
 
-void DosSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin) {
+void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin) {
   // The product is kept whole: a 32-bit product would wrap to a wrong place.
   std::int64_t offset = static_cast<std::int64_t>(record) * record_size;
-  KeepPosition(SysSeek(handle, offset, origin));
-  ReportDosError(DosOpRseek);
+  KeepPosition(DosSeek(handle, offset, origin));
+  ReportFileError(FileOpSeekRecord);
 }
 
-std::uint32_t DosLastPosition() { return LastPosition; }
+std::uint32_t FileLastPosition() { return LastPosition; }
 
-int DosLastError() { return Last.Error; }
+int FileLastError() { return Last.Error; }
 
-void DosDelete(std::string_view name) {
+void FileDelete(std::string_view name) {
   if (!PrepareName(name)) return;
-  SysDelete(LastFileName);
+  DosDelete(LastFileName);
 }
 
 std::int16_t RetryCountFrom(const char* text) {
@@ -166,11 +166,11 @@ std::int16_t RetryCountFrom(const char* text) {
 }
 
 void ReadRetryCount() {
-  std::optional<std::string> text = SysGetEnv("RETRY_COUNT");
+  std::optional<std::string> text = DosGetEnv("RETRY_COUNT");
   RetryCount = RetryCountFrom(text ? text->c_str() : nullptr);
 }
 
-void ResetMdosioForTests() {
+void ResetFileOpsForTests() {
   RetryCount = DefaultRetryCount;
   LastFileName.clear();
   ShortWrite = false;

@@ -1,9 +1,9 @@
-#include "run/config.h"
+#include "setup/config.h"
 
 #include "base/run_end.h"
 #include "console/message_box.h"
-#include "run/run_values.h"
-#include "run/text_file.h"
+#include "setup/run_values.h"
+#include "io/text_file.h"
 
 ConfigRecord Config;
 std::string MessagesPath;
@@ -21,8 +21,7 @@ void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
 void ReadConfig() {
   TextFileReader file;
   if (!OpenTextFile(file, ConfigPath)) {
-    ShowMessage("Unable to open CFG file: " + ConfigPath);
-    EndRun(1);
+    StopWithMessage("Unable to open CFG file: " + ConfigPath);
   }
   ReadField(file, Config.BbsName);
   ReadField(file, Config.BbsCity);

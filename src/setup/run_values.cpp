@@ -1,4 +1,4 @@
-#include "run/run_values.h"
+#include "setup/run_values.h"
 
 BoundedText<79> Direction;
 std::string ConfigPath;

@@ -7,7 +7,7 @@
 
 #include "dos/clock.h"
 #include "dos/dos_file.h"
-#include "io/mdosio.h"
+#include "io/file_ops.h"
 #include "support/packet_fixture.h"
 
 namespace {
@@ -15,22 +15,22 @@ namespace {
 class MdosioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetMdosioForTests();
-    SysClearFaults();
+    ResetFileOpsForTests();
+    DosClearFaults();
     ::unsetenv("RETRY_COUNT");
     WriteFileBytes(dir / "DATA.BIN", "0123456789");
   }
   void TearDown() override {
-    SysClearFaults();
+    DosClearFaults();
     ::unsetenv("RETRY_COUNT");
-    ResetMdosioForTests();
+    ResetFileOpsForTests();
   }
   void FailEveryOpen(int error) {
-    SysFault f;
-    f.Op = SysOpKind::Open;
+    DosFault f;
+    f.Op = DosOpKind::Open;
     f.FromThenOn = true;
     f.Error = error;
-    SysAddFault(f);
+    DosAddFault(f);
   }
 
   ScratchDir dir;
@@ -38,15 +38,15 @@ class MdosioTest : public ::testing::Test {
 };
 
 TEST_F(MdosioTest, MissingFileGivesNoLineAndNoPause) {
-  EXPECT_EQ(DosOpen(dir / "NONE.DAT", 0), -1);
+  EXPECT_EQ(FileOpen(dir / "NONE.DAT", 0), -1);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
 }
 
 TEST_F(MdosioTest, MissingDirectoryReportsOnceWithoutRetry) {
   std::string name = dir / "nodir/MESSAGES.DAT";
-  EXPECT_EQ(DosOpen(name, 2), -1);
-  EXPECT_EQ(SysCallCount(SysOpKind::Open), 1);
+  EXPECT_EQ(FileOpen(name, 2), -1);
+  EXPECT_EQ(DosCallCount(DosOpKind::Open), 1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [DIR NOT FOUND] on file [" + name + "] during [OPEN]");
   EXPECT_EQ(capture.Pauses, 1);
@@ -66,50 +66,50 @@ TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
     if (c.env) ::setenv("RETRY_COUNT", c.env, 1); else ::unsetenv("RETRY_COUNT");
     ReadRetryCount();
 
-    SysClearFaults();
+    DosClearFaults();
     FailEveryOpen(DosAccessDenied);
     capture.Lines.clear();
     capture.Pauses = 0;
-    EXPECT_EQ(DosOpen(name, 0), -1);
-    EXPECT_EQ(SysCallCount(SysOpKind::Open), c.attempts);
+    EXPECT_EQ(FileOpen(name, 0), -1);
+    EXPECT_EQ(DosCallCount(DosOpKind::Open), c.attempts);
     ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
     for (const std::string& line : capture.Lines)
       EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [OPEN]");
     EXPECT_EQ(capture.Pauses, c.attempts);
 
-    SysClearFaults();
-    int handle = DosOpen(name, 0);
+    DosClearFaults();
+    int handle = FileOpen(name, 0);
     ASSERT_GE(handle, 0);
-    SysAddFault({SysOpKind::Read, false, "", 1, true, DosAccessDenied});
+    DosAddFault({DosOpKind::Read, false, "", 1, true, DosAccessDenied});
     capture.Lines.clear();
     capture.Pauses = 0;
     char buffer[4];
-    EXPECT_EQ(DosRead(handle, buffer, 4), -1);
-    EXPECT_EQ(SysCallCount(SysOpKind::Read), c.attempts);
+    EXPECT_EQ(FileRead(handle, buffer, 4), -1);
+    EXPECT_EQ(DosCallCount(DosOpKind::Read), c.attempts);
     ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
     for (const std::string& line : capture.Lines)
       EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [READ]");
     EXPECT_EQ(capture.Pauses, c.attempts);
-    DosClose(handle);
+    FileClose(handle);
   }
 }
 
 TEST_F(MdosioTest, OpenSucceedsOnALaterAttempt) {
-  SysAddFault({SysOpKind::Open, false, "", 1, false, DosSharingViolation});
-  int handle = DosOpen(dir / "DATA.BIN", 0);
+  DosAddFault({DosOpKind::Open, false, "", 1, false, DosSharingViolation});
+  int handle = FileOpen(dir / "DATA.BIN", 0);
   EXPECT_GE(handle, 0);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_NE(capture.Lines[0].find("[32]"), std::string::npos);
-  DosClose(handle);
+  FileClose(handle);
 }
 
 TEST_F(MdosioTest, BlankNameMakesNoCallAndNoReport) {
   for (const char* name : {"", "   ", " \t\r\n"}) {
-    SysClearFaults();
-    EXPECT_EQ(DosOpen(name, 2), -1);
-    EXPECT_EQ(DosCreate(name), -1);
-    DosDelete(name);
-    EXPECT_EQ(SysCallCount(), 0);
+    DosClearFaults();
+    EXPECT_EQ(FileOpen(name, 2), -1);
+    EXPECT_EQ(FileCreate(name), -1);
+    FileDelete(name);
+    EXPECT_EQ(DosCallCount(), 0);
   }
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
@@ -117,86 +117,86 @@ TEST_F(MdosioTest, BlankNameMakesNoCallAndNoReport) {
 
 TEST_F(MdosioTest, TrailingBlanksAreNotPartOfTheName) {
   std::string name = dir / "DATA.BIN";
-  int handle = DosOpen(name + "  \t\x01", 0);
+  int handle = FileOpen(name + "  \t\x01", 0);
   ASSERT_GE(handle, 0);
   EXPECT_EQ(LastFileName, name);
-  DosClose(handle);
-  SysAddFault({SysOpKind::Create, false, "", 1, false, DosTooManyOpenFiles});
-  EXPECT_EQ(DosCreate(dir / "NEW.NDX  "), -1);
+  FileClose(handle);
+  DosAddFault({DosOpKind::Create, false, "", 1, false, DosTooManyOpenFiles});
+  EXPECT_EQ(FileCreate(dir / "NEW.NDX  "), -1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [4] on file [" + (dir / "NEW.NDX") + "] during [CREAT]");
 }
 
 TEST_F(MdosioTest, ShortWriteIsSetWithoutReport) {
-  int handle = DosCreate(dir / "OUT.BIN");
+  int handle = FileCreate(dir / "OUT.BIN");
   ASSERT_GE(handle, 0);
-  DosWrite(handle, "abcd", 4);
+  FileWrite(handle, "abcd", 4);
   EXPECT_FALSE(ShortWrite);
-  SysAddFault({SysOpKind::Write, false, "", 1, false, DosDiskFull});
-  DosWrite(handle, "efgh", 4);
+  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  FileWrite(handle, "efgh", 4);
   EXPECT_TRUE(ShortWrite);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
   // A failed write is reported and counts as short too.
-  SysAddFault({SysOpKind::Write, false, "", 1, false, DosAccessDenied});
-  DosWrite(handle, "ijkl", 4);
+  DosAddFault({DosOpKind::Write, false, "", 1, false, DosAccessDenied});
+  FileWrite(handle, "ijkl", 4);
   EXPECT_TRUE(ShortWrite);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [ACCESS DENIED] on file [" + (dir / "OUT.BIN") + "] during [WRITE]");
-  DosClose(handle);
+  FileClose(handle);
   EXPECT_EQ(ReadFileBytes(dir / "OUT.BIN"), "abcd");
 }
 
 TEST_F(MdosioTest, ReadRetriesOnlyAccessDeniedAndNamesTheLastFileName) {
   RetryCount = 3;
-  int handle = DosOpen(dir / "DATA.BIN", 0);
+  int handle = FileOpen(dir / "DATA.BIN", 0);
   ASSERT_GE(handle, 0);
   char buffer[16] = {};
-  EXPECT_EQ(DosRead(handle, buffer, 4), 4);
+  EXPECT_EQ(FileRead(handle, buffer, 4), 4);
   // A later name by name is what the report shows, not the file being read.
-  DosDelete(dir / "OTHER.BIN");
-  SysAddFault({SysOpKind::Read, false, "", 1, true, DosAccessDenied});
-  EXPECT_EQ(DosRead(handle, buffer, 4), -1);
+  FileDelete(dir / "OTHER.BIN");
+  DosAddFault({DosOpKind::Read, false, "", 1, true, DosAccessDenied});
+  EXPECT_EQ(FileRead(handle, buffer, 4), -1);
   ASSERT_EQ(capture.Lines.size(), 3u);
   EXPECT_EQ(capture.Lines[2], " DOS error [ACCESS DENIED] on file [" + (dir / "OTHER.BIN") + "] during [READ]");
-  SysClearFaults();
+  DosClearFaults();
   capture.Lines.clear();
-  SysAddFault({SysOpKind::Read, false, "", 1, true, DosReadFault});
-  EXPECT_EQ(DosRead(handle, buffer, 4), -1);
+  DosAddFault({DosOpKind::Read, false, "", 1, true, DosReadFault});
+  EXPECT_EQ(FileRead(handle, buffer, 4), -1);
   EXPECT_EQ(capture.Lines.size(), 1u);
-  SysClearFaults();
-  EXPECT_EQ(DosRead(handle, buffer, 16), 6);
-  EXPECT_EQ(DosRead(handle, buffer, 16), 0);
-  DosClose(handle);
+  DosClearFaults();
+  EXPECT_EQ(FileRead(handle, buffer, 16), 6);
+  EXPECT_EQ(FileRead(handle, buffer, 16), 0);
+  FileClose(handle);
 }
 
 TEST_F(MdosioTest, SeeksAndTheirReports) {
-  int handle = DosOpen(dir / "DATA.BIN", 2);
+  int handle = FileOpen(dir / "DATA.BIN", 2);
   ASSERT_GE(handle, 0);
-  DosSeek(handle, 0, 2);
-  EXPECT_EQ(DosLastPosition(), 10u);
-  DosSeekRecord(handle, 3, 2, 0);
-  EXPECT_EQ(DosLastPosition(), 6u);
+  FileSeek(handle, 0, 2);
+  EXPECT_EQ(FileLastPosition(), 10u);
+  FileSeekRecord(handle, 3, 2, 0);
+  EXPECT_EQ(FileLastPosition(), 6u);
   char c = 0;
-  EXPECT_EQ(DosRead(handle, &c, 1), 1);
+  EXPECT_EQ(FileRead(handle, &c, 1), 1);
   EXPECT_EQ(c, '6');
   EXPECT_TRUE(capture.Lines.empty());
-  SysAddFault({SysOpKind::Seek, false, "", 1, true, DosSeekError});
-  DosSeek(handle, 0, 0);
-  DosSeekRecord(handle, 1, 1, 0);
+  DosAddFault({DosOpKind::Seek, false, "", 1, true, DosSeekError});
+  FileSeek(handle, 0, 0);
+  FileSeekRecord(handle, 1, 1, 0);
   ASSERT_EQ(capture.Lines.size(), 2u);
   EXPECT_NE(capture.Lines[0].find("[25] on file"), std::string::npos);
   EXPECT_NE(capture.Lines[0].find("during [LSEEK]"), std::string::npos);
   EXPECT_NE(capture.Lines[1].find("during [RSEEK]"), std::string::npos);
   EXPECT_EQ(capture.Pauses, 2);
-  DosClose(handle);
+  FileClose(handle);
 }
 
 TEST_F(MdosioTest, DeleteRemovesQuietly) {
-  DosDelete(dir / "DATA.BIN ");
+  FileDelete(dir / "DATA.BIN ");
   EXPECT_FALSE(std::filesystem::exists(dir / "DATA.BIN"));
-  DosDelete(dir / "DATA.BIN");
-  DosClose(-1);
+  FileDelete(dir / "DATA.BIN");
+  FileClose(-1);
   EXPECT_TRUE(capture.Lines.empty());
 }
 
@@ -227,9 +227,9 @@ TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
   Clock = {LoggedNow, LoggedMonotonic, LoggedSleep};
   RetryCount = 2;
   FailEveryOpen(DosAccessDenied);
-  EXPECT_EQ(DosOpen(dir / "DATA.BIN", 2), -1);
-  SysAddFault({SysOpKind::Create, false, "", 1, false, DosAccessDenied});
-  EXPECT_EQ(DosCreate(dir / "NEW.BIN"), -1);
+  EXPECT_EQ(FileOpen(dir / "DATA.BIN", 2), -1);
+  DosAddFault({DosOpKind::Create, false, "", 1, false, DosAccessDenied});
+  EXPECT_EQ(FileCreate(dir / "NEW.BIN"), -1);
   EXPECT_EQ(Log.Sleeps, (std::vector<int>{3000, 3000, 3000}));
   EXPECT_EQ(Log.LinesAtSleep, (std::vector<std::size_t>{1, 2, 3}));
   EXPECT_EQ(Log.Reads, 0);
@@ -237,9 +237,9 @@ TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
 
 TEST(MdosioNames, OperationNameTable) {
   const char* expected[] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ", "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
-  for (int i = 0; i < 10; ++i) EXPECT_STREQ(DosOperationNames[i], expected[i]);
-  EXPECT_EQ(DosErrorLine(2, "X", DosOpOpen), " DOS error [FILE NOT FOUND] on file [X] during [OPEN]");
-  EXPECT_EQ(DosErrorLine(65535, "", DosOpRead), " DOS error [65535] on file [] during [READ]");
+  for (int i = 0; i < 10; ++i) EXPECT_STREQ(FileOperationNames[i], expected[i]);
+  EXPECT_EQ(FileErrorLine(2, "X", FileOpOpen), " DOS error [FILE NOT FOUND] on file [X] during [OPEN]");
+  EXPECT_EQ(FileErrorLine(65535, "", FileOpRead), " DOS error [65535] on file [] during [READ]");
 }
 
 TEST(RetryCount, NumberRules) {

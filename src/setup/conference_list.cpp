@@ -3,15 +3,14 @@
 #include "base/run_end.h"
 #include "base/text.h"
 #include "console/message_box.h"
-#include "run/conference_table.h"
-#include "run/run_values.h"
-#include "run/text_file.h"
+#include "setup/conference_table.h"
+#include "setup/run_values.h"
+#include "io/text_file.h"
 
 void ReadConferenceList() {
   TextFileReader file;
   if (!OpenTextFile(file, ListPath)) {
-    ShowMessage("Unable to open/read conflist file: " + ListPath);
-    EndRun(1);
+    StopWithMessage("Unable to open/read conflist file: " + ListPath);
   }
   while (!TextFileAtEnd(file)) {
     std::string line = ReadTextLine(file, 255);

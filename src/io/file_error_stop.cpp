@@ -1,4 +1,4 @@
-#include "run/file_error_stop.h"
+#include "io/file_error_stop.h"
 
 #include <string>
 

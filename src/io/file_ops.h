@@ -7,53 +7,53 @@
 #include <string>
 #include <string_view>
 
-enum DosOperation : int {
-  DosOpOpen = 0,
-  DosOpCreat = 1,
-  DosOpClose = 2,
-  DosOpTimes = 3,
-  DosOpRead = 4,
-  DosOpWrite = 5,
-  DosOpRseek = 6,
-  DosOpLseek = 7,
-  DosOpLock = 8,
-  DosOpUnlck = 9,
+enum FileOperation : int {
+  FileOpOpen = 0,
+  FileOpCreate = 1,
+  FileOpClose = 2,
+  FileOpTimes = 3,
+  FileOpRead = 4,
+  FileOpWrite = 5,
+  FileOpSeekRecord = 6,
+  FileOpSeek = 7,
+  FileOpLock = 8,
+  FileOpUnlock = 9,
 };
 
-extern const char* const DosOperationNames[10];
+extern const char* const FileOperationNames[10];
 
-// Attempts of DosOpen and DosRead, read from RETRY_COUNT at start-up.
+// Attempts of FileOpen and FileRead, read from RETRY_COUNT at start-up.
 extern std::int16_t RetryCount;
-// The name of the latest DosOpen, DosCreate or DosDelete, trailing blanks
+// The name of the latest FileOpen, FileCreate or FileDelete, trailing blanks
 // and control characters removed; every report line shows it.
 extern std::string LastFileName;
-// Set by every DosWrite that wrote fewer bytes than asked (or failed).
+// Set by every FileWrite that wrote fewer bytes than asked (or failed).
 extern bool ShortWrite;
 
-constexpr int DosPauseMs = 3000;
+constexpr int RetryPauseMs = 3000;
 constexpr std::int16_t DefaultRetryCount = 5;
 
 // access: 0 read, 1 write, 2 read and write. A handle, or -1.
-int DosOpen(std::string_view name, std::uint8_t access);
-int DosCreate(std::string_view name);
-void DosClose(int handle);
+int FileOpen(std::string_view name, std::uint8_t access);
+int FileCreate(std::string_view name);
+void FileClose(int handle);
 // Bytes read (0 at the end of the file), or -1.
-int DosRead(int handle, void* buffer, std::uint16_t count);
-void DosWrite(int handle, const void* buffer, std::uint16_t count);
+int FileRead(int handle, void* buffer, std::uint16_t count);
+void FileWrite(int handle, const void* buffer, std::uint16_t count);
 // origin: 0 start, 1 current position, 2 end.
-void DosSeek(int handle, std::int32_t offset, std::uint8_t origin);
-void DosSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin);
+void FileSeek(int handle, std::int32_t offset, std::uint8_t origin);
+void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin);
 // The position after the latest successful seek, from the start of the file.
-std::uint32_t DosLastPosition();
+std::uint32_t FileLastPosition();
 // The DOS error code of the latest call, 0 when it succeeded.
-int DosLastError();
-void DosDelete(std::string_view name);
+int FileLastError();
+void FileDelete(std::string_view name);
 
 // After a system call: when it failed, writes the report line for the
 // operation and pauses.
-void ReportDosError(int operation);
+void ReportFileError(int operation);
 // The report line for an error code, without line end.
-std::string DosErrorLine(int error, std::string_view file_name, int operation);
+std::string FileErrorLine(int error, std::string_view file_name, int operation);
 
 // The attempts a RETRY_COUNT text asks for: optional sign, then decimal
 // digits or "$" and hexadecimal digits. Anything else, empty, 0 (or no
@@ -63,4 +63,4 @@ std::int16_t RetryCountFrom(const char* text);
 // Reads RETRY_COUNT once at start-up.
 void ReadRetryCount();
 
-void ResetMdosioForTests();
+void ResetFileOpsForTests();

@@ -1,7 +1,7 @@
-#include "run/text_file.h"
+#include "io/text_file.h"
 
 #include "dos/dos_file.h"
-#include "run/file_error_stop.h"
+#include "io/file_error_stop.h"
 
 namespace {
 constexpr char EndOfFileMark = 26;
@@ -10,7 +10,7 @@ constexpr char EndOfFileMark = 26;
 bool Fill(TextFileReader& f) {
   if (f.Ended) return false;
   if (f.Pos < f.Count) return true;
-  SysResult r = SysRead(f.Handle, f.Buffer, sizeof f.Buffer);
+  DosResult r = DosRead(f.Handle, f.Buffer, sizeof f.Buffer);
   if (r.Error) StopOnFileError(r.Error, "reading", f.Path);
   f.Pos = 0;
   f.Count = static_cast<std::size_t>(r.Value);
@@ -31,7 +31,7 @@ bool Peek(TextFileReader& f, char& c) {
 
 bool OpenTextFile(TextFileReader& file, std::string_view path) {
   file.Path = path;
-  SysResult r = SysOpen(path, SysReadOnly);
+  DosResult r = DosOpen(path, DosReadOnly);
   file.Handle = static_cast<int>(r.Value);
   file.Pos = file.Count = 0;
   file.Ended = false;
@@ -61,14 +61,14 @@ std::string ReadTextLine(TextFileReader& file, std::size_t max) {
 
 void CloseTextFile(TextFileReader& file) {
   if (file.Handle < 0) return;
-  int error = SysClose(file.Handle);
+  int error = DosClose(file.Handle);
   file.Handle = -1;
   if (error) StopOnFileError(error, "closing", file.Path);
 }
 
 bool CreateTextFile(TextFileWriter& file, std::string_view path) {
   file.Path = path;
-  SysResult r = SysCreate(path);
+  DosResult r = DosCreate(path);
   file.Handle = static_cast<int>(r.Value);
   return r.Error == DosOk;
 }
@@ -76,14 +76,14 @@ bool CreateTextFile(TextFileWriter& file, std::string_view path) {
 void WriteTextLine(TextFileWriter& file, std::string_view line) {
   std::string out(line);
   out += "\r\n";
-  SysResult r = SysWrite(file.Handle, out.data(), out.size());
+  DosResult r = DosWrite(file.Handle, out.data(), out.size());
   if (r.Error) StopOnFileError(r.Error, "writing", file.Path);
   if (r.Value != static_cast<std::int64_t>(out.size())) StopOnFileError(DosDiskFull, "writing", file.Path);
 }
 
 void CloseTextFile(TextFileWriter& file) {
   if (file.Handle < 0) return;
-  int error = SysClose(file.Handle);
+  int error = DosClose(file.Handle);
   file.Handle = -1;
   if (error) StopOnFileError(error, "closing", file.Path);
 }

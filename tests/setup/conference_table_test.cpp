@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "dos/dos_file.h"
-#include "run/conference_table.h"
-#include "run/run_values.h"
+#include "setup/conference_table.h"
+#include "setup/run_values.h"
 #include "support/in_process_run.h"
 #include "support/scratch.h"
 
@@ -107,14 +107,14 @@ TEST(ReadConferenceList, NamesInFileOrder) {
 TEST(ReadConferenceList, Failures) {
   struct Case {
     const char* Name;
-    SysOpKind Op;
+    DosOpKind Op;
     int Error;
     int ExitCode;
     bool MessageBox;
   } cases[] = {
-      {"cannot be opened", SysOpKind::Open, DosAccessDenied, 1, true},
-      {"read error stops the run", SysOpKind::Read, DosReadFault, DosReadFault, false},
-      {"close error stops the run", SysOpKind::Close, DosInvalidHandle, DosInvalidHandle, false},
+      {"cannot be opened", DosOpKind::Open, DosAccessDenied, 1, true},
+      {"read error stops the run", DosOpKind::Read, DosReadFault, DosReadFault, false},
+      {"close error stops the run", DosOpKind::Close, DosInvalidHandle, DosInvalidHandle, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -122,14 +122,14 @@ TEST(ReadConferenceList, Failures) {
     ResetRunState();
     ListPath = dir / "HOMEBBS.LST";
     WriteFileBytes(ListPath, "comp.a\r\n");
-    SysFault fault;
+    DosFault fault;
     fault.Op = c.Op;
     fault.NamePart = ".LST";
     fault.Error = c.Error;
-    SysAddFault(fault);
+    DosAddFault(fault);
     PlainCapture capture;
     int code = ExitCodeOf(ReadConferenceList);
-    SysClearFaults();
+    DosClearFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {
       EXPECT_EQ(capture.Stderr(), "Unable to open/read conflist file: " + ListPath + "\n");

@@ -1,4 +1,4 @@
-#include "run/conference_table.h"
+#include "setup/conference_table.h"
 
 ConferenceTableRecord ConferenceTable;
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "dos/dos_file.h"
-#include "run/config.h"
-#include "run/run_values.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 #include "support/in_process_run.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"
@@ -125,7 +125,7 @@ struct FailureCase {
   const char* Name;
   bool MakeFile;
   bool MakeDirectory;
-  SysOpKind FaultOp;
+  DosOpKind FaultOp;
   int FaultError;  // 0: no fault
   int ExitCode;
   std::string StderrStart;  // "@" for the configuration path
@@ -133,11 +133,11 @@ struct FailureCase {
 
 TEST(ReadConfig, Failures) {
   const FailureCase cases[] = {
-      {"missing", false, false, SysOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
-      {"a directory", false, true, SysOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
-      {"cannot be opened", true, false, SysOpKind::Open, DosAccessDenied, 1, "Unable to open CFG file: @\n"},
-      {"read error stops the run", true, false, SysOpKind::Read, DosReadFault, DosReadFault, "Runtime error 30"},
-      {"close error stops the run", true, false, SysOpKind::Close, DosInvalidHandle, DosInvalidHandle,
+      {"missing", false, false, DosOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
+      {"a directory", false, true, DosOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
+      {"cannot be opened", true, false, DosOpKind::Open, DosAccessDenied, 1, "Unable to open CFG file: @\n"},
+      {"read error stops the run", true, false, DosOpKind::Read, DosReadFault, DosReadFault, "Runtime error 30"},
+      {"close error stops the run", true, false, DosOpKind::Close, DosInvalidHandle, DosInvalidHandle,
        "Runtime error 6"},
   };
   for (const FailureCase& c : cases) {
@@ -148,21 +148,21 @@ TEST(ReadConfig, Failures) {
     if (c.MakeFile) WriteFileBytes(ConfigPath, JoinLines(Twelve, "\r\n"));
     if (c.MakeDirectory) MakeDirectory(ConfigPath);
     if (c.FaultError) {
-      SysFault fault;
+      DosFault fault;
       fault.Op = c.FaultOp;
       fault.NamePart = "HOMEBBS.CFG";
       fault.Error = c.FaultError;
-      SysAddFault(fault);
+      DosAddFault(fault);
     }
     PlainCapture capture;
     int code = ExitCodeOf(ReadConfig);
-    SysClearFaults();
+    DosClearFaults();
     EXPECT_EQ(code, c.ExitCode);
     std::string start = c.StderrStart == "Unable to open CFG file: @\n"
                             ? "Unable to open CFG file: " + ConfigPath + "\n"
                             : c.StderrStart;
     EXPECT_EQ(capture.Stderr().substr(0, start.size()), start) << capture.Stderr();
-    if (c.FaultOp != SysOpKind::Open) {
+    if (c.FaultOp != DosOpKind::Open) {
       EXPECT_NE(capture.Stderr().find(ConfigPath), std::string::npos) << "the line names the file";
     }
   }

@@ -1,0 +1,16 @@
+#pragma once
+// Numbers to text and back, with the widths and wraps of the integer types
+// the packet's fields were written with.
+#include <cstdint>
+#include <string_view>
+
+#include "base/bounded_text.h"
+
+// The number formed by the decimal digits among the first 128 characters;
+// 0 when there is none or it exceeds 2,147,483,647.
+std::int32_t DigitsValue(std::string_view text);
+
+enum class NumberForm { Signed16, Unsigned16, Signed32 };
+// The decimal text of the number taken as the form's integer type (8, 8 and
+// 12 characters at most).
+BoundedText<12> NumberText(std::int64_t number, NumberForm form);
