@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "dos/std_streams.h"
@@ -46,12 +47,17 @@ void StartConsole() {
 }
 
 void StopConsole() {
-  if (DosTerminalActive()) {
+  bool was_terminal = DosTerminalActive();
+  if (was_terminal) {
     ScreenChangedHook = nullptr;
     DosTerminalClose();
     std::set_terminate(PreviousTerminate);
   }
   DosEndPlainLines();
+  // The message box goes away after its wait and the picture then looks like
+  // a success: the message that ended the run stands below it.
+  if (was_terminal && !RunEndMessage.empty()) PlainErrorSink(RunEndMessage + "\n");
+  RunEndMessage.clear();
   DosRestoreTerminalModes();
   DosRemoveSignalHandlers();
 }

@@ -96,7 +96,7 @@ std::int32_t TimeOfDayMs() {
 
 void StopWithMessage(std::string_view text) {
   ShowMessage(text);
-  EndRun(1);
+  EndRunWithMessage(1, text);
 }
 
 void ResetMessageBoxForTests() {

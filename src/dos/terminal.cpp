@@ -12,7 +12,9 @@
 
 namespace {
 constexpr std::int64_t PictureIntervalMs = 33;
-constexpr char ResetText[] = "\x1b[0m\x1b[?25h";
+// A terminal one row short of the picture still shows all but the frame's
+// bottom row, which holds nothing else.
+constexpr int MinimumRows = PictureRows - 1;
 
 struct Presenter {
   bool Active = false;
@@ -38,10 +40,22 @@ bool QuerySize(int& columns, int& rows) {
   return true;
 }
 
+// The picture's last row on this terminal.
+int LastShownRow() { return Presenting.Rows < PictureRows ? Presenting.Rows : PictureRows; }
+
+// Attributes reset, the cursor shown at column 1 of the picture's last row
+// and a line feed: what follows the run (a message, the shell's prompt)
+// starts below the picture, which scrolls up when the terminal has no row
+// below it.
+std::string BelowPictureText() { return "\x1b[0m\x1b[" + std::to_string(LastShownRow()) + ";1H\x1b[?25h\r\n"; }
+
 void Present() {
   if (TerminalResized) {
     TerminalResized = 0;
-    if (Presenting.RealTerminal) QuerySize(Presenting.Columns, Presenting.Rows);
+    if (Presenting.RealTerminal) {
+      QuerySize(Presenting.Columns, Presenting.Rows);
+      DosSetSignalRestoreText(BelowPictureText());
+    }
     Presenting.ShownValid = false;
   }
   Presenting.Source(Presenting.Next);
@@ -72,7 +86,7 @@ bool DosTerminalFits() {
   std::optional<std::string> term = DosGetEnv("TERM");
   if (!term || term->empty() || *term == "dumb") return false;
   int columns = 0, rows = 0;
-  return QuerySize(columns, rows) && columns >= PictureColumns && rows >= PictureRows;
+  return QuerySize(columns, rows) && columns >= PictureColumns && rows >= MinimumRows;
 }
 
 void DosTerminalOpen(PictureSource source) {
@@ -80,7 +94,7 @@ void DosTerminalOpen(PictureSource source) {
   Presenting.RealTerminal = true;
   if (!QuerySize(Presenting.Columns, Presenting.Rows)) Presenting.Columns = PictureColumns, Presenting.Rows = PictureRows;
   // A signal leaves the last picture standing and puts the prompt below it.
-  DosSetSignalRestoreText("\x1b[0m\x1b[25;1H\x1b[?25h\r\n");
+  DosSetSignalRestoreText(BelowPictureText());
 }
 
 void DosTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view)) {
@@ -119,13 +133,7 @@ void DosTerminalRepaintInFull() {
 void DosTerminalClose() {
   if (!Presenting.Active) return;
   DosTerminalPresentNow();
-  std::string text;
-  const TerminalPicture& last = Presenting.Shown;
-  if (last.CursorColumn >= 1 && last.CursorColumn <= Presenting.Columns && last.CursorRow >= 1 && last.CursorRow <= Presenting.Rows) {
-    text = "\x1b[" + std::to_string(last.CursorRow) + ";" + std::to_string(last.CursorColumn) + "H";
-  }
-  text += ResetText;
-  Presenting.Sink(text);
+  Presenting.Sink(BelowPictureText());
   DosSetSignalRestoreText("");
   Presenting.Active = false;
   BeforeFileReadHook = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
-// The terminal presenter: shows the program's 80x25 picture on the normal
-// screen of the terminal on standard output (not the alternate screen, so the
-// last picture stays after the program ends). Changes are shown within 1/30 s,
-// at most about 30 pictures a second, each picture in one write holding only
-// what changed since the last one.
+// The terminal presenter: shows the program's 80x25 picture (on a terminal of
+// 24 rows, its first 24) on the normal screen of the terminal on standard
+// output (not the alternate screen, so the last picture stays after the
+// program ends). Changes are shown within 1/30 s, at most about 30 pictures
+// a second, each picture in one write holding only what changed since the
+// last one.
 #include <string_view>
 
 #include "dos/terminal_render.h"
@@ -11,8 +12,9 @@
 // Fills the picture the program shows now.
 using PictureSource = void (*)(TerminalPicture& picture);
 
-// True when standard output is a terminal of at least 80x25 and TERM names a
-// terminal other than "dumb".
+// True when standard output is a terminal of at least 80 columns and 24 rows
+// and TERM names a terminal other than "dumb". On 24 rows the picture's rows
+// 1 to 24 show.
 bool DosTerminalFits();
 // Starts presenting on standard output; nothing is drawn until the first
 // change. The ending signals then also reset the terminal (see terminal_modes.h).
@@ -28,8 +30,8 @@ void DosTerminalCatchUp();
 // The terminal's content is no longer known (an outside program wrote on
 // it): the next picture is drawn in full.
 void DosTerminalRepaintInFull();
-// Shows the latest picture, resets attributes, shows the cursor where the
-// picture has it and stops presenting.
+// Shows the latest picture, resets attributes, shows the cursor at column 1
+// of the picture's last row, writes a line feed and stops presenting.
 void DosTerminalClose();
 bool DosTerminalActive();
 

@@ -10,5 +10,5 @@ void StopOnFileError(int dos_code, std::string_view what, std::string_view path)
   std::string line = "Runtime error " + std::to_string(dos_code) + ": " + std::string(what) + " " +
                      std::string(path) + " (" + DosErrorReason(dos_code) + ")";
   WriteDebugLine(line);
-  EndRun(dos_code);
+  EndRunWithMessage(dos_code, line);
 }

@@ -23,7 +23,7 @@ std::size_t ParagraphBytes(std::uint32_t size) { return ((size + 15u) / 16u) * 1
   std::string text = "\r\ndos_getmem: Can't allocate " + std::to_string(size) + " bytes.\r\n" +
                      "Largest available block is " + std::to_string(largest) + " bytes.";
   WriteConsoleFailureText(text);
-  EndRun(99);
+  EndRunWithMessage(99, text);
 }
 }  // namespace
 

@@ -94,7 +94,7 @@ void ShowProgress() {
 
 [[noreturn]] void Fail(std::string_view line) {
   WriteDebugLine(line);
-  EndRun(1);
+  EndRunWithMessage(1, line);
 }
 
 BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }

@@ -75,7 +75,7 @@ void ShowUsage() {
     if (CurrentConsoleMode == ConsoleMode::Plain) PlainErrorSink(std::string(line.Text) + "\n");
   }
   GotoXY(1, 22);
-  EndRun(1);
+  EndRunWithMessage(1, Lines[0].Text);
 }
 
 void ShowInformationPanel() {

@@ -170,8 +170,57 @@ TEST_F(Presenter, ResizeRedrawsInFullAndCloseGivesTheCursorBack) {
   Change(2, 1, "w");  // too soon after: left for the close
   Sent.clear();
   DosTerminalClose();
-  EXPECT_EQ(Sent, "\x1b[1;2H\x1b[0;37;44mw\x1b[6;5H\x1b[0m\x1b[?25h");
+  // The waiting change, then the cursor below the picture whatever the
+  // picture's cursor, and shown.
+  EXPECT_EQ(Sent, "\x1b[1;2H\x1b[0;37;44mw\x1b[0m\x1b[25;1H\x1b[?25h\r\n");
   EXPECT_FALSE(DosTerminalActive());
+}
+
+// Whatever the picture's cursor, the run ends with the cursor on the picture's
+// last row on this terminal and a line feed, so that the shell's prompt
+// starts below the picture.
+TEST_F(Presenter, CloseLeavesTheCursorBelowThePicture) {
+  struct Case {
+    int Rows;
+    int CursorColumn, CursorRow;
+    bool CursorVisible;
+    const char* Ending;
+  } cases[] = {
+      {25, 1, 22, true, "\x1b[0m\x1b[25;1H\x1b[?25h\r\n"},
+      {25, 40, 5, false, "\x1b[0m\x1b[25;1H\x1b[?25h\r\n"},
+      {24, 1, 25, true, "\x1b[0m\x1b[24;1H\x1b[?25h\r\n"},  // row 25 is not on this terminal
+      {24, 10, 12, true, "\x1b[0m\x1b[24;1H\x1b[?25h\r\n"},
+      {60, 1, 22, true, "\x1b[0m\x1b[25;1H\x1b[?25h\r\n"},  // rows to spare: no scrolling
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    DosTerminalClose();
+    DosTerminalOpenForTests(Source, 80, c.Rows, Sink);
+    Current = Blank();
+    Current.CursorColumn = c.CursorColumn;
+    Current.CursorRow = c.CursorRow;
+    Current.CursorVisible = c.CursorVisible;
+    DosTerminalPresentNow();
+    Sent.clear();
+    DosTerminalClose();
+    EXPECT_EQ(Sent, c.Ending);
+  }
+}
+
+// On 24 rows the picture's rows 1 to 24 are drawn and nothing of row 25,
+// which would scroll the terminal.
+TEST_F(Presenter, TwentyFourRowsShowAllButTheLastRow) {
+  DosTerminalClose();
+  DosTerminalOpenForTests(Source, 80, 24, Sink);
+  Current = Blank();
+  Put(Current, 1, 24, "row 24", 0x17);
+  Put(Current, 1, 25, "row 25", 0x17);
+  Sent.clear();
+  DosTerminalPresentNow();
+  EXPECT_NE(Sent.find("\x1b[24;1H"), std::string::npos);
+  EXPECT_NE(Sent.find("row 24"), std::string::npos);
+  EXPECT_EQ(Sent.find("\x1b[25;"), std::string::npos);
+  EXPECT_EQ(Sent.find("row 25"), std::string::npos);
 }
 
 // A long read with nothing else changing: the last change must not wait for

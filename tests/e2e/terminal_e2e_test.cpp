@@ -34,11 +34,13 @@ struct TerminalRun : ::testing::Test {
   }
   // Runs zt with args in the terminal; the shell notes the terminal modes
   // before and after, and the exit code, then idles so the picture stays.
-  void Start(const std::string& args, bool background = false) {
-    std::string run = background ? "./zt " + args + " < /dev/tty & echo $! > pid; wait $!" : "./zt " + args;
+  void Start(const std::string& args, bool background = false, int columns = 80, int rows = 25,
+             const std::string& environment = "") {
+    std::string zt = environment + " ./zt " + args;
+    std::string run = background ? zt + " < /dev/tty & echo $! > pid; wait $!" : zt;
     std::string command = "cd '" + Dir.string() + "' && stty -g > before; " + run +
                           "; echo $? > rc; stty -g > after; exec sleep 600";
-    ASSERT_TRUE(StartTmux(Session, command));
+    ASSERT_TRUE(StartTmux(Session, command, columns, rows));
   }
   int ExitCode() {
     EXPECT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "rc").empty(); }, 15000)) << "zt did not end";
@@ -49,9 +51,16 @@ struct TerminalRun : ::testing::Test {
     EXPECT_EQ(ReadTrimmed(Dir / "after"), ReadTrimmed(Dir / "before")) << "terminal modes not restored";
     EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "1") << "cursor left hidden";
   }
-  static void ExpectTitleScreen(const TmuxScreen& s) {
+  // rows: the picture's rows the terminal shows.
+  static void ExpectTitleScreen(const TmuxScreen& s, int rows = 25) {
     EXPECT_EQ(s.At(1, 1).Glyph, "\u2554");
-    EXPECT_EQ(s.At(80, 25).Glyph, "\u255D");
+    if (rows >= 25) {
+      EXPECT_EQ(s.At(80, 25).Glyph, "\u255D");
+    }
+    for (int row = 2; row <= 24 && row <= rows; ++row) {
+      EXPECT_EQ(s.At(1, row).Glyph, "\u2551") << row;
+      EXPECT_EQ(s.At(80, row).Glyph, "\u2551") << row;
+    }
     EXPECT_EQ(s.At(1, 1).Fg, 7);
     EXPECT_EQ(s.At(1, 1).Bg, 4);
     EXPECT_NE(s.Row(2).find("\u2551 ZT 1.01 (02-June-95) - Usenet articles to QWK converter."), std::string::npos)
@@ -68,7 +77,7 @@ TEST_F(TerminalRun, TitleScreenAndUsageText) {
   Start("");
   ASSERT_TRUE(WaitForTmuxText(Session, "Usage: ZT config_file in/out /index", 10000));
   EXPECT_EQ(ExitCode(), 1);
-  TmuxScreen s = CaptureTmux(Session);
+  TmuxScreen s = CaptureTmuxWithHistory(Session);
   ExpectTitleScreen(s);
   struct Line {
     int Row;
@@ -83,7 +92,9 @@ TEST_F(TerminalRun, TitleScreenAndUsageText) {
     EXPECT_EQ(s.At(3, l.Row).Bg, 4) << l.Row;
   }
   ExpectTerminalGivenBack();
-  EXPECT_EQ(TmuxFormat(Session, "#{cursor_x},#{cursor_y}"), "0,21");  // column 1, row 22
+  // Below the picture: the usage line on standard error, then the prompt's row.
+  EXPECT_EQ(s.Row(26), "Usage: ZT config_file in/out /index");
+  EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 27));
 }
 
 TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
@@ -104,15 +115,20 @@ TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
   EXPECT_EQ(TmuxFormat(Session, "#{cursor_flag}"), "0");  // hidden while the box waits
 
   ASSERT_TRUE(WaitUntilTmux(
-      Session, [](const TmuxScreen& t) { return !t.Contains("Unable to open CFG file: "); }, 10000, &s));
+      Session, [](const TmuxScreen& t) { return t.Row(20).find("Unable to open CFG file: ") == std::string::npos; }, 10000, &s));
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shown);
   EXPECT_GE(waited.count(), 4000);
   EXPECT_EQ(ExitCode(), 1);
-  s = CaptureTmux(Session);
+  s = CaptureTmuxWithHistory(Session);
   EXPECT_EQ(s.At(4, 17).Bg, 4);  // the blue screen is back under the box
   EXPECT_EQ(s.At(40, 20).Glyph, " ");
   ExpectTitleScreen(s);
   ExpectTerminalGivenBack();
+  // The message stays visible: on standard error, below the picture.
+  EXPECT_EQ(s.Row(26).rfind("Unable to open CFG file: ", 0), 0u) << s.Row(26);
+  EXPECT_NE(s.Row(26).find("missing.CFG"), std::string::npos) << s.Row(26);
+  EXPECT_EQ(s.At(1, 26).Bg, -1);  // in the terminal's own colours
+  EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 27));
 }
 
 TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
@@ -121,7 +137,7 @@ TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
   auto sent = std::chrono::steady_clock::now();
   SendKeysTmux(Session, {"Down"});
   ASSERT_TRUE(WaitUntilTmux(
-      Session, [](const TmuxScreen& t) { return !t.Contains("Unable to open CFG file: "); }, 3000));
+      Session, [](const TmuxScreen& t) { return t.Row(20).find("Unable to open CFG file: ") == std::string::npos; }, 3000));
   auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
   EXPECT_LT(waited.count(), 3000);
   EXPECT_EQ(ExitCode(), 1);
@@ -196,9 +212,69 @@ TEST_F(TerminalRun, ArchiverRunsInTheBrownBoxAndTheScreenComesBack) {
   EXPECT_FALSE(s.Contains("Exec: "));
   std::ofstream(Dir / "release") << "go";
   EXPECT_EQ(ExitCode(), 0);
-  s = CaptureTmux(Session);
+  s = CaptureTmuxWithHistory(Session);
   EXPECT_FALSE(s.Contains("zip line"));
   EXPECT_EQ(s.At(40, 14).Bg, 4);
   ExpectTitleScreen(s);
   ExpectTerminalGivenBack();
+}
+
+// Which terminals get the screen, how much of it they show, and where the
+// run leaves the failure line and the cursor. The usage text ends the run at
+// once, so each size costs one short run.
+TEST_F(TerminalRun, ScreenOnEveryTerminalSizeAndTheLinesBelowIt) {
+  struct Case {
+    int Columns, Rows;
+    const char* Environment;
+    int PictureRows;  // 0: plain mode
+  } cases[] = {
+      {80, 24, "", 24}, {80, 25, "", 25}, {100, 40, "", 25},
+      {79, 25, "", 0},  {80, 23, "", 0},  {80, 25, "TERM=dumb", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Columns) + "x" + std::to_string(c.Rows) + " " + c.Environment);
+    StopTmux(Session);
+    fs::remove(Dir / "rc");
+    fs::remove(Dir / "after");
+    Start("", false, c.Columns, c.Rows, c.Environment);
+    EXPECT_EQ(ExitCode(), 1);
+    ExpectTerminalGivenBack();
+    TmuxScreen s = CaptureTmuxWithHistory(Session);
+    if (c.PictureRows == 0) {
+      // Plain lines from the top, nothing drawn.
+      EXPECT_EQ(s.Row(1), "Usage: ZT config_file in/out /index");
+      EXPECT_EQ(s.Row(2), "Examples:");
+      EXPECT_FALSE(s.Contains("\u2554"));
+      EXPECT_FALSE(s.Contains("ZT 1.01"));
+      continue;
+    }
+    ExpectTitleScreen(s, c.PictureRows);
+    EXPECT_NE(s.Row(5).find("Usage: ZT config_file in/out /index"), std::string::npos) << s.Row(5);
+    // On 24 rows nothing of row 25 (the frame's bottom) is drawn.
+    EXPECT_EQ(s.Contains("\u255D"), c.PictureRows == 25);
+    EXPECT_EQ(s.Row(c.PictureRows + 1), "Usage: ZT config_file in/out /index");
+    EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, c.PictureRows + 2));
+  }
+}
+
+// The examples converted on the usual 80x24 terminal: the progress lines of
+// rows 23 and 24 show, nothing is written to standard error, and the prompt
+// lands on the row below the picture.
+TEST_F(TerminalRun, ExamplesOn80x24ShowTheProgressAndPutThePromptBelow) {
+  const fs::path examples = fs::path(ZT_SOURCE_DIR) / "examples";
+  for (const char* name : {"HOMEBBS.CFG", "HOMEBBS.LST"}) fs::copy_file(examples / name, Dir / name);
+  fs::copy(examples / "spool", Dir / "spool");
+  for (const char* d : {"work", "qwk"}) fs::create_directory(Dir / d);
+  std::ofstream(Dir / "qwkzip") << "#!/bin/sh\n: > \"$1\"\n";
+  fs::permissions(Dir / "qwkzip", fs::perms::owner_all);
+  Start("HOMEBBS /in /index", false, 80, 24);
+  EXPECT_EQ(ExitCode(), 0);
+  ExpectTerminalGivenBack();
+  TmuxScreen s = CaptureTmuxWithHistory(Session);
+  ExpectTitleScreen(s, 24);
+  EXPECT_NE(s.Row(23).find("Messages Processed: "), std::string::npos) << s.Row(23);
+  EXPECT_NE(s.Row(24).find("Indexing conference # "), std::string::npos) << s.Row(24);
+  EXPECT_EQ(s.Row(25), "");
+  EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 25));
+  EXPECT_TRUE(fs::exists(Dir / "qwk/HOMEBBS.QWK"));
 }

@@ -80,7 +80,9 @@ void ExpectHarmless(const HostileName& name) {
   EXPECT_EQ(ReadTrimmed(dir + "/rc"), "0");
   EXPECT_EQ(TmuxFormat(session, TerminalFlags), flags_before);
 
-  TmuxScreen screen = CaptureTmux(session);
+  // The run's last line feed scrolled the picture up: its rows counted from
+  // the first one the terminal showed.
+  TmuxScreen screen = CaptureTmuxWithHistory(session);
   // Row 23: " Messages Processed: 1 -> " from column 2, then the name.
   EXPECT_EQ(screen.Row(23).find("Messages Processed: 1 -> " + name.Bytes.substr(0, 1)), screen.Row(23).find("\u2551") + 4) << screen.Row(23);
   const TmuxCell line_pen = screen.At(3, 23);

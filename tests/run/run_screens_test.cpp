@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "run/run_screens.h"
@@ -75,6 +76,8 @@ TEST(RunScreens, UsageOverTheInitialScreen) {
   EXPECT_EQ(ScreenChars(2, 8, 78), std::string(78, ' '));
   EXPECT_EQ(CursorColumn, 1);
   EXPECT_EQ(CursorRow, 22);
+  // What a terminal run repeats on standard error: the usage line itself.
+  EXPECT_EQ(RunEndMessage, "Usage: ZT config_file in/out /index");
 }
 
 TEST(RunScreens, InformationPanelAndNoticeBox) {

@@ -42,6 +42,7 @@ void ResetRunState() {
   ResetConfig();
   ResetRunValues();
   ResetConferences();
+  RunEndMessage.clear();
   DosClearFaults();
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -147,6 +148,19 @@ TmuxScreen CaptureTmux(const TmuxSession& s) {
   std::string out;
   RunAndCapture(TmuxArgs(s, {"capture-pane", "-p", "-e"}), &out);
   return ParseCapture(out);
+}
+
+TmuxScreen CaptureTmuxWithHistory(const TmuxSession& s) {
+  std::string out;
+  RunAndCapture(TmuxArgs(s, {"capture-pane", "-p", "-e", "-S", "-"}), &out);
+  return ParseCapture(out);
+}
+
+std::pair<int, int> TmuxCursorWithHistory(const TmuxSession& s) {
+  std::string at = TmuxFormat(s, "#{cursor_x} #{cursor_y} #{history_size}");
+  int x = -1, y = -1, history = -1;
+  if (std::sscanf(at.c_str(), "%d %d %d", &x, &y, &history) != 3) return {-1, -1};
+  return {x + 1, history + y + 1};
 }
 
 void SendKeysTmux(const TmuxSession& s, const std::vector<std::string>& keys) {

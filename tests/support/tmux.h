@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TmuxCell {
@@ -38,6 +39,11 @@ bool TmuxAvailable();
 // Starts `sh -c shell_command` in a detached session of columns x rows.
 bool StartTmux(TmuxSession& session, const std::string& shell_command, int columns = 80, int rows = 25);
 TmuxScreen CaptureTmux(const TmuxSession& session);
+// The rows scrolled off the top first, then the visible ones: row 1 is the
+// first row the session ever showed, wherever later line feeds moved it.
+TmuxScreen CaptureTmuxWithHistory(const TmuxSession& session);
+// The cursor in the rows of CaptureTmuxWithHistory: column and row from 1.
+std::pair<int, int> TmuxCursorWithHistory(const TmuxSession& session);
 // tmux key names or literal text, as send-keys takes them.
 void SendKeysTmux(const TmuxSession& session, const std::vector<std::string>& keys);
 // A format of tmux's display-message, such as "#{cursor_flag}".
