@@ -60,7 +60,9 @@ void ClassifyHeaderLine(std::string_view line) {
   }
   switch (line[0]) {  // the first letter of every keyword below
     case 'F':
-      if (StartsWith(line, "From:") && line.find('@') != std::string_view::npos) f.From = Trim(Rest(line, "From:", 249));
+      // With or without "@": a bang path or a bare name is a sender too, and
+      // passing it over would run the article into the next one.
+      if (StartsWith(line, "From:")) f.From = Trim(Rest(line, "From:", 249));
       return;
     case 'S':
       if (StartsWith(line, "Subject:")) f.Subject = Trim(Rest(line, "Subject:", 246));

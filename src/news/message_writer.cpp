@@ -70,7 +70,7 @@ void BeginMessage() {
   WriteBodyLine({});
 
   MessageHeaderValues& v = HeaderValues;
-  v.FromName = DisplayName(f.From);
+  v.FromName = SenderName(f.From);
   if (f.To.Empty()) v.ToName = "ALL";
   else v.ToName = DisplayName(f.To);
   v.Subject = f.Subject;

@@ -1,6 +1,7 @@
 #include "news/name_date.h"
 
 #include "base/text.h"
+#include "news/internet_date.h"
 
 const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -43,6 +44,15 @@ BoundedText<255> DisplayName(std::string_view address) {
   return s;
 }
 
+BoundedText<255> SenderName(std::string_view address) {
+  BoundedText<255> name = DisplayName(address);
+  if (!name.Empty()) return name;
+  // "a@b ()", "a@b (" and "a@b (x" name nobody: the address stands in.
+  std::string_view s = Trim(address);
+  std::size_t p = s.find(" (");
+  return p == std::string_view::npos ? name : BoundedText<255>(Trim(s.substr(0, p)));
+}
+
 BoundedText<255> NextToken() {
   std::string_view source = TokenSource.View();
   BoundedText<255> token = TakeToken(source);
@@ -50,16 +60,10 @@ BoundedText<255> NextToken() {
   return token;
 }
 
-DateAndTime ConvertDate(std::string_view value) {
-  BoundedText<255> upper;
-  if (value.size() <= BoundedText<255>::Capacity) {
-    char letters[BoundedText<255>::Capacity];  // no text built for the common case
-    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
-    upper = Trim(std::string_view(letters, value.size()));
-  } else {
-    upper = Trim(UpperCase(value));
-  }
-  std::string_view s = upper.View();
+namespace {
+// The first reading: fixed positions of "MM-DD-YY HH:MM", or the first four
+// tokens of "DD Mon YYYY HH:MM:SS ...".
+DateAndTime ReadDateFields(std::string_view s) {
   if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
 
   BoundedText<10> month_name;
@@ -112,4 +116,21 @@ DateAndTime ConvertDate(std::string_view value) {
   result.Date += year.View();
   result.Time = time;
   return result;
+}
+}  // namespace
+
+DateAndTime ConvertDate(std::string_view value) {
+  BoundedText<255> upper;
+  if (value.size() <= BoundedText<255>::Capacity) {
+    char letters[BoundedText<255>::Capacity];  // no text built for the common case
+    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
+    upper = Trim(std::string_view(letters, value.size()));
+  } else {
+    upper = Trim(UpperCase(value));
+  }
+  DateAndTime when = ReadDateFields(upper.View());
+  // A date the reader could not show ("00-TUESD" for a full weekday name)
+  // is read again as mailers write dates; a valid first reading stands.
+  if (!ShowsValidDate(when)) ReadInternetDate(upper.View(), when);
+  return when;
 }

@@ -16,6 +16,9 @@ extern const std::string_view MonthString;
 extern BoundedText<255> TokenSource;
 
 BoundedText<255> DisplayName(std::string_view address);
+// The display name of a "From:" value; where its comment leaves no name,
+// the trimmed address before the comment.
+BoundedText<255> SenderName(std::string_view address);
 
 struct DateAndTime {
   BoundedText<30> Date;  // "MM-DD-YY"

@@ -1,6 +1,7 @@
-// ConvertDate and DisplayName on arbitrary values: the display name is a
-// piece of the address, the date begins with a month number 00 to 12, and
-// the digit and number conversions agree with each other.
+// ConvertDate, DisplayName and SenderName on arbitrary values: each name is
+// a piece of the address, the second reading of a date gives only dates it
+// would accept, the date begins with a month number 00 to 12, and the digit
+// and number conversions agree with each other.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/text.h"
 #include "fuzz_support.h"
+#include "news/internet_date.h"
 #include "news/name_date.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,6 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   BoundedText<255> name = DisplayName(value);
   if (Trim(value).find(name.View()) == std::string_view::npos) FuzzFinding("the display name is not in the address");
+
+  BoundedText<255> sender = SenderName(value);
+  if (!name.Empty() && sender.View() != name.View()) FuzzFinding("the sender's name differs from a non-empty display name");
+  if (Trim(value).find(sender.View()) == std::string_view::npos) FuzzFinding("the sender's name is not in the address");
+
+  DateAndTime read_again{"unchanged", "x"};
+  bool read = ReadInternetDate(UpperCase(Trim(value)), read_again);
+  if (read && !ShowsValidDate(read_again)) FuzzFinding("the second reading gave a date it would read again");
+  if (!read && read_again.Date.View() != "unchanged") FuzzFinding("a failed second reading changed its result");
 
   DateAndTime when = ConvertDate(value);
   std::string_view date = when.Date.View();

@@ -48,7 +48,13 @@ TEST_F(FieldsTest, EachKeywordFillsItsFieldTrimmed) {
     std::string value;
   } cases[] = {
       {"From: jd@host.edu (John)", "From", "jd@host.edu (John)"},
-      {"From: John Doe", "", ""},  // no "@"
+      // Captured with or without "@": a bare name, a bang path, an empty comment.
+      {"From: John Doe", "From", "John Doe"},
+      {"From: raptor!rlove (Robert B. Love )", "From", "raptor!rlove (Robert B. Love )"},
+      {"From:  ()", "From", "()"},
+      {"From:", "", ""},
+      {"From: \t ", "", ""},
+      {"from: John Doe", "", ""},
       {"Subject:\tHello", "Subject", "Hello"},
       {"Subject:", "", ""},
       {"References: <a@b>  ", "ReferencesLine", "References: <a@b>  "},
@@ -67,8 +73,8 @@ TEST_F(FieldsTest, EachKeywordFillsItsFieldTrimmed) {
       {"Date:\r x", "Date", "\r x"},  // only blanks and tabs are trimmed
       {"From: @", "From", "@"},
       {"From:@", "From", "@"},
-      // "From:" without "@" falls through to no other row.
-      {"From: To: x", "", ""},
+      // "From:" decides; the rest is its value, not another keyword.
+      {"From: To: x", "From", "To: x"},
   };
   for (const Case& c : cases) {
     ClearArticleFields();
@@ -137,7 +143,9 @@ TEST_F(FieldsTest, EmptyLineEndsHeaderOnlyAfterFromAndDate) {
       {{"From: a@b", "Date:   ", ""}, false},
       {{"From: a@b", "Date: x", " "}, false},
       {{"From: a@b", "Date: x", "\r"}, false},
-      {{"From: John", "Date: x", ""}, false},
+      {{"From: John", "Date: x", ""}, true},
+      {{"From: a!b", "Date: x", ""}, true},
+      {{"From:", "Date: x", ""}, false},
       {{"From: a@b", "Date: x"}, false},
   };
   for (const Case& c : cases) {

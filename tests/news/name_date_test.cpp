@@ -28,6 +28,32 @@ TEST(DisplayName, TakesTheNameOutOfTheAddressForms) {
   for (const Case& c : cases) EXPECT_EQ(DisplayName(c.address).View(), c.name) << c.address;
 }
 
+// The sender's name: as the display name, except that a comment which
+// leaves no name gives the address before it, trimmed.
+TEST(SenderName, StandsInTheAddressForAnEmptyComment) {
+  struct Case {
+    const char* address;
+    const char* name;
+  } cases[] = {
+      {"jd@host.edu ()", "jd@host.edu"},
+      {"jd@host.edu (", "jd@host.edu"},
+      {"jd@host.edu (x", "jd@host.edu"},
+      {"  jd@host.edu \t ()\t", "jd@host.edu"},
+      {"John Doe <jd@host.edu> ()", "John Doe <jd@host.edu>"},
+      {"a (b) ()", "b) ("},
+      // A name is left: it stands, even a blank one.
+      {"jd@host.edu (J)", "J"},
+      {"jd@host.edu ( )", " "},
+      {"jd@host.edu (John Doe)", "John Doe"},
+      {"\"John Doe\" <jd@host.edu>", "\"John Doe\""},
+      // No comment form: the empty value and "()" stay as they are.
+      {"()", "()"},
+      {"", ""},
+      {"jd@host.edu", "jd@host.edu"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SenderName(c.address).View(), c.name) << c.address;
+}
+
 TEST(ConvertDate, GivesQwkDateAndTime) {
   struct Case {
     const char* value;
@@ -41,7 +67,9 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
       {"00-05-95 12:34", "00-05-95", "12:34"},
       // Weekday without comma: the weekday is taken for the day.
       {"Tue 6 Jun 1995", "00-TUE-JUN", "1995"},
-      {"6 June 1995 10:00", "00-06-95", "10:00"},
+      // A month in full is not in the month string; read again, it is June.
+      {"6 June 1995 10:00", "06-06-95", "10:00"},
+      {"6 June 1995", "00-06-95", ""},
       {"16 UN 1995 10:00", "06-16-95", "10:00"},
       {"16 an 1995 10:00", "01-16-95", "10:00"},
       // A blank as fifth character drops the first five, weekday or not.
@@ -60,6 +88,69 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
       {"123456789012 Jun 95 10:00", "06-1234567890-95", "10:00"},
       // Each token is trimmed before it is cut to its width.
       {"12 \t\t\t\t\t\t\t\t\t\tJun \t\t\t\t\t\t\t\t\t\t1995 10:00", "06-12-95", "10:00"},
+  };
+  for (const Case& c : cases) {
+    DateAndTime r = ConvertDate(c.value);
+    EXPECT_EQ(r.Date.View(), c.date) << c.value;
+    EXPECT_EQ(r.Time.View(), c.time) << c.value;
+  }
+}
+
+// Where the first reading gives no valid date, the value is read again as
+// mailers write it; where that fails too, the first reading stands.
+TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
+  struct Case {
+    const char* value;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"Tuesday, 20 Apr 1993 19:32:03 MST", "04-20-93", "19:32"},
+      {"Thursday 22 Apr 1993 12:37", "04-22-93", "12:37"},
+      {"Tue Apr 20 10:00:00 1993", "04-20-93", "10:00"},
+      {"Apr 20 10:00 93", "04-20-93", "10:00"},
+      {"Tue, Apr 20 9:05:00 1993 EDT", "04-20-93", "09:05"},
+      {"tue 6 june 1995 23:59", "06-06-95", "23:59"},
+      {"6 SEPTEMBER 2001 0:00", "09-06-01", "00:00"},
+      {"Mon,\t5\tapr 93  0:00:60", "04-05-93", "00:00"},
+      {"Wed 31 Dec 1969 10:00 +0100 (extra words)", "12-31-69", "10:00"},
+      {"1 Jan 93 1:02", "01-01-93", "01:02"},
+      // The second reading fails: the first reading's text stands.
+      {"Tue 32 Jun 1995 10:00", "00-TUE-JUN", "1995"},
+      {"Tue 0 Jun 1995 10:00", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 1995 24:00", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 1995 10:60", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 1995 10:5", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 1995 100:00", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 1995 10:00:0", "00-TUE-JUN", "1995"},
+      {"Tue 6 Jun 995 10:00", "00-TUE-JUN", "995"},
+      {"Tue 6 Jun 1995", "00-TUE-JUN", "1995"},
+      {"Tue 6 Juni 1995 10:00", "00-TUE-NI", "1995"},
+      {"Tue 006 Jun 1995 10:00", "00-TUE-JUN", "1995"},
+      {"Tue1, 6 Jun 1995 10:00", "00-TUE1-JUN", "1995"},
+      {"Tue, 20-Apr-93 10:00", "00-20-APR-93-", ""},
+      {"1 Jan 93 1:2", "01-01-93", "01:2"},
+      {"Apr 20 1993 10:00", "00-APR-93", "10:00"},
+  };
+  for (const Case& c : cases) {
+    DateAndTime r = ConvertDate(c.value);
+    EXPECT_EQ(r.Date.View(), c.date) << c.value;
+    EXPECT_EQ(r.Time.View(), c.time) << c.value;
+  }
+}
+
+// A valid first reading is never read again, even where the second would
+// read otherwise: only the header's 8 and 5 characters are judged.
+TEST(ConvertDate, ValidFirstReadingStands) {
+  struct Case {
+    const char* value;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"Tue, 6 Jun 1995 14:05:33 GMT", "06-06-95", "14:05:33"},
+      {"06-05-95 12:34:56", "06-05-95", "12:34"},
+      {"6 Jun 11995 10:00", "06-06-11995", "10:00"},
+      {"12-31-99 23:59", "12-31-99", "23:59"},
+      {"01-01-00 00:00", "01-01-00", "00:00"},
   };
   for (const Case& c : cases) {
     DateAndTime r = ConvertDate(c.value);

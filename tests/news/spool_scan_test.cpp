@@ -109,16 +109,32 @@ TEST_F(SpoolScanTest, ArticlesAreCutByLinesCountSeparatorAndEndOfFile) {
   }
 }
 
-TEST_F(SpoolScanTest, FromWithoutAtMergesArticlesUnderTheLaterHeader) {
+// A sender without "@" (a bare name, a bang path) still ends the header, so
+// its article is not run into the next one under mixed headers.
+TEST_F(SpoolScanTest, FromWithoutAtKeepsEachArticleWhole) {
   std::string spool = Article({"From: John Doe", "Date: 1 Jan 93 10:00", "Subject: first"}, {"b1"}) +
-                      Article({"From: x@y (X)", "Subject: second", "Date: 2 Feb 93 11:00"}, {"c1"});
+                      Article({"From: raptor!rlove (Robert B. Love )", "Subject: second", "Date: 2 Feb 93 11:00"},
+                              {"c1"}) +
+                      Article({"From: x@y (X)", "Subject: third", "Date: 3 Mar 93 12:00"}, {"d1"});
   ConvertedSpool run({{"a", spool}});
   std::vector<ParsedMessage> m = Parse(run);
-  ASSERT_EQ(m.size(), 1u);
-  EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"c1"}));
-  EXPECT_EQ(Field(m[0].Header, SubjectOffset, 25), "second" + std::string(19, ' '));
-  EXPECT_EQ(Field(m[0].Header, DateOffset, 8), "02-02-93");
-  EXPECT_EQ(Field(m[0].Header, MsgNumberOffset, 7), "1      ");
+  ASSERT_EQ(m.size(), 3u);
+  struct Expected {
+    std::vector<std::string> body;
+    std::string from, subject, date, number;
+  } expected[] = {
+      {{"b1"}, "John Doe", "first", "01-01-93", "1"},
+      {{"c1"}, "Robert B. Love ", "second", "02-02-93", "2"},
+      {{"d1"}, "X", "third", "03-03-93", "3"},
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    const Expected& e = expected[i];
+    EXPECT_EQ(BodyText(m[i]), e.body) << i;
+    EXPECT_EQ(Field(m[i].Header, FromNameOffset, 25), e.from + std::string(25 - e.from.size(), ' ')) << i;
+    EXPECT_EQ(Field(m[i].Header, SubjectOffset, 25), e.subject + std::string(25 - e.subject.size(), ' ')) << i;
+    EXPECT_EQ(Field(m[i].Header, DateOffset, 8), e.date) << i;
+    EXPECT_EQ(Field(m[i].Header, MsgNumberOffset, 7), e.number + std::string(7 - e.number.size(), ' ')) << i;
+  }
 }
 
 TEST_F(SpoolScanTest, EmptyFileAndUnreadableFileAndMessageNumbers) {

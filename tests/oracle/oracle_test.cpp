@@ -182,6 +182,70 @@ SpoolFixture NamesAndDates() {
   return {"NamesAndDates", {{"mbox", mbox}}, ""};
 }
 
+// Senders without "@", comments that leave no name, and dates that the
+// first reading cannot show, read again or left standing.
+SpoolFixture KeptWhole() {
+  const std::vector<std::string> froms = {"raptor!rlove (Robert B. Love )",
+                                          "h01sav.dsyibm.desy.de (Michael M. Savitski)",
+                                          " ()",
+                                          "  (Steve Tomassi)",
+                                          "Nobody Here",
+                                          "a@b ()",
+                                          "a@b (",
+                                          "a@b (x",
+                                          "a@b \t (",
+                                          "a@b (y) ()",
+                                          "\"Name\" <a@b> ()",
+                                          "a@b ( )",
+                                          "x",
+                                          "uucp!host!user"};
+  const std::vector<std::string> dates = {"Tuesday, 20 Apr 1993 19:32:03 MST",
+                                          "Saturday 17 Apr 1993 13:54",
+                                          "Tue Apr 20 10:00:00 1993",
+                                          "Apr 20 9:05 93",
+                                          "tue, apr 20 10:00 1993 edt",
+                                          "Thursday, 22 April 1993 12:37:44 EDT",
+                                          "6 JUNE 1995 23:59",
+                                          "6 September 95 0:00:00",
+                                          "Friday, 32 Apr 1993 08:00",
+                                          "Friday, 0 Apr 1993 08:00",
+                                          "Friday, 16 Apr 1993 24:00",
+                                          "Friday, 16 Apr 1993 08:60",
+                                          "Friday, 16 Apr 993 08:00",
+                                          "Friday, 16 Apr 19931 08:00",
+                                          "Friday, 16 Apri 1993 08:00",
+                                          "Friday, 16 Apr 1993",
+                                          "Friday, 16 Apr 1993 8:0",
+                                          "Friday, 16 Apr 1993 08:00:0",
+                                          "Friday, 16-Apr-93 08:00",
+                                          "Fri1, 16 Apr 1993 08:00",
+                                          "Apr 20 1993 10:00",
+                                          "Tue Apr 20 10:00:00 EDT 1993",
+                                          "Monday,\t5\tApr  93   1:02:03",
+                                          "13-05-95 12:34",
+                                          "12-32-95 12:34",
+                                          "12-31-95 24:00",
+                                          "12-31-95 23:59",
+                                          "00-00-00 00:00",
+                                          "1 Jan 93 1:2",
+                                          "Tue, 6 Jun 1995 14:05:33 GMT",
+                                          ",, 20 Apr 1993 10:00",
+                                          "Tue,, 20 Apr 1993 10:00"};
+  std::string mbox;
+  std::size_t n = std::max(froms.size(), dates.size()) * 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string headers = "From: " + froms[i % froms.size()] + "\nDate: " + dates[i % dates.size()] + "\n";
+    if (i % 3 == 1) headers += "To: " + froms[(i + 5) % froms.size()] + "\n";
+    headers += "Subject: kept " + std::to_string(i) + "\n";
+    mbox += Article(headers, "body " + std::to_string(i) + "\n");
+  }
+  // A "From:" line with no value is still not a sender: the header reads on
+  // into the next article, as before.
+  mbox += Article("From:\nDate: 1 Jan 93\nSubject: no sender\n", "lost body\n") +
+          Article("From: later@example.org\nSubject: later\n", "later body\n");
+  return {"KeptWhole", {{"mbox", mbox}}, ""};
+}
+
 // The newsgroup choice against the list, conference numbers, the cancel
 // rule and the personal index.
 SpoolFixture Newsgroups() {
@@ -660,7 +724,8 @@ SpoolFixture Corpus(const char* name, std::vector<std::string> arguments, std::s
 }
 
 std::vector<SpoolFixture> Fixtures() {
-  std::vector<SpoolFixture> all = {LineReader(),       HeaderAndBody(),      NamesAndDates(),  Newsgroups(),
+  std::vector<SpoolFixture> all = {LineReader(),       HeaderAndBody(),      NamesAndDates(),  KeptWhole(),
+                                   Newsgroups(),
                                    ManyConferences(),  NoMessage(),          BlockSizes(),     BodyRules(),
                                    LineEnds(),         HeaderWidths(),       PersonalIndex(),  CounterWrap(),
                                    Jumble(),           ContinuedPacket(),    OddSizedPacket(), BadBlockCounts(),

@@ -147,6 +147,16 @@ def display_name(address):
     return s
 
 
+def sender_name(address):
+    """The display name of a From: value; where the comment form leaves no
+    name ("a@b ()", "a@b (", "a@b (x"), the address before " (", trimmed."""
+    name = display_name(address)
+    s = trim(address)
+    if not name and b" (" in s:
+        return trim(s[:s.find(b" (")])
+    return name
+
+
 class Tokens:
     def __init__(self, source):
         self.source = source[:255]
@@ -161,8 +171,73 @@ class Tokens:
         return s[:m.start()]
 
 
+MONTH_WORDS = [b"JANUARY", b"FEBRUARY", b"MARCH", b"APRIL", b"MAY", b"JUNE", b"JULY",
+               b"AUGUST", b"SEPTEMBER", b"OCTOBER", b"NOVEMBER", b"DECEMBER"]
+SHOWN_DATE = re.compile(rb"(\d\d)-(\d\d)-\d\d")
+SHOWN_TIME = re.compile(rb"(\d\d):(\d\d)")
+
+
+def shows_valid_date(date_text, time_text):
+    """Whether the 8 date and 5 time characters of the header make a date:
+    MM 01-12, DD 01-31, YY two digits; HH 00-23, MM 00-59."""
+    d = SHOWN_DATE.fullmatch(date_text[:8])
+    t = SHOWN_TIME.fullmatch(time_text[:5])
+    return bool(d and t and 1 <= int(d.group(1)) <= 12 and 1 <= int(d.group(2)) <= 31
+                and int(t.group(1)) <= 23 and int(t.group(2)) <= 59)
+
+
+def month_of(word):
+    for number, (short, whole) in enumerate(zip(MONTH_NAMES, MONTH_WORDS), 1):
+        if word in (short, whole):
+            return number
+    return 0
+
+
+def internet_date(s):
+    """The second reading of an upper-cased, trimmed Date: value, or None:
+    [weekday[,]] day month year time [anything], or the asctime order
+    [weekday[,]] month day time year [anything]."""
+    words = [w for w in re.split(rb"[ \t]+", s) if w]
+
+    def day_of(w):
+        return int(w) if re.fullmatch(rb"\d{1,2}", w) and 1 <= int(w) <= 31 else 0
+
+    def year_of(w):
+        return w[-2:] if re.fullmatch(rb"\d\d|\d{4}", w) else None
+
+    def time_of(w):
+        m = re.fullmatch(rb"(\d{1,2}):(\d\d)(?::\d\d)?", w)
+        if not m or int(m.group(1)) > 23 or int(m.group(2)) > 59:
+            return None
+        return b"%02d:%s" % (int(m.group(1)), m.group(2))
+
+    starts = [0]
+    if words and re.fullmatch(rb"[A-Z]+,?", words[0]):
+        starts.append(1)
+    for start in starts:
+        w = words[start:start + 4]
+        if len(w) < 4:
+            continue
+        for day, month, year, time in ((w[0], w[1], w[2], w[3]), (w[1], w[0], w[3], w[2])):
+            d, m, y, t = day_of(day), month_of(month), year_of(year), time_of(time)
+            if d and m and y is not None and t is not None:
+                return b"%02d-%02d-%s" % (m, d, y), t
+    return None
+
+
 def convert_date(value):
-    """The date text and the time text of a Date: value."""
+    """The date text and the time text of a Date: value: the first reading,
+    and where the header would show no valid date, the second reading when
+    it gives one."""
+    date_text, time_text = first_date_reading(value)
+    if not shows_valid_date(date_text, time_text):
+        second = internet_date(trim(upper(value[:255])))
+        if second is not None:
+            return second
+    return date_text, time_text
+
+
+def first_date_reading(value):
     s = trim(upper(value[:255]))
     if s[4:5] == b" ":
         s = s[5:]
@@ -293,7 +368,7 @@ def classify_header_line(fields, line, table):
     def rest(keyword, width):
         return line[len(keyword):][:width]
 
-    if line.startswith(b"From:") and b"@" in line:
+    if line.startswith(b"From:"):
         fields.From = rest(b"From:", 249)
     elif line.startswith(b"Subject:"):
         fields.Subject = rest(b"Subject:", 246)
@@ -388,7 +463,7 @@ class MessageWriter:
             if value:
                 self.write_body_line(line[:255])
         self.write_body_line(b"")
-        self.from_name = display_name(fields.From)[:25]
+        self.from_name = sender_name(fields.From)[:25]
         self.to_name = b"ALL" if not fields.To else display_name(fields.To)[:25]
         self.subject = fields.Subject[:25]
         if not fields.Newsgroup:
@@ -679,14 +754,44 @@ def self_check():
                               (b"6 JUNE 1995", b"00-06-95", b""),
                               (b"16 UN 1995 1:02", b"06-16-95", b"01:02"),
                               (b"6 UN 1995 1:02", b"00-1995-", b""),
-                              (b"6 Jun 12345 10:00", b"06-06-12345", b"10:00")):
+                              (b"6 Jun 12345 10:00", b"06-06-12345", b"10:00"),
+                              # the first reading gives no valid date: read again
+                              (b"Tuesday, 20 Apr 1993 10:00:00 GMT", b"04-20-93", b"10:00"),
+                              (b"Tue Apr 20 10:00:00 1993", b"04-20-93", b"10:00"),
+                              (b"Apr 20 9:05 1993", b"04-20-93", b"09:05"),
+                              (b"tue 6 june 1995 23:59", b"06-06-95", b"23:59"),
+                              (b"6 JUNE 1995 10:00 EST", b"06-06-95", b"10:00"),
+                              (b"Mon,\t5 apr 93 0:00:60", b"04-05-93", b"00:00"),
+                              # and the second reading fails: the first stands
+                              (b"Tue 32 Jun 1995 10:00", b"00-TUE-JUN", b"1995"),
+                              (b"Tue 6 Jun 1995 24:00", b"00-TUE-JUN", b"1995"),
+                              (b"Tue 6 Jun 1995 10:60", b"00-TUE-JUN", b"1995"),
+                              (b"Tue 6 Jun 995 10:00", b"00-TUE-JUN", b"995"),
+                              (b"Tue 6 Jun 1995", b"00-TUE-JUN", b"1995"),
+                              (b"Tue 6 Juni 1995 10:00", b"00-TUE-NI", b"1995"),
+                              (b"Tue 0 Jun 1995 10:00", b"00-TUE-JUN", b"1995")):
         expect("convert_date(%r)" % value, convert_date(value), (date, time))
+    for date, time, valid in ((b"12-31-99", b"23:59", True), (b"01-01-00", b"00:00", True),
+                              (b"06-06-12345", b"14:05:33", True), (b"00-06-95", b"10:00", False),
+                              (b"13-06-95", b"10:00", False), (b"06-00-95", b"10:00", False),
+                              (b"06-32-95", b"10:00", False), (b"06-06-9", b"10:00", False),
+                              (b"06-06-95", b"24:00", False), (b"06-06-95", b"10:60", False),
+                              (b"06-06-95", b"", False), (b"06-06-95", b"9:05", False)):
+        expect("shows_valid_date(%r, %r)" % (date, time), shows_valid_date(date, time), valid)
     for address, name in ((b"jane@example.org (Jane Poster)", b"Jane Poster"),
                           (b'"Jane Poster" <jane@example.org>', b'"Jane Poster"'),
                           (b"jane@example.org", b"jane@example.org"),
                           (b"Jane (JP) Poster <jane@example.org>", b"JP) Poster <jane@example.org"),
-                          (b"jane@example.org (Jane) x", b"Jane) ")):
+                          (b"jane@example.org (Jane) x", b"Jane) "),
+                          (b"jane@example.org ()", b"")):
         expect("display_name(%r)" % address, display_name(address), name)
+    for address, name in ((b"jane@example.org ()", b"jane@example.org"),
+                          (b"jane@example.org (", b"jane@example.org"),
+                          (b"jane@example.org \t (x", b"jane@example.org"),
+                          (b"Jane Poster", b"Jane Poster"),
+                          (b"()", b"()"),
+                          (b"jane@example.org (J)", b"J")):
+        expect("sender_name(%r)" % address, sender_name(address), name)
     for text, value in ((b"12 lines", 12), (b"1,2", 12), (b"none", 0), (b"9" * 11, 0),
                         (b"  12  ", 12), (b"1a2", 12), (b"2147483647", 2147483647),
                         (b"2147483648", 0), (b"x" * 128 + b"5", 0)):

@@ -17,6 +17,11 @@
 //    followed by an empty line and the 300-character line arrives as 255 and
 //    45; its newsgroup ",misc.test" gives conference 0; message 3 stops after
 //    its one line ("Lines: 1") and has To "ALL" for an empty "To:".
+//  kept: four articles that stay whole: a bang-path sender without "@"
+//    (From "Robert B. Love " at 174), an empty comment giving the address,
+//    dates read again ("Tuesday, 20 Apr 1993 ..." as "04-20-93" at 136,
+//    asctime order, "June" in full) and one whose second reading fails and
+//    keeps "00-SUNDA" and "1993 ".
 namespace {
 void ExpectSameApartFromFreeText(const std::string& expected, const std::string& actual) {
   ASSERT_GE(actual.size(), 128u);
@@ -36,7 +41,7 @@ void ExpectSameApartFromFreeText(const std::string& expected, const std::string&
 }  // namespace
 
 TEST(GoldenMessages, FixturesGiveTheExpectedBytes) {
-  for (const char* fixture : {"basic", "edge"}) {
+  for (const char* fixture : {"basic", "edge", "kept"}) {
     ResetConversionState();
     ScratchDir scratch;
     std::string work = scratch.Path;

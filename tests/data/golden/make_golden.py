@@ -57,6 +57,28 @@ edge = HEADER_BLOCK + message(
      b"only line"],
     2)
 
+# Senders and dates the first rules lose: a "From:" without "@" ends its
+# header like any other; a comment that leaves no name gives the address; a
+# date the first reading cannot show is read again, and stands when the
+# second reading fails too (day 32).
+kept = HEADER_BLOCK + message(
+    b"1", b"04-20-93", b"19:32", b"ALL", b"Robert B. Love ", b"Bang path sender", 1,
+    [b"Date: Tuesday, 20 Apr 1993 19:32:03 MST", b"Newsgroups: sci.space",
+     b"From: raptor!rlove (Robert B. Love )", b"Subject: Bang path sender", b"", b"Body one."],
+    3) + message(
+    b"2", b"04-20-93", b"10:00", b"ALL", b"stephen@orchid.UCSC.EDU", b"Empty comment", 1,
+    [b"Date: Tue Apr 20 10:00:00 1993", b"Newsgroups: sci.space", b"From: stephen@orchid.UCSC.EDU ()",
+     b"Subject: Empty comment", b"", b"Body two."],
+    2) + message(
+    b"3", b"00-SUNDA", b"1993 ", b"ALL", b"a@b", b"Bad day", 0,
+    [b"Date: Sunday, 32 Apr 1993 10:00", b"From: a@b (", b"Subject: Bad day", b"", b"Body three."],
+    2) + message(
+    b"4", b"06-06-95", b"09:05", b"ALL", b"Nobody Here", b"", 0,
+    [b"Date: 6 June 1995 9:05 EST", b"From: Nobody Here", b"", b"Body four."],
+    2)
+
+with open("kept.MESSAGES.DAT", "wb") as f:
+    f.write(kept)
 with open("basic.MESSAGES.DAT", "wb") as f:
     f.write(basic)
 with open("edge.MESSAGES.DAT", "wb") as f:
