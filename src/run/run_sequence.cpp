@@ -19,6 +19,17 @@
 #include "run/run_screens.h"
 #include "setup/run_values.h"
 
+namespace {
+std::string JoinedPlaces(const std::vector<std::string>& places) {
+  std::string text;
+  for (const std::string& place : places) {
+    if (!text.empty()) text += ", ";
+    text += place;
+  }
+  return text;
+}
+}  // namespace
+
 void StartUp() {
   ReadRetryCount();
   StartConsole();
@@ -33,7 +44,9 @@ void RunSequence() {
   bool convert = Contains(Direction, "/IN");
   bool reverse = Contains(Direction, "/OUT");
   if (!convert && !reverse) ShowUsage();
-  ConfigPath = ConfigPathFor(DosProgramPath(), arguments[0]);
+  ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
+  ConfigPath = config.Path;
+  if (!config.Found) ConfigPlaces = JoinedPlaces(config.Places);
   CommandTail = UpperCase(tail);
   IndexWanted = Contains(CommandTail, "/INDEX");
   ReadConfig();

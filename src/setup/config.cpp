@@ -21,7 +21,7 @@ void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
 void ReadConfig() {
   TextFileReader file;
   if (!OpenTextFile(file, ConfigPath)) {
-    StopWithMessage("Unable to open CFG file: " + ConfigPath);
+    StopWithMessage("Unable to open CFG file: " + (ConfigPlaces.empty() ? ConfigPath : ConfigPlaces));
   }
   ReadField(file, Config.BbsName);
   ReadField(file, Config.BbsCity);

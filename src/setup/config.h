@@ -23,7 +23,9 @@ extern std::string MessagesPath;
 
 // Reads the file named by ConfigPath into Config and forms MessagesPath.
 // A file that cannot be opened ends the run (exit code 1) after the message
-// "Unable to open CFG file: " and the path; read and close errors stop it.
+// "Unable to open CFG file: " and the path (ConfigPlaces instead, when it
+// names the places a file not found was looked for); read and close errors
+// stop it.
 void ReadConfig();
 // Tests: every field and MessagesPath empty again.
 void ResetConfig();

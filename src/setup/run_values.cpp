@@ -2,6 +2,7 @@
 
 BoundedText<79> Direction;
 std::string ConfigPath;
+std::string ConfigPlaces;
 std::string CommandTail;
 bool IndexWanted = false;
 std::string ListPath;
@@ -9,6 +10,7 @@ std::string ListPath;
 void ResetRunValues() {
   Direction.Clear();
   ConfigPath.clear();
+  ConfigPlaces.clear();
   CommandTail.clear();
   IndexWanted = false;
   ListPath.clear();

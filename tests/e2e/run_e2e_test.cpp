@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,13 +52,53 @@ TEST(ProgramRun, UsageInPlainMode) {
   }
 }
 
-TEST(ProgramRun, MissingConfigurationNextToTheProgram) {
+// A name of this test's own, so that no configuration of the machine's
+// /etc/zt can answer for it.
+const std::string MissingName = "ZTNOSUCHCONFIG";
+
+TEST(ProgramRun, MissingConfigurationNamesEveryPlaceLookedAt) {
   Installed zt;
-  ScratchDir elsewhere;
-  WriteFileBytes(elsewhere / "HOMEBBS.CFG", "not the one\n");
-  ProgramResult r = RunProgram(zt.Program, {"HOMEBBS", "/in"}, elsewhere.Path);
+  ScratchDir elsewhere, xdg;
+  WriteFileBytes(elsewhere / (MissingName + ".CFG"), "not the one: the current directory is no place\n");
+  ProgramResult r = RunProgram(zt.Program, {MissingName, "/in"}, elsewhere.Path, {"XDG_CONFIG_HOME=" + xdg.Path});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (zt.Dir / "HOMEBBS.CFG") + "\n");
+  EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (zt.Dir / (MissingName + ".CFG")) + ", " + xdg.Path + "/zt/" +
+                          MissingName + ".CFG, /etc/zt/" + MissingName + ".CFG\n");
+}
+
+// Kept where Linux keeps settings, the configuration is found from any
+// directory, as cron runs it; a path names one file and nothing is searched.
+TEST(ProgramRun, ConfigurationFromTheUsersConfigDirectoryOrAPath) {
+  struct Case {
+    const char* Name;
+    std::string Argument;
+    bool InXdg;
+  } cases[] = {
+      {"bare name from ~/.config/zt", "HOMEBBS", true},
+      {"relative path from the current directory", "setup/HOMEBBS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Installed zt;
+    ScratchDir home;
+    // The configuration's directories are relative to the run's directory.
+    zt.WriteConfig("HOMEBBS.CFG");
+    std::string place = c.InXdg ? home / ".config/zt" : zt.Dir / "setup";
+    MakeDirectory(place);
+    CopyFileTo(zt.Dir / "HOMEBBS.CFG", place + "/HOMEBBS.CFG");
+    std::remove((zt.Dir / "HOMEBBS.CFG").c_str());
+    // A group no article names: it reaches CONTROL.DAT only from the list.
+    WriteFileBytes(place + "/HOMEBBS.LST", "alt.listed.only\n");
+    WriteExecutable(zt.Dir / "test-archiver", "#!/bin/sh\ncat work/CONTROL.DAT > \"$1\"\n");
+    MakeDirectory(zt.Dir / "bin");
+    CopyFileTo(zt.Program, zt.Dir / "bin/zt");
+    ProgramResult r =
+        RunProgram(zt.Dir / "bin/zt", {c.Argument, "/in"}, zt.Dir.Path, {"HOME=" + home.Path, "XDG_CONFIG_HOME="});
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.Stderr, "");
+    EXPECT_NE(ReadFileBytes(zt.Dir / "qwk/HOMEBBS.QWK").find("alt.listed.only"), std::string::npos)
+        << "the list beside the configuration";
+  }
 }
 
 TEST(ProgramRun, OutAnswersAfterReadingTheConfiguration) {

@@ -7,6 +7,7 @@
 #include "setup/conference_table.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
+#include "support/config_homes.h"
 #include "support/in_process_run.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"
@@ -76,12 +77,29 @@ TEST(RunSequence, DirectionAndTailAreUpperCasedAndTheDirectionCut) {
 TEST(RunSequence, MissingConfigurationIsReportedBeforeTheOutAnswer) {
   for (const char* direction : {"/in", "/out"}) {
     SCOPED_TRACE(direction);
+    ConfigHomes homes;
     ScratchDir dir;
     InProcessResult r = RunSequenceInProcess(dir / "zt", {"NOPE", direction});
     EXPECT_TRUE(r.Ended);
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (dir / "NOPE.CFG") + "\n");
+    EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (dir / "NOPE.CFG") + ", " + homes.Xdg + "/zt/NOPE.CFG, " +
+                            homes.System + "/NOPE.CFG\n");
   }
+}
+
+// A configuration found in a later place brings its list from beside it, and
+// the run goes on with both.
+TEST(RunSequence, ConfigurationFromTheUsersDirectoryWithItsList) {
+  ConfigHomes homes;
+  ScratchDir program;
+  WriteExampleSetup(homes.Xdg + "/zt", "HOMEBBS.CFG");
+  WriteFileBytes(homes.System + "/HOMEBBS.CFG", "the system's, not taken\r\n");
+  InProcessResult r = RunSequenceInProcess(program / "zt", {"HOMEBBS", "/out"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(ConfigPath, homes.Xdg + "/zt/HOMEBBS.CFG");
+  EXPECT_EQ(ListPath, homes.Xdg + "/zt/HOMEBBS.LST");
+  EXPECT_EQ(Config.BbsId.View(), "HOMEBBS");
+  EXPECT_EQ(r.Stderr.find("Unable to open CFG file"), std::string::npos) << r.Stderr;
 }
 
 struct PathCase {
@@ -112,15 +130,15 @@ TEST(RunSequence, ConfigurationAndListPaths) {
       {"program directory with a dot", "zt-1.0", {"zt-1.0/homebbs.CFG"}, "homebbs", "@/zt-1.0/homebbs.CFG",
        "@/zt-1.0/homebbs.LST"},
       {"hidden program directory", ".zt", {".zt/homebbs.CFG"}, "homebbs", "@/.zt/homebbs.CFG", "@/.zt/homebbs.LST"},
-      {"relative to the program, not the cwd", "bin", {"bin/conf/home.CFG"}, "conf/home", "@/bin/conf/home.CFG",
-       "@/bin/conf/home.LST"},
-      {"argument directory with a dot", "", {"conf.d/home.CFG"}, "conf.d/home", "@/conf.d/home.CFG",
+      {"a path is not looked for beside the program", "bin", {"bin/conf/home.CFG"}, "conf/home", "conf/home.CFG", ""},
+      {"argument directory with a dot", "", {"conf.d/home.CFG"}, "@/conf.d/home", "@/conf.d/home.CFG",
        "@/conf.d/home.LST"},
       {"absolute argument used as given", "bin", {"etc/home.CFG"}, "@/etc/home", "@/etc/home.CFG", "@/etc/home.LST"},
       {"wildcard finds a file and stays", "", {"homebbs.CFG"}, "home*", "@/home*", ""},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.Name);
+    ConfigHomes homes;
     ScratchDir dir;
     for (const std::string& f : c.Files) WriteFileBytes(dir / f, "BBS\r\n");
     std::string program = c.ProgramDir.empty() ? dir / "zt" : dir / (c.ProgramDir + "/zt");

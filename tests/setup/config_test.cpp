@@ -168,4 +168,16 @@ TEST(ReadConfig, Failures) {
   }
 }
 
+// A file found nowhere: the message names every place it was looked for; a
+// file found that will not open names itself.
+TEST(ReadConfig, MissingFileNamesThePlacesLookedAt) {
+  ScratchDir dir;
+  ResetRunState();
+  ConfigPath = dir / "bin/HOMEBBS.CFG";
+  ConfigPlaces = ConfigPath + ", " + (dir / "xdg/zt/HOMEBBS.CFG") + ", /etc/zt/HOMEBBS.CFG";
+  PlainCapture capture;
+  EXPECT_EQ(ExitCodeOf(ReadConfig), 1);
+  EXPECT_EQ(capture.Stderr(), "Unable to open CFG file: " + ConfigPlaces + "\n");
+}
+
 }  // namespace
