@@ -98,7 +98,7 @@ TEST_F(TerminalRun, TitleScreenAndUsageText) {
 }
 
 TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
-  Start("missing /in");
+  Start("missing /in", false, 80, 25, "XDG_CONFIG_HOME='" + Dir.string() + "'");
   TmuxScreen s;
   ASSERT_TRUE(WaitUntilTmux(
       Session, [](const TmuxScreen& t) { return t.Contains("Unable to open CFG file: "); }, 10000, &s));
@@ -124,11 +124,16 @@ TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
   EXPECT_EQ(s.At(40, 20).Glyph, " ");
   ExpectTitleScreen(s);
   ExpectTerminalGivenBack();
-  // The message stays visible: on standard error, below the picture.
-  EXPECT_EQ(s.Row(26).rfind("Unable to open CFG file: ", 0), 0u) << s.Row(26);
-  EXPECT_NE(s.Row(26).find("missing.CFG"), std::string::npos) << s.Row(26);
+  // The message stays visible: whole, on standard error, below the picture
+  // (the box showed only its first 74 characters).
+  const std::string message = "Unable to open CFG file: " + (Dir / "missing.CFG").string() + ", " +
+                              (Dir / "zt/missing.CFG").string() + ", /etc/zt/missing.CFG";
+  const int message_rows = static_cast<int>((message.size() + 79) / 80);
+  std::string below;
+  for (int row = 26; row < 26 + message_rows; ++row) below += s.Row(row);
+  EXPECT_EQ(below, message);
   EXPECT_EQ(s.At(1, 26).Bg, -1);  // in the terminal's own colours
-  EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 27));
+  EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 26 + message_rows));
 }
 
 TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
