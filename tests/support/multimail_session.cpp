@@ -10,11 +10,13 @@ namespace {
 
 // The keys of the .mmailrc that make the display predictable. Every one must
 // be in the file that mm wrote, or the display would be mm's default.
-std::string ConfigureMultiMail(const std::string& rc) {
+std::string ConfigureMultiMail(const std::string& rc,
+                               const std::vector<std::pair<std::string, std::string>>& settings) {
   std::vector<std::pair<std::string, std::string>> wanted = {
       {"UseColors", "No"}, {"AreaMode", "All"}, {"LetterMode", "All"},
       {"LetterSort", "Number"}, {"Mouse", "No"}, {"ExpertMode", "Yes"},
   };
+  wanted.insert(wanted.end(), settings.begin(), settings.end());
   std::istringstream in(ReadFileBytes(rc));
   std::string out, line;
   std::vector<bool> seen(wanted.size());
@@ -40,13 +42,15 @@ std::string MultiMailMissing() {
   return "";
 }
 
-void StartMultiMail(MultiMailSession& mm, const std::string& packet) {
+void StartMultiMail(MultiMailSession& mm, const std::string& packet,
+                    const std::vector<std::pair<std::string, std::string>>& settings) {
   std::string home = ShellQuote(mm.Home.Path);
   // The first start writes a default .mmailrc and its directories, asks
   // whether to edit it, and then fails for want of a terminal.
   RunShell("printf 'n\\n' | HOME=" + home + " timeout 10 mm " + ShellQuote(mm.Home / "none.qwk"));
-  mm.Error = ConfigureMultiMail(mm.Home / ".mmailrc");
+  mm.Error = ConfigureMultiMail(mm.Home / ".mmailrc", settings);
   if (!mm.Error.empty()) return;
-  if (!StartTmux(mm.Terminal, "HOME=" + home + " exec mm " + ShellQuote(packet), 100, 60))
+  // A short ESCDELAY: Escape takes curses a second otherwise.
+  if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 exec mm " + ShellQuote(packet), 100, 60))
     mm.Error = "tmux did not start";
 }

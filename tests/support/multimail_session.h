@@ -4,6 +4,8 @@
 // and a tmux server of its own (TmuxSession's unique -L socket), the only
 // one that is ended.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/scratch.h"
 #include "support/tmux.h"
@@ -18,6 +20,8 @@ struct MultiMailSession {
 };
 
 // Writes the private .mmailrc (no colours, every area and letter shown, in
-// number order) and opens the packet at once, without the packet list, in a
-// 100x60 terminal.
-void StartMultiMail(MultiMailSession& mm, const std::string& packet);
+// number order, and the further settings, each a keyword of .mmailrc and its
+// value) and opens the packet at once, without the packet list, in a 100x60
+// terminal.
+void StartMultiMail(MultiMailSession& mm, const std::string& packet,
+                    const std::vector<std::pair<std::string, std::string>>& settings = {});

@@ -41,13 +41,12 @@ std::string ReplyHeaderBlock(const ReplyMessage& reply) {
   h += Field(reply.From, 25);
   h += Field(reply.Subject, 25);
   h += Field(reply.Password, 12);
-  h += Field(reply.Reference ? std::to_string(reply.Reference) : "", 8);
+  h += Field(reply.ReferenceField ? *reply.ReferenceField : reply.Reference ? std::to_string(reply.Reference) : "", 8);
   h += Field(std::to_string(reply.BlockCount ? *reply.BlockCount : ReplyBlocks(reply)), 6);
   h += static_cast<char>(reply.Active);
   h += static_cast<char>(reply.Conference & 0xFF);
   h += static_cast<char>((reply.Conference >> 8) & 0xFF);
-  h += std::string(2, '\0');
-  h += ' ';
+  h += "   ";
   return h;
 }
 

@@ -11,7 +11,8 @@
 //    96  password (12)    108  reference number (8, the original's number)
 //   116  block count (6, counting the header)
 //   122  active flag (225)   123  conference number, 16-bit little-endian
-//   125  logical message number (16-bit, 0)   127  network tag (blank)
+//   125  logical message number (2)   127  network tag (1); blanks, as
+//        MultiMail writes them
 // The body's lines each end with byte 227; the last block is blank-filled.
 // Every field can be set to a wrong value, so tests can build the faults of
 // broken readers as easily as the good packets.
@@ -36,8 +37,11 @@ struct ReplyMessage {
   std::optional<std::string> RawBody;
   // When set, the block count written instead of the true one.
   std::optional<long> BlockCount;
-  // When set, the text of the message-number field instead of the conference.
+  // When set, the text of the message-number field instead of the conference,
+  // and of the reference-number field instead of Reference (MultiMail puts
+  // a blank before each number).
   std::optional<std::string> NumberField;
+  std::optional<std::string> ReferenceField;
   unsigned char Active = 225;
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+// Replies written with MultiMail, as a user writes them: the packet opened
+// under tmux, a letter of one area chosen from its letter list, "R" to
+// reply (the original's area, MultiMail's proposed To and subject, private
+// or not), and an EDITOR script that puts the prepared text in place of the
+// quoted letter. Quitting MultiMail saves the reply packet (the packet's
+// name in lower case, ".rep") into the reply directory.
+#include <string>
+#include <vector>
+
+struct MultiMailReply {
+  int Position;      // the letter's place in its area's list, from 0 (number order)
+  int Number;        // its message number, checked on the letter's screen
+  bool Private;      // answered "Yes" to "Make letter private?"
+  std::string Text;  // the bytes the editor writes, as typed on a Latin-1 console
+};
+
+struct MultiMailReplyRun {
+  std::string Error;                // empty when every reply was written and saved
+  std::vector<std::string> Quoted;  // what MultiMail gave the editor, per reply
+};
+
+// Opens packet in MultiMail with reply_dir as its reply directory, writes the
+// replies to letters of the area (its name in the area list) in turn, and
+// quits; everything within budget_ms.
+MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::string& reply_dir,
+                                        const std::string& area, const std::vector<MultiMailReply>& replies,
+                                        int budget_ms);
