@@ -141,8 +141,9 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   WriteFileBytes("/etc/zt/HOMEBBS.CFG", config);
   WriteFileBytes("/etc/zt/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
 
-  // As cron runs it: another directory, no environment at all, no terminal.
-  r = RunShell("cd " + ShellQuote(data / "elsewhere") + " && timeout 60 env -i /usr/bin/zt /etc/zt/HOMEBBS.CFG /in /index");
+  // As cron runs it: another directory, no environment at all (no HOME, no
+  // PATH), no terminal; the bare name is found in /etc/zt.
+  r = RunShell("cd " + ShellQuote(data / "elsewhere") + " && timeout 60 env -i /usr/bin/zt HOMEBBS /in /index");
   EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_TRUE(fs::is_empty(data / "work"));
   EXPECT_TRUE(fs::is_empty(data / "elsewhere"));
