@@ -1,5 +1,7 @@
 #include "fuzz_support.h"
 
+#include "io/debug_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "dos/dos_file.h"
+#include "io/debug_output.h"
 #include "support/instant_clock.h"
 
 namespace {
@@ -42,6 +45,7 @@ void StartQuietRun() {
   CurrentConsoleMode = ConsoleMode::Plain;
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;
+  FailureTextSink = Keep;
   ResetScreenForTests();
   ResetConsoleTextForTests();
   Output.clear();
