@@ -7,6 +7,7 @@
 #include "news/name_date.h"
 #include "packet/message_file.h"
 #include "setup/conference_table.h"
+#include "setup/run_tally.h"
 
 MessageHeaderValues HeaderValues;
 QwkHeaderRecord QwkHeader;
@@ -107,6 +108,7 @@ void FinishMessage() {
   StreamSeek(MessageFile, HeaderPosition);
   WriteMessageHeader();
   StreamSeek(MessageFile, StreamSize(MessageFile));
+  TallyMessage(HeaderValues.Conference);
 }
 
 void ResetMessageWriterForTests() {

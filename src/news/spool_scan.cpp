@@ -10,6 +10,7 @@
 #include "news/name_date.h"
 #include "news/spool_reader.h"
 #include "packet/message_file.h"
+#include "setup/run_tally.h"
 
 MemoryBlock SpoolBuffer = nullptr;
 std::int32_t BodyLines = 0;
@@ -83,6 +84,7 @@ void ConvertSpoolFile(std::string_view path) {
   if (int error = OpenSpoolFile(SpoolPath)) {
     WriteDebugLine("Cannot read spool file " + SpoolPath + ": " + DosErrorReason(error) + " (DOS error " +
                    std::to_string(error) + "); passed over");
+    ++RunTally.SpoolFilesPassedOver;
     return;
   }
   do {

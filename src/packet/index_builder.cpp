@@ -13,6 +13,7 @@
 #include "packet/ndx_record.h"
 #include "packet/qwk_header.h"
 #include "packet/sound_code.h"
+#include "setup/run_tally.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ bool HandleMessage() {
     return false;
   }
   auto record = static_cast<std::int32_t>(Indexing.CurrentRecord);
-  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Indexing.UserCode) WriteNdxRecord(Indexing.PersonalIndex, record);
+  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Indexing.UserCode) {
+    WriteNdxRecord(Indexing.PersonalIndex, record);
+    ++RunTally.PersonalMessages;
+  }
   if (!Contains(Field(SubjectOffset, SubjectWidth), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
   Indexing.CurrentRecord += blocks - 1;
   return true;

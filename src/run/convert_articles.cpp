@@ -8,7 +8,9 @@
 #include "packet/message_file.h"
 #include "packet/pack_and_clean_up.h"
 #include "setup/config.h"
+#include "setup/run_tally.h"
 #include "run/run_sequence.h"
+#include "run/run_summary.h"
 #include "setup/run_values.h"
 
 void ConvertSpoolFiles() {
@@ -21,8 +23,10 @@ void ConvertSpoolFiles() {
 }
 
 void ConvertArticles() {
+  ResetRunTally();
   ConvertSpoolFiles();
   WriteControlDat();
   if (IndexWanted) BuildIndexes(MessagesPath, Config.UserName);
   PackAndCleanUp();
+  ShowPlainSummary();
 }

@@ -80,6 +80,8 @@ TEST(ConvertRun, WritesThePacketFiles) {
   EXPECT_EQ(control.substr(control.find("\r\nJane Reader\r\n")),
             "\r\nJane Reader\r\nMENU\r\n0\r\n0\r\n1\r\n0\r\nelectronic.mail\r\n1\r\ncomp.misc\r\n");
   EXPECT_EQ(ReadFileBytes(zt.Dir / "spool/news"), spool) << "the spool is only read";
+  EXPECT_EQ(r.Stdout, "Exec: ./test-archiver qwk/HOMEBBS.QWK work/*.*\n"
+                      "Messages Processed: 3 in 1 conference; packet qwk/HOMEBBS.QWK\n");
 }
 
 TEST(ConvertRun, PacketFilesOnAFullDisk) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,12 @@ TEST(IndexRun, TheArchiverIsGivenAnIndexPerConferenceAndThePersonalIndex) {
   std::size_t indexed = 0;
   for (const auto& [conference, entries] : expected.Conferences) indexed += entries.size();
   EXPECT_EQ(indexed, messages.size() - 1);
+  // The summary line counts what the packet holds.
+  std::set<std::uint16_t> conferences;
+  for (const PacketEntry& m : messages) conferences.insert(m.Conference);
+  EXPECT_EQ(r.Stdout.substr(r.Stdout.rfind('\n', r.Stdout.size() - 2) + 1),
+            "Messages Processed: " + std::to_string(messages.size()) + " in " + std::to_string(conferences.size()) +
+                " conferences, " + std::to_string(expected.Personal.size()) + " personal; packet qwk/HOMEBBS.QWK\n");
 }
 
 TEST(IndexRun, NoMessageEndsWithUnexpectedEndAndLeavesTheEmptyIndexes) {

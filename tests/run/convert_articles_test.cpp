@@ -157,3 +157,73 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
     EXPECT_FALSE(Exists("qwk/HOMEBBS.QWK"));
   }
 }
+
+namespace {
+std::string Posted(const std::string& newsgroups, const std::string& to = "") {
+  return "From jd@host.edu Mon Jun  5 14:05:33 1995\nFrom: jd@host.edu\n" +
+         (newsgroups.empty() ? std::string() : "Newsgroups: " + newsgroups + "\n") +
+         (to.empty() ? std::string() : "To: " + to + "\n") + "Date: 6 Jun 95 9:05\nSubject: s\n\nbody\n";
+}
+}  // namespace
+
+// The last line of a plain run counts what it wrote: the messages, the
+// conferences that received them, with /INDEX the personal ones, and the
+// spool files it could not read.
+TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Files;
+    std::vector<std::string> Unreadable;  // names that fail to open
+    bool Index;
+    std::string Counts;  // what follows "Messages Processed: ", before "; packet"
+    std::string After;   // what follows the packet's path
+  } cases[] = {
+      {"files and conferences", {{"a", Posted("comp.misc") + Posted("sci.space")}, {"b", Posted("comp.misc")}}, {},
+       false, "3 in 2 conferences", ""},
+      {"with /INDEX the personal ones",
+       {{"a", Posted("comp.misc", "Jane Reader") + Posted("sci.space") + Posted("sci.space", "jane reader")}}, {},
+       true, "3 in 2 conferences, 2 personal", ""},
+      {"none personal, one conference", {{"a", Posted("comp.misc")}}, {}, true, "1 in 1 conference, 0 personal", ""},
+      {"a cross-post is one message in one conference", {{"a", Posted("comp.misc,sci.space,alt.test")}}, {}, false,
+       "1 in 1 conference", ""},
+      {"mail counts under conference 0", {{"a", Posted("") + Posted("comp.misc")}}, {}, false, "2 in 2 conferences",
+       ""},
+      {"an empty spool", {}, {}, false, "0 in 0 conferences", ""},
+      {"a file passed over",
+       {{"a", Posted("comp.misc")}, {"b", Posted("sci.space") + Posted("sci.space")}, {"c", Posted("comp.misc")}},
+       {"spool/b"}, false, "2 in 1 conference", "; 1 spool file passed over"},
+      {"files passed over", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
+       {"spool/a", "spool/c"}, true, "1 in 1 conference, 0 personal", "; 2 spool files passed over"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Root + "/spool");
+    std::filesystem::create_directory(Root + "/spool");
+    for (const auto& [name, text] : c.Files) WriteFileBytes(Root + "/spool/" + name, text);
+    DosClearFaults();
+    for (const std::string& name : c.Unreadable) {
+      DosFault fault;
+      fault.Op = DosOpKind::Open;
+      fault.NamePart = name;
+      fault.FromThenOn = true;
+      DosAddFault(fault);
+    }
+    Config.UserName = "Jane Reader";
+    IndexWanted = c.Index;
+    ArchiverOutput.clear();
+    EXPECT_EQ(Run(), -1) << CapturedFailureText;
+    DosClearFaults();
+    std::string last = ArchiverOutput.substr(ArchiverOutput.rfind('\n', ArchiverOutput.size() - 2) + 1);
+    EXPECT_EQ(last, "Messages Processed: " + c.Counts + "; packet " + Root + "/qwk/HOMEBBS.QWK" + c.After + "\n");
+  }
+}
+
+TEST_F(ConvertArticlesTest, TerminalRunHasNoSummaryLine) {
+  WriteFileBytes(Root + "/spool/a", Posted("comp.misc"));
+  CurrentConsoleMode = ConsoleMode::Terminal;
+  int code = Run();
+  CurrentConsoleMode = ConsoleMode::Plain;
+  EXPECT_EQ(code, -1) << CapturedFailureText;
+  EXPECT_TRUE(Exists("qwk/HOMEBBS.QWK"));
+  EXPECT_EQ(ArchiverOutput.find("Messages Processed"), std::string::npos) << ArchiverOutput;
+}

@@ -8,6 +8,7 @@
 #include "setup/conference_table.h"
 #include "setup/config.h"
 #include "run/run_sequence.h"
+#include "setup/run_tally.h"
 #include "setup/run_values.h"
 
 namespace {
@@ -43,6 +44,7 @@ void ResetRunState() {
   ResetRunValues();
   ResetConferences();
   RunEndMessage.clear();
+  ResetRunTally();
   DosClearFaults();
 }
 

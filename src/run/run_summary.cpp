@@ -1,0 +1,26 @@
+#include "run/run_summary.h"
+
+#include "console/console_text.h"
+#include "packet/pack_and_clean_up.h"
+#include "setup/run_tally.h"
+#include "setup/run_values.h"
+
+namespace {
+std::string Counted(std::uint32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+}  // namespace
+
+std::string SummaryLine() {
+  std::string line = "Messages Processed: " + std::to_string(RunTally.MessagesWritten) + " in " +
+                     Counted(RunTally.ConferencesReceiving, "conference", "conferences");
+  if (IndexWanted) line += ", " + std::to_string(RunTally.PersonalMessages) + " personal";
+  line += "; packet " + ArchivePath();
+  if (RunTally.SpoolFilesPassedOver > 0)
+    line += "; " + Counted(RunTally.SpoolFilesPassedOver, "spool file", "spool files") + " passed over";
+  return line;
+}
+
+void ShowPlainSummary() {
+  if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(SummaryLine() + "\n");
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What the "/IN" run did, counted as it goes, for the summary line of a
+// plain-mode run.
+#include <cstdint>
+
+#include "setup/conference_table.h"
+
+struct RunTallyRecord {
+  std::uint32_t MessagesWritten = 0;  // not 16-bit: the true count
+  std::uint32_t ConferencesReceiving = 0;
+  std::uint32_t PersonalMessages = 0;  // records of PERSONAL.NDX
+  std::uint32_t SpoolFilesPassedOver = 0;
+  bool Received[MaxConferenceNumber + 1] = {};
+};
+
+extern RunTallyRecord RunTally;
+
+// One message of MESSAGES.DAT written, filed under the conference.
+void TallyMessage(std::uint16_t conference);
+void ResetRunTally();
