@@ -7,8 +7,6 @@
 bool BufResult = false;
 
 namespace {
-constexpr std::uint8_t FromStart = 0;
-constexpr std::uint8_t FromEnd = 2;
 
 std::uint8_t* Slot(BufFile& f, std::uint16_t i) { return f.Buffer + static_cast<std::size_t>(i) * f.RecSize; }
 
@@ -65,7 +63,7 @@ void BufFlush(BufFile& f) {
     return;
   }
   if (f.Dirty) {
-    FileSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+    FileSeekRecord(f.Handle, f.BufStart, f.RecSize, DosFromStart);
     f.Dirty = false;
     if (FileLastError() != 0) {
       // Records that cannot be placed are dropped, never written elsewhere;
@@ -83,7 +81,7 @@ void BufFlush(BufFile& f) {
   f.BufStart += f.Pos;
   f.Pos = 0;
   f.Count = 0;
-  FileSeekRecord(f.Handle, f.BufStart, f.RecSize, FromStart);
+  FileSeekRecord(f.Handle, f.BufStart, f.RecSize, DosFromStart);
 }
 
 void BufSeek(BufFile& f, std::uint32_t record) {
@@ -97,13 +95,13 @@ void BufSeek(BufFile& f, std::uint32_t record) {
   f.BufStart = record;
   f.Pos = 0;
   f.Count = 0;
-  FileSeekRecord(f.Handle, record, f.RecSize, FromStart);
+  FileSeekRecord(f.Handle, record, f.RecSize, DosFromStart);
 }
 
 void BufSeekEnd(BufFile& f) {
   if (!f.Buffer) return;
   if (f.Dirty) BufFlush(f);
-  FileSeek(f.Handle, 0, FromEnd);
+  FileSeek(f.Handle, 0, DosFromEnd);
   f.Pos = 0;
   f.Count = 0;
   // Without the length there is no place to append: the file takes no

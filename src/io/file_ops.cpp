@@ -8,8 +8,8 @@
 #include "dos/environment.h"
 #include "io/debug_output.h"
 
-const char* const FileOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
-                                           "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
+const char* const FileOperationNames[FileOperationCount] = {"OPEN",  "CREAT", "CLOSE", "READ",
+                                                          "WRITE", "RSEEK", "LSEEK"};
 
 std::int16_t RetryCount = DefaultRetryCount;
 std::string LastFileName;
@@ -61,7 +61,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::string FileErrorLine(int error, std::string_view file_name, int operation) {
+std::string FileErrorLine(int error, std::string_view file_name, FileOperation operation) {
   std::string line = " DOS error [";
   line += CodeText(error);
   line += "] on file [";
@@ -72,7 +72,7 @@ std::string FileErrorLine(int error, std::string_view file_name, int operation) 
   return line;
 }
 
-void ReportFileError(int operation) {
+void ReportFileError(FileOperation operation) {
   if (Last.Error == 0) return;
   WriteDebugLine(FileErrorLine(Last.Error, LastFileName, operation));
   Last.Value = -1;
@@ -118,12 +118,12 @@ void FileWrite(int handle, const void* buffer, std::uint16_t count) {
   ShortWrite = Last.Value != count;
 }
 
-void FileSeek(int handle, std::int32_t offset, std::uint8_t origin) {
+void FileSeek(int handle, std::int32_t offset, DosOrigin origin) {
   KeepPosition(DosSeek(handle, offset, origin));
   ReportFileError(FileOpSeek);
 }
 
-void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin) {
+void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, DosOrigin origin) {
   // The product is kept whole: a 32-bit product would wrap to a wrong place.
   std::int64_t offset = static_cast<std::int64_t>(record) * record_size;
   KeepPosition(DosSeek(handle, offset, origin));

@@ -7,20 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_file.h"
+
+// The operations a report line names, with the names it shows for them.
 enum FileOperation : int {
-  FileOpOpen = 0,
-  FileOpCreate = 1,
-  FileOpClose = 2,
-  FileOpTimes = 3,
-  FileOpRead = 4,
-  FileOpWrite = 5,
-  FileOpSeekRecord = 6,
-  FileOpSeek = 7,
-  FileOpLock = 8,
-  FileOpUnlock = 9,
+  FileOpOpen,
+  FileOpCreate,
+  FileOpClose,
+  FileOpRead,
+  FileOpWrite,
+  FileOpSeekRecord,
+  FileOpSeek,
+  FileOperationCount
 };
 
-extern const char* const FileOperationNames[10];
+extern const char* const FileOperationNames[FileOperationCount];
 
 // Attempts of FileOpen and FileRead, read from RETRY_COUNT at start-up.
 extern std::int16_t RetryCount;
@@ -40,9 +41,8 @@ void FileClose(int handle);
 // Bytes read (0 at the end of the file), or -1.
 int FileRead(int handle, void* buffer, std::uint16_t count);
 void FileWrite(int handle, const void* buffer, std::uint16_t count);
-// origin: 0 start, 1 current position, 2 end.
-void FileSeek(int handle, std::int32_t offset, std::uint8_t origin);
-void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, std::uint8_t origin);
+void FileSeek(int handle, std::int32_t offset, DosOrigin origin);
+void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, DosOrigin origin);
 // The position after the latest successful seek, from the start of the file.
 std::uint32_t FileLastPosition();
 // The DOS error code of the latest call, 0 when it succeeded.
@@ -51,9 +51,9 @@ void FileDelete(std::string_view name);
 
 // After a system call: when it failed, writes the report line for the
 // operation and pauses.
-void ReportFileError(int operation);
+void ReportFileError(FileOperation operation);
 // The report line for an error code, without line end.
-std::string FileErrorLine(int error, std::string_view file_name, int operation);
+std::string FileErrorLine(int error, std::string_view file_name, FileOperation operation);
 
 // The attempts a RETRY_COUNT text asks for: optional sign, then decimal
 // digits or "$" and hexadecimal digits. Anything else, empty, 0 (or no

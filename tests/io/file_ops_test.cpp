@@ -173,17 +173,17 @@ TEST_F(MdosioTest, ReadRetriesOnlyAccessDeniedAndNamesTheLastFileName) {
 TEST_F(MdosioTest, SeeksAndTheirReports) {
   int handle = FileOpen(dir / "DATA.BIN", 2);
   ASSERT_GE(handle, 0);
-  FileSeek(handle, 0, 2);
+  FileSeek(handle, 0, DosFromEnd);
   EXPECT_EQ(FileLastPosition(), 10u);
-  FileSeekRecord(handle, 3, 2, 0);
+  FileSeekRecord(handle, 3, 2, DosFromStart);
   EXPECT_EQ(FileLastPosition(), 6u);
   char c = 0;
   EXPECT_EQ(FileRead(handle, &c, 1), 1);
   EXPECT_EQ(c, '6');
   EXPECT_TRUE(capture.Lines.empty());
   DosAddFault({DosOpKind::Seek, false, "", 1, true, DosSeekError});
-  FileSeek(handle, 0, 0);
-  FileSeekRecord(handle, 1, 1, 0);
+  FileSeek(handle, 0, DosFromStart);
+  FileSeekRecord(handle, 1, 1, DosFromStart);
   ASSERT_EQ(capture.Lines.size(), 2u);
   EXPECT_NE(capture.Lines[0].find("[25] on file"), std::string::npos);
   EXPECT_NE(capture.Lines[0].find("during [LSEEK]"), std::string::npos);
@@ -236,8 +236,13 @@ TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
 }
 
 TEST(MdosioNames, OperationNameTable) {
-  const char* expected[] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ", "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
-  for (int i = 0; i < 10; ++i) EXPECT_STREQ(FileOperationNames[i], expected[i]);
+  struct Case {
+    FileOperation op;
+    const char* name;
+  } cases[] = {{FileOpOpen, "OPEN"},  {FileOpCreate, "CREAT"},     {FileOpClose, "CLOSE"}, {FileOpRead, "READ"},
+               {FileOpWrite, "WRITE"}, {FileOpSeekRecord, "RSEEK"}, {FileOpSeek, "LSEEK"}};
+  static_assert(std::size(cases) == FileOperationCount);
+  for (const Case& c : cases) EXPECT_STREQ(FileOperationNames[c.op], c.name) << c.name;
   EXPECT_EQ(FileErrorLine(2, "X", FileOpOpen), " DOS error [FILE NOT FOUND] on file [X] during [OPEN]");
   EXPECT_EQ(FileErrorLine(65535, "", FileOpRead), " DOS error [65535] on file [] during [READ]");
 }
