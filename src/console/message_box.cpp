@@ -12,8 +12,6 @@
 #include "dos/clock.h"
 #include "dos/keyboard.h"
 
-MultitaskerKind Multitasker = MultitaskerKind::NotYetKnown;
-
 namespace {
 constexpr std::size_t MessageWidth = 74;
 constexpr long BoxInsideWidth = 72;
@@ -81,10 +79,9 @@ std::uint8_t ReadKeyCode() {
   return static_cast<std::uint8_t>(DosReadKeyByte() + 142);
 }
 
-// No multitasker of the DOS kind exists here; the slice is given up by
-// sleeping, so that a wait does not spin the processor.
+// The slice is given up by sleeping, so that a wait does not spin the
+// processor.
 void GiveUpTimeSlice() {
-  if (Multitasker == MultitaskerKind::NotYetKnown) Multitasker = MultitaskerKind::None;
   PresentScreenNow();  // a resized terminal is redrawn during a wait too
   Clock.SleepMs(TimeSliceMs);
 }
@@ -100,6 +97,5 @@ void StopWithMessage(std::string_view text) {
 }
 
 void ResetMessageBoxForTests() {
-  Multitasker = MultitaskerKind::NotYetKnown;
   if (BoxSave) FreeBlock(BoxSave);
 }

@@ -18,8 +18,5 @@ void GiveUpTimeSlice();
 // Milliseconds since midnight, from the clock's local time.
 std::int32_t TimeOfDayMs();
 
-enum class MultitaskerKind { NotYetKnown, DesqView, FunctionE4, None };
-extern MultitaskerKind Multitasker;
-
-// Tests: the multitasker not yet known again.
+// Tests: releases a screen save that a stop during the box left held.
 void ResetMessageBoxForTests();

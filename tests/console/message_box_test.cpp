@@ -97,7 +97,6 @@ TEST_F(MessageBox, BoxShowsDuringTheWaitAndTheDisplayComesBack) {
   EXPECT_EQ(CursorColumn, 1);
   EXPECT_EQ(CursorRow, 6);
   EXPECT_EQ(MemoryBytesHeld(), held);
-  EXPECT_EQ(Multitasker, MultitaskerKind::None);
 }
 
 TEST_F(MessageBox, CentringAndTheCutOfLongMessages) {
