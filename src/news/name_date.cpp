@@ -7,8 +7,6 @@ const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "J
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 const std::string_view MonthString = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
-BoundedText<255> TokenSource;
-
 namespace {
 // A test of a position beyond the end of a text is false.
 bool CharIs(std::string_view text, std::size_t index, char c) { return index < text.size() && text[index] == c; }
@@ -18,7 +16,8 @@ std::string_view Part(std::string_view text, std::size_t start, std::size_t coun
   return text.substr(start, count);
 }
 
-// NextToken on a view: the token, and source loses it and one delimiter.
+// The next token: blanks before it skipped, then up to the first blank,
+// semicolon or comma; source loses the token and that one delimiter.
 std::string_view TakeToken(std::string_view& source) {
   std::size_t start = 0;
   while (start < source.size() && source[start] == ' ') ++start;
@@ -53,13 +52,6 @@ BoundedText<255> SenderName(std::string_view address) {
   return p == std::string_view::npos ? name : BoundedText<255>(Trim(s.substr(0, p)));
 }
 
-BoundedText<255> NextToken() {
-  std::string_view source = TokenSource.View();
-  BoundedText<255> token = TakeToken(source);
-  TokenSource = source;
-  return token;
-}
-
 namespace {
 // The first reading: fixed positions of "MM-DD-YY HH:MM", or the first four
 // tokens of "DD Mon YYYY HH:MM:SS ...".
@@ -79,8 +71,6 @@ DateAndTime ReadDateFields(std::string_view s) {
     year = Part(s, 6, 2);
     time = Part(s, 9, 5);
   } else {
-    // As NextToken on TokenSource, taken on a view: TokenSource is left
-    // as four NextToken calls would leave it.
     std::string_view source = s;
     BoundedText<10> day10 = Trim(TakeToken(source));
     day = day10;
@@ -90,7 +80,6 @@ DateAndTime ReadDateFields(std::string_view s) {
     BoundedText<10> year10 = y;
     year = year10;
     time = Trim(TakeToken(source));
-    TokenSource = source;
   }
   time = Trim(time);
   if (CharIs(time, 1, ':')) {

@@ -12,9 +12,6 @@ extern const char* const MonthNames[13];  // 1 to 12; entry 0 unused
 // The month names run together; month k occupies positions 3k - 2 to 3k.
 extern const std::string_view MonthString;
 
-// The text NextToken takes its tokens from.
-extern BoundedText<255> TokenSource;
-
 BoundedText<255> DisplayName(std::string_view address);
 // The display name of a "From:" value; where its comment leaves no name,
 // the trimmed address before the comment.
@@ -25,6 +22,3 @@ struct DateAndTime {
   BoundedText<30> Time;  // "HH:MM..."
 };
 DateAndTime ConvertDate(std::string_view value);
-
-// The next token of TokenSource, which loses the token and one delimiter.
-BoundedText<255> NextToken();

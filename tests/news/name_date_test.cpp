@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "news/name_date.h"
 
@@ -84,7 +83,11 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
       {"", "00--", ""},
       // Numeric form with a blank in the day: it becomes "0".
       {"06- 5-95 12:34", "06-05-95", "12:34"},
+      // Tokens end at a blank, semicolon or comma; blanks before a token
+      // are skipped.
       {"6,JUN;1995 8:00", "06-06-95", "08:00"},
+      {"6 JUN, 1995 10:00", "06-06-95", "10:00"},
+      {"6   JUN   95   10:00", "06-06-95", "10:00"},
       {"123456789012 Jun 95 10:00", "06-1234567890-95", "10:00"},
       // Each token is trimmed before it is cut to its width.
       {"12 \t\t\t\t\t\t\t\t\t\tJun \t\t\t\t\t\t\t\t\t\t1995 10:00", "06-12-95", "10:00"},
@@ -156,23 +159,6 @@ TEST(ConvertDate, ValidFirstReadingStands) {
     DateAndTime r = ConvertDate(c.value);
     EXPECT_EQ(r.Date.View(), c.date) << c.value;
     EXPECT_EQ(r.Time.View(), c.time) << c.value;
-  }
-}
-
-TEST(NextToken, SplitsAtBlankSemicolonAndComma) {
-  struct Case {
-    const char* source;
-    std::vector<std::string> tokens;
-  } cases[] = {
-      {"6 JUN, 1995", {"6", "JUN", "1995", ""}},
-      {", 6", {"", "6", ""}},
-      {"   a;b", {"a", "b", ""}},
-      {"\ta b", {"\ta", "b"}},
-      {"", {"", ""}},
-  };
-  for (const Case& c : cases) {
-    TokenSource = c.source;
-    for (const std::string& expected : c.tokens) EXPECT_EQ(NextToken().View(), expected) << c.source;
   }
 }
 

@@ -44,7 +44,6 @@ void ResetConversionState() {
   ClearArticleFields();
   ResetMessageWriterForTests();
   MessageCounter = 0;
-  TokenSource.Clear();
   DosClearFaults();
   ResetScreenForTests();
   SetMemoryLimitForTests(0);

@@ -88,7 +88,6 @@ FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFa
   ResetRunState();
   ResetMessageWriterForTests();
   ClearArticleFields();
-  TokenSource.Clear();
   MessageCounter = 0;
   ResetFileOpsForTests();
   ResetProgramWindowForTests();
