@@ -1,6 +1,7 @@
 #pragma once
-// A five-character code of how a name sounds: names spelled differently but
-// sounding alike get the same code. Only equality of codes matters.
+// A Soundex-style code of how a name sounds, five characters long: names
+// spelled differently but sounding alike get the same code. Only equality of
+// codes matters.
 #include <string>
 #include <string_view>
 
