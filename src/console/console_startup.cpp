@@ -63,4 +63,3 @@ void StopConsole() {
 }
 
 void PresentScreenNow() { DosTerminalPresentNow(); }
-void RepaintScreenInFull() { DosTerminalRepaintInFull(); }

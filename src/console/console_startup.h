@@ -10,6 +10,3 @@ void StopConsole();
 // Shows the latest picture at once: before a wait and before an outside
 // program starts. Nothing in plain mode.
 void PresentScreenNow();
-// After an outside program wrote on the terminal: the next picture is drawn
-// in full.
-void RepaintScreenInFull();

@@ -6,15 +6,16 @@
 
 #include "dos/cp437.h"
 
-namespace {
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
+void DosWriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
+    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+
+namespace {
 
 // Per stream: a carriage return held back until the next byte shows whether
 // it begins a CR LF, and whether the last byte sent ended a line.
@@ -48,15 +49,13 @@ std::string PlainText(std::string_view text, PlainLines& lines) {
 }
 
 void EndPlainLine(int fd, PlainLines& lines) {
-  if (lines.PendingReturn || !lines.AtLineStart) WriteAll(fd, "\n");
+  if (lines.PendingReturn || !lines.AtLineStart) DosWriteAll(fd, "\n");
   lines = PlainLines{};
 }
 }  // namespace
 
-void DosWriteStdout(std::string_view text) { WriteAll(1, text); }
-void DosWriteStderr(std::string_view text) { WriteAll(2, text); }
-void DosWritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text, PlainOut)); }
-void DosWritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text, PlainErr)); }
+void DosWritePlainStdout(std::string_view text) { DosWriteAll(1, PlainText(text, PlainOut)); }
+void DosWritePlainStderr(std::string_view text) { DosWriteAll(2, PlainText(text, PlainErr)); }
 
 void DosEndPlainLines() {
   EndPlainLine(1, PlainOut);

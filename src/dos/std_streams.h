@@ -3,9 +3,10 @@
 // that lines keep their order with the program's other output.
 #include <string_view>
 
-void DosWriteStdout(std::string_view text);
-void DosWriteStderr(std::string_view text);
-// The same, made safe for a terminal: control bytes other than tab, carriage
+// Every byte to the descriptor, through interrupted and short writes; it
+// gives up on an error. Async-signal-safe: it calls write alone.
+void DosWriteAll(int fd, std::string_view bytes);
+// Standard output or standard error, made safe for a terminal: control bytes other than tab, carriage
 // return and line feed, and bytes 128 to 255, are shown as the Unicode glyphs
 // of code page 437, so that no byte of an article can act on a terminal.
 // A CR LF line end goes out as LF.

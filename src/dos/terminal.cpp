@@ -124,12 +124,6 @@ void DosTerminalCatchUp() {
   if (Presenting.Active && Presenting.Dirty && Clock.MonotonicMs() - Presenting.LastMs >= PictureIntervalMs) Present();
 }
 
-void DosTerminalRepaintInFull() {
-  if (!Presenting.Active) return;
-  Presenting.ShownValid = false;
-  Presenting.Dirty = true;
-}
-
 void DosTerminalClose() {
   if (!Presenting.Active) return;
   DosTerminalPresentNow();

@@ -27,9 +27,6 @@ void DosTerminalPresentNow();
 // Shows a change that has waited 33 ms for a later one. The file reads call
 // it, so that a long quiet read does not leave the picture behind the run.
 void DosTerminalCatchUp();
-// The terminal's content is no longer known (an outside program wrote on
-// it): the next picture is drawn in full.
-void DosTerminalRepaintInFull();
 // Shows the latest picture, resets attributes, shows the cursor at column 1
 // of the picture's last row, writes a line feed and stops presenting.
 void DosTerminalClose();

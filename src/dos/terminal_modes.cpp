@@ -1,9 +1,10 @@
 #include "dos/terminal_modes.h"
 
-#include <cerrno>
 #include <cstring>
 #include <termios.h>
 #include <unistd.h>
+
+#include "dos/std_streams.h"
 
 volatile std::sig_atomic_t TerminalResized = 0;
 
@@ -18,19 +19,9 @@ volatile std::sig_atomic_t RestoreTextLength = 0;
 struct sigaction Previous[4];
 bool Installed = false;
 
-void WriteAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-}
-
 // Only async-signal-safe calls here: write, tcsetattr, _exit.
 void OnEndingSignal(int sig) {
-  if (RestoreTextLength > 0) WriteAll(1, RestoreText, static_cast<std::size_t>(RestoreTextLength));
+  if (RestoreTextLength > 0) DosWriteAll(1, std::string_view(RestoreText, static_cast<std::size_t>(RestoreTextLength)));
   if (ModesSaved) ::tcsetattr(0, TCSANOW, &SavedModes);
   ::_exit(128 + sig);
 }
@@ -93,6 +84,6 @@ void DosRemoveSignalHandlers() {
 void DosWriteTerminal(std::string_view text) {
   sigset_t set = EndingSet(), old;
   ::sigprocmask(SIG_BLOCK, &set, &old);
-  WriteAll(1, text.data(), text.size());
+  DosWriteAll(1, text);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
