@@ -1,10 +1,9 @@
 #include "base/paths.h"
 
-
 std::string DirectoryOf(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {};
-  return std::string(path.substr(0, slash));
+  if (slash == std::string_view::npos) return "./";
+  return std::string(path.substr(0, slash + 1));
 }
 
 namespace {

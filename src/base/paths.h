@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Everything up to and including the last "/", then one trailing "/" removed.
-// "/opt/zt/zt" gives "/opt/zt"; "/zt" gives ""; "zt" gives "".
+// The directory of a path, ready to have a file name joined to it: up to
+// and including the last "/", or "./" when there is none.
+// "/opt/zt/zt" gives "/opt/zt/"; "/zt" gives "/"; "zt" gives "./".
 std::string DirectoryOf(std::string_view path);
 // Removes the last "." of the last path component and what follows it.
 std::string WithoutExtension(std::string_view path);

@@ -176,14 +176,6 @@ void ReleaseEarlierRun() {
 
 }  // namespace
 
-std::string IndexDirectory(std::string_view messages_path) {
-  std::string dir = DirectoryOf(messages_path);
-  // A packet in the root directory: its index files go there too.
-  if (dir.empty() && !messages_path.empty() && messages_path[0] == '/') return "/";
-  if (dir.empty()) return "./";
-  dir += '/';
-  return dir;
-}
 
 std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
   char line[ProgressLineBytes];
@@ -215,7 +207,7 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   Indexing.PacketPath.assign(messages_path);
   Indexing.PacketSize = FileSizeOf(Indexing.PacketPath);
   Indexing.UserCode = SoundCode(user_name);
-  Indexing.Directory = IndexDirectory(Indexing.PacketPath);
+  Indexing.Directory = DirectoryOf(Indexing.PacketPath);
 
   BufOpen(Indexing.PacketFile, Indexing.PacketPath, WindowRecords, PacketBlockBytes);
   if (BufResult) Fail("Cannot open: " + Indexing.PacketPath);

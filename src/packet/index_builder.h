@@ -9,8 +9,6 @@
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name);
 
-// The directory of the packet with "/" appended ("./" for a bare name).
-std::string IndexDirectory(std::string_view messages_path);
 // Opens an index (creating it when missing) with its position at the end.
 void OpenIndexForAppend(BufFile& index, std::string_view name);
 // Closes an index and deletes it when it holds no record.

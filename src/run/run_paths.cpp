@@ -25,7 +25,8 @@ std::string CandidateIn(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> ConfigDirectories(std::string_view program_path) {
-  std::vector<std::string> dirs{DirectoryOf(program_path) + "/"};
+  // A program path without a directory (no /proc to ask) looks in the root.
+  std::vector<std::string> dirs{program_path.find('/') == std::string_view::npos ? "/" : DirectoryOf(program_path)};
   std::optional<std::string> xdg = DosGetEnv("XDG_CONFIG_HOME");
   std::optional<std::string> home = DosGetEnv("HOME");
   // A relative value is not a base directory: it is passed over, as for any

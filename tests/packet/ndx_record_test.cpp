@@ -37,20 +37,12 @@ TEST(LongToMsbin, ReadsBackExactlyUpTo2To24) {
   }
 }
 
-TEST(NdxNames, ConferenceFileNamesAndDirectory) {
+TEST(NdxNames, ConferenceFileNames) {
   struct NameCase {
     std::uint32_t conference;
     const char* name;
   } names[] = {{0, "000.NDX"}, {7, "007.NDX"}, {42, "042.NDX"}, {300, "300.NDX"}, {1234, "1234.NDX"}, {65535, "65535.NDX"}};
   for (const NameCase& c : names) EXPECT_EQ(NdxFileName(c.conference), c.name);
-
-  struct DirCase {
-    const char* path;
-    const char* dir;
-  } dirs[] = {{"/var/qwk/MESSAGES.DAT", "/var/qwk/"}, {"work/MESSAGES.DAT", "work/"},
-              {"MESSAGES.DAT", "./"},                 {"/MESSAGES.DAT", "/"},
-              {"C:MESSAGES.DAT", "./"}};
-  for (const DirCase& c : dirs) EXPECT_EQ(IndexDirectory(c.path), c.dir) << c.path;
 }
 
 TEST(NdxProgressLine, SeventyEightCharacters) {
