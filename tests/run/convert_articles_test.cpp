@@ -14,6 +14,7 @@
 #include "packet/control_dat.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
+#include "setup/conference_table.h"
 #include "setup/config.h"
 #include "run/run_sequence.h"
 #include "setup/run_values.h"
@@ -186,6 +187,8 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
       {"none personal, one conference", {{"a", Posted("comp.misc")}}, {}, true, "1 in 1 conference, 0 personal", ""},
       {"a cross-post is one message in one conference", {{"a", Posted("comp.misc,sci.space,alt.test")}}, {}, false,
        "1 in 1 conference", ""},
+      {"a cross-post goes to a group an earlier article added",
+       {{"a", Posted("sci.space") + Posted("comp.misc,sci.space")}}, {}, false, "2 in 1 conference", ""},
       {"mail counts under conference 0", {{"a", Posted("") + Posted("comp.misc")}}, {}, false, "2 in 2 conferences",
        ""},
       {"an empty spool", {}, {}, false, "0 in 0 conferences", ""},
@@ -201,6 +204,7 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
     std::filesystem::create_directory(Root + "/spool");
     for (const auto& [name, text] : c.Files) WriteFileBytes(Root + "/spool/" + name, text);
     DosClearFaults();
+    ResetConferences();  // as every run starts
     for (const std::string& name : c.Unreadable) {
       DosFault fault;
       fault.Op = DosOpKind::Open;
