@@ -2,7 +2,8 @@
 // code: the benchmark's stand-in for /usr/bin/time that also works inside a
 // tmux pane.
 //   zt_measure RESULT_FILE COMMAND [ARGS...]
-// RESULT_FILE receives one line "wall=SECONDS maxrss_kb=KB exit=CODE"; it is
+// RESULT_FILE receives one line "wall=SECONDS maxrss_kb=KB exit=CODE user=SECONDS
+// sys=SECONDS" (CPU times of the command and its children); it is
 // written under a temporary name and renamed, so a waiting script never sees
 // half a line.
 #include <sys/resource.h>
@@ -49,7 +50,9 @@ int main(int argc, char** argv) {
     std::perror(temp.c_str());
     return 2;
   }
-  std::fprintf(out, "wall=%.6f maxrss_kb=%ld exit=%d\n", wall, usage.ru_maxrss, code);
+  auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  std::fprintf(out, "wall=%.6f maxrss_kb=%ld exit=%d user=%.6f sys=%.6f\n", wall, usage.ru_maxrss, code, cpu(usage.ru_utime),
+               cpu(usage.ru_stime));
   if (std::fclose(out) != 0 || std::rename(temp.c_str(), argv[1]) != 0) {
     std::perror(argv[1]);
     return 2;

@@ -1,5 +1,7 @@
 #include "dos/dos_file.h"
 
+#include "dos/write_behind.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,8 +25,10 @@ std::vector<DosCallRecord>* Trace = nullptr;
 long CallCountByKind[static_cast<int>(DosOpKind::Delete) + 1] = {};
 std::vector<std::string> HandleNames;
 
+}  // namespace
+
 // Returns the DOS error a fault injects into this call, or 0.
-int InjectedError(DosOpKind op, std::string_view name) {
+int DosInjectedError(DosOpKind op, std::string_view name) {
   ++CallCount;
   if (Trace) Trace->push_back({op, std::string(name)});
   ++CallCountByKind[static_cast<int>(op)];
@@ -39,6 +43,8 @@ int InjectedError(DosOpKind op, std::string_view name) {
   }
   return error;
 }
+
+namespace {
 
 void RememberHandle(int fd, std::string_view name) {
   if (fd < 0) return;
@@ -83,7 +89,7 @@ std::string DosResolveName(std::string_view name) {
 }
 
 DosResult DosOpen(std::string_view name, int access) {
-  if (int e = InjectedError(DosOpKind::Open, name)) return {-1, e};
+  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
   std::string path = DosResolveName(name);
   int flags = access == DosReadOnly ? O_RDONLY : access == DosWriteOnly ? O_WRONLY : O_RDWR;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -101,7 +107,7 @@ DosResult DosOpen(std::string_view name, int access) {
 }
 
 DosResult DosCreate(std::string_view name) {
-  if (int e = InjectedError(DosOpKind::Create, name)) return {-1, e};
+  if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
   std::string path = DosResolveName(name);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Failure(errno, DosOpKind::Create, path);
@@ -113,7 +119,7 @@ void (*BeforeFileReadHook)() = nullptr;
 
 DosResult DosRead(int handle, void* buffer, std::size_t count) {
   if (BeforeFileReadHook) BeforeFileReadHook();
-  if (int e = InjectedError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
+  if (int e = DosInjectedError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
   for (;;) {
     ssize_t n = ::read(handle, buffer, count);
     if (n >= 0) return {n, DosOk};
@@ -122,10 +128,14 @@ DosResult DosRead(int handle, void* buffer, std::size_t count) {
 }
 
 DosResult DosWrite(int handle, const void* buffer, std::size_t count) {
-  if (int e = InjectedError(DosOpKind::Write, DosHandleName(handle))) {
+  if (int e = DosInjectedError(DosOpKind::Write, DosHandleName(handle))) {
     if (e == DosDiskFull) return {0, DosOk};
     return {-1, e};
   }
+  return DosWriteUncounted(handle, buffer, count, DosHandleName(handle));
+}
+
+DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, std::string_view name) {
   const char* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -137,13 +147,13 @@ DosResult DosWrite(int handle, const void* buffer, std::size_t count) {
     if (n < 0 && errno == EINTR) continue;
     int err = n == 0 ? ENOSPC : errno;
     if (DosErrorFromErrno(err, DosOpKind::Write, nullptr) == DosDiskFull) break;  // short, as DOS
-    return Failure(err, DosOpKind::Write, std::string(DosHandleName(handle)));
+    return Failure(err, DosOpKind::Write, std::string(name));
   }
   return {static_cast<std::int64_t>(done), DosOk};
 }
 
 DosResult DosSeek(int handle, std::int64_t offset, int origin) {
-  if (int e = InjectedError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
+  if (int e = DosInjectedError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
   int whence = origin == DosFromStart ? SEEK_SET : origin == DosFromCurrent ? SEEK_CUR : SEEK_END;
   off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
   if (pos < 0) return Failure(errno, DosOpKind::Seek, std::string(DosHandleName(handle)));
@@ -151,8 +161,9 @@ DosResult DosSeek(int handle, std::int64_t offset, int origin) {
 }
 
 int DosClose(int handle) {
+  DosWaitForWriteTo(handle);
   std::string name(DosHandleName(handle));
-  int injected = InjectedError(DosOpKind::Close, name);
+  int injected = DosInjectedError(DosOpKind::Close, name);
   if (handle >= 0 && static_cast<std::size_t>(handle) < HandleNames.size()) HandleNames[handle].clear();
   int rc = handle >= 0 ? ::close(handle) : (errno = EBADF, -1);
   if (injected) return injected;
@@ -160,7 +171,7 @@ int DosClose(int handle) {
 }
 
 int DosDelete(std::string_view name) {
-  if (int e = InjectedError(DosOpKind::Delete, name)) return e;
+  if (int e = DosInjectedError(DosOpKind::Delete, name)) return e;
   std::string path = DosResolveName(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;

@@ -34,6 +34,11 @@ extern void (*BeforeFileReadHook)();
 // Writes count bytes. A full disk is no error: Value is then the number of
 // bytes that went out, less than count, as DOS reports it.
 DosResult DosWrite(int handle, const void* buffer, std::size_t count);
+// For the platform layer's own use: the count, trace and fault check that
+// every call makes (the DOS error a fault injects, or 0), and DosWrite's
+// writing without them.
+int DosInjectedError(DosOpKind op, std::string_view name);
+DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, std::string_view name);
 // Moves the position; Value is the new position from the start.
 DosResult DosSeek(int handle, std::int64_t offset, int origin);
 int DosClose(int handle);

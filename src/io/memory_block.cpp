@@ -37,6 +37,18 @@ void AllocateBlock(MemoryBlock& block, std::uint32_t size) {
   Held += bytes;
 }
 
+void AllocatePageAlignedBlock(MemoryBlock& block, std::size_t size) {
+  std::size_t bytes = (size + BlockPageBytes - 1) / BlockPageBytes * BlockPageBytes;
+  if (bytes == 0) bytes = BlockPageBytes;
+  auto shown = static_cast<std::uint32_t>(size < UINT32_MAX ? size : UINT32_MAX);
+  if (Limit != 0 && Held + bytes > Limit) Refuse(shown, Limit > Held ? ((Limit - Held) / 16) * 16 : 0);
+  void* p = std::aligned_alloc(BlockPageBytes, bytes);
+  if (!p) Refuse(shown, 0);
+  block = static_cast<MemoryBlock>(p);
+  Sizes()[block] = bytes;
+  Held += bytes;
+}
+
 void FreeBlock(MemoryBlock& block) {
   if (!block) return;
   auto it = Sizes().find(block);

@@ -37,6 +37,7 @@ std::string_view PacketHeaderBlock() {
 }
 
 void OpenMessageFile() {
+  AllocateStreamBuffers(MessageFile);
   DosResult opened = FileExists(MessagesPath) ? DosOpen(MessagesPath, DosReadWrite) : DosCreate(MessagesPath);
   if (opened.Error) CannotOpen();
   int handle = static_cast<int>(opened.Value);

@@ -5,29 +5,44 @@
 // system call. A full buffer goes out in one write, except the bytes from
 // KeepFrom on (the header of the message being written), which stay for the
 // rewrite when they take at most half the buffer. A write behind the buffer
-// goes straight to the file. The error
-// status is sticky: once set, further writes do nothing.
+// goes straight to the file. The error status is sticky: once set, further
+// writes do nothing.
+//
+// There are two buffers of 1 MiB, each in a page-aligned block: a full one
+// is written by the platform's writer thread while the other fills, in the
+// order the file's bytes come. A failed write is found when the next buffer
+// is handed over, or at the flush or close. Each buffer's bytes sit at the
+// same place in a page as in the file, which keeps the kernel's copy fast.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-constexpr std::size_t MessageStreamBufferBytes = 65408;
+#include "io/memory_block.h"
+
+constexpr std::size_t MessageStreamBufferBytes = 1u << 20;
 
 struct MessageStream {
   int Handle = -1;
   std::string Path;
-  std::uint8_t Buffer[MessageStreamBufferBytes];
+  std::uint8_t* Buffer = nullptr;  // the file's byte BufferStart, in Blocks[Current]
+  MemoryBlock Blocks[2] = {};      // MessageStreamBufferBytes and a page each
+  int Current = 0;
+  bool Writing = false;  // the other block is being written out
+  std::uint32_t WritingBytes = 0;  // of it
   std::uint32_t BufferStart = 0;  // file offset of Buffer[0]
   std::uint32_t BufferUsed = 0;
   std::uint32_t Position = 0;
-  std::uint32_t DiskSize = 0;      // size of the file on disk
-  std::uint32_t DiskPosition = 0;  // the handle's position
+  std::uint32_t DiskSize = 0;      // size of the file on disk, once all writes are made
+  std::uint32_t DiskPosition = 0;  // the handle's position, likewise
   std::uint32_t KeepFrom = 0;      // a full buffer keeps the bytes from here on
   int Error = 0;                   // DOS code of the first failure, 0 when none
 };
 
+// The buffers, taken before the file is opened (a refusal ends the run with
+// nothing open); StartStream takes them too when they are missing.
+void AllocateStreamBuffers(MessageStream& s);
 // Starts the stream on an open handle whose position is at_position and
 // whose size is size.
 void StartStream(MessageStream& s, int handle, std::string_view path, std::uint32_t size, std::uint32_t at_position);
@@ -79,5 +94,6 @@ std::uint32_t StreamSize(const MessageStream& s);
 void StreamSeek(MessageStream& s, std::uint32_t position);
 // Writes out the buffer (when no error is set).
 void StreamFlush(MessageStream& s);
-// Flushes and closes the handle; the first failure stays in Error.
+// Flushes, closes the handle and releases the buffers; the first failure
+// stays in Error.
 void StreamClose(MessageStream& s);

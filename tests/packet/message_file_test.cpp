@@ -102,45 +102,49 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
 }
 
 TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
+  constexpr std::size_t B = MessageStreamBufferBytes;
   struct Case {
     const char* what;
     int articles;
     std::size_t body;
+    std::size_t first_body;  // of the first article, when not 0
   } cases[] = {
-      {"all in one buffer", 100, 20},
-      {"small messages", 3000, 200},
-      {"messages of 16 KB", 100, 16000},
-      {"messages of 30 KB", 60, 30000},
-      // Messages of 32,640 bytes: every second one ends at a buffer's end, so
-      // the next header finds the buffer full and nothing left to keep. The
-      // body line of 32,334 characters arrives as 127 lines: with the 51
-      // bytes of copies, 32,334 + 127 + 51 = 32,512 body bytes.
-      {"buffers end between messages", 8, 32334},
-      {"messages larger than the buffer", 40, 70000},
+      {"all in one buffer", 100, 20, 0},
+      {"small messages", 12000, 200, 0},
+      {"messages of a quarter buffer", 12, B / 4, 0},
+      {"messages just under half a buffer", 8, B / 2 - 3000, 0},
+      // The first message ends at the first buffer's end, so the next header
+      // finds the buffer full and nothing left to keep. Its body line of
+      // 1,044,174 characters arrives as 4,095 lines: with the 51 bytes of
+      // copies, 1,044,174 + 4,095 + 51 = 1 MiB less the two header blocks.
+      {"a buffer ends between messages", 3000, 200, 1044174},
+      {"messages larger than the buffer", 4, B + B / 10, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetConversionState();
-    ConvertedSpool run({{"a", Articles(c.articles, c.body)}});
+    std::string spool = c.first_body ? Article(1, c.first_body) : "";
+    for (int i = c.first_body ? 2 : 1; i <= c.articles; ++i) spool += Article(i, c.body);
+    ConvertedSpool run({{"a", spool}});
     std::string problem;
     ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
     long writes = DosCallCount(DosOpKind::Write);
     long seeks = DosCallCount(DosOpKind::Seek);
     long size = static_cast<long>(run.Messages.size());
-    long buffers = (size + static_cast<long>(MessageStreamBufferBytes) - 1) / static_cast<long>(MessageStreamBufferBytes);
+    long buffers = (size + static_cast<long>(B) - 1) / static_cast<long>(B);
     EXPECT_GE(writes, buffers);
-    if (c.body < MessageStreamBufferBytes / 2) {
+    if (c.first_body) {
+      EXPECT_EQ(ParseMessages(run.Messages)[1].Offset, B);
+      EXPECT_EQ(seeks, 1);
+      EXPECT_EQ(writes, buffers);
+    } else if (c.body < B / 2) {
       // The final header is patched in the buffer: the only move is the one
       // to the end on opening. A buffer goes out short of full only by the
       // open message it keeps, at most half a buffer.
       EXPECT_EQ(seeks, 1);
-      EXPECT_LE(writes, 2 * size / static_cast<long>(MessageStreamBufferBytes) + 1);
-      if (c.body <= 16000) {
+      EXPECT_LE(writes, 2 * size / static_cast<long>(B) + 1);
+      if (c.body <= B / 4) {
         EXPECT_LE(writes, buffers + 1);
-      }
-      if (c.articles == 8) {
-        EXPECT_EQ(size, 128 + 8 * 32640);
-        EXPECT_EQ(writes, buffers);
       }
     } else {
       // The header has left the buffer: one write at its place and the moves
@@ -162,9 +166,15 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   std::string chunk(MessageStreamBufferBytes, 'x');
   StreamWrite(s, chunk.data(), chunk.size());
-  EXPECT_EQ(s.Error, 0);  // still in the buffer
+  EXPECT_EQ(DosCallCount(DosOpKind::Write), 0);  // still in the buffer
   StreamWrite(s, "y", 1);
+  // The full buffer went to the writer thread; its failure shows at the
+  // next hand-over, here the flush.
+  EXPECT_EQ(DosCallCount(DosOpKind::Write), 1);
+  EXPECT_EQ(s.Error, 0);
+  StreamFlush(s);
   EXPECT_EQ(s.Error, DosDiskFull);
+  EXPECT_EQ(DosCallCount(DosOpKind::Write), 1) << "nothing more is written after the failure";
   long calls = DosCallCount();
   StreamWrite(s, chunk.data(), chunk.size());
   StreamFlush(s);
@@ -189,11 +199,11 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
 TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   // About three buffers of messages; the second write finds the disk full.
   DosAddFault({DosOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
-  ConvertedSpool run({{"a", Articles(700, 300)}});
+  ConvertedSpool run({{"a", Articles(6200, 300)}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
   // The first write went out whole: every message in it is complete.
-  ASSERT_GT(run.Messages.size(), 60000u);
+  ASSERT_GT(run.Messages.size(), MessageStreamBufferBytes * 9 / 10);
   ASSERT_LE(run.Messages.size(), MessageStreamBufferBytes);
   std::vector<ParsedMessage> m = ParseMessages(run.Messages);
   ASSERT_GT(m.size(), 100u);

@@ -171,14 +171,17 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
   }
 }
 
-// A full disk at each kind of write of MESSAGES.DAT. The stream holds 65,408
-// bytes and, when full, keeps the open message's header back if it lies in
-// the buffer's second half. So with a first message of about 40 KB the
-// writes are: the messages before the big one; its provisional header with
-// the first body lines; body lines alone; its final header written in
-// place; and at the close its last lines with the fill.
+// A full disk at each kind of write of MESSAGES.DAT. The stream holds 1 MiB
+// and, when full, keeps the open message's header back if it lies in the
+// buffer's second half. So with a first message of about 560 KB (lines of 94
+// bytes) and a big one of 2.3 MB the writes are: the messages before the big
+// one; its provisional header with the first body lines; body lines alone;
+// its final header written in place; and at the close its last lines with
+// the fill. The first three go out from the writer thread, so their failure
+// shows at the next hand-over of a buffer.
 TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact) {
-  FaultRunSetup setup({{"big", BigArticle("Before the big one", 420) + BigArticle("The big one", 2500) +
+  constexpr int BeforeLines = 6000;
+  FaultRunSetup setup({{"big", BigArticle("Before the big one", BeforeLines) + BigArticle("The big one", 25000) +
                                    BigArticle("After it", 3)}});
   std::map<std::string, SpoolFingerprint> spool_before = FingerprintFiles(setup.SpoolDir);
   FaultRunResult clean = RunWithFaults(setup, {});
@@ -219,7 +222,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
     EXPECT_EQ(image.substr(0, big_at), clean_messages.substr(0, big_at));
     MessageFileWalk walk = WalkCompleteMessages(image.substr(0, big_at));
     ASSERT_EQ(walk.Messages.size(), 1u) << walk.Fault;
-    EXPECT_EQ(WalkedBodyLines(walk.Messages[0]).back(), "A long article, line 419" + std::string(70, '.'));
+    EXPECT_EQ(WalkedBodyLines(walk.Messages[0]).back(), "A long article, line " + std::to_string(BeforeLines - 1) + std::string(70, '.'));
     // What came after it shows which write failed.
     EXPECT_LT(image.size(), clean_messages.size());
     if (c.Nth == 2) {
