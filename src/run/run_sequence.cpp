@@ -13,6 +13,7 @@
 #include "dos/environment.h"
 #include "io/file_ops.h"
 #include "run/command_line.h"
+#include "run/convert_replies.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
 #include "run/run_paths.h"
@@ -54,10 +55,10 @@ void RunSequence() {
   ListPath = ListPathFor(ConfigPath);
   if (FileExists(ListPath)) ReadConferenceList();
   ShowInformationPanel();
+  // Replies first: they answer the packet the reader holds, which the
+  // conversion would replace.
+  if (reverse) ConvertReplies();
   if (convert) ConvertArticles();
-  if (reverse) {
-    StopWithMessage("Sorry, this portion of the program has not yet been completed!");
-  }
   GotoXY(1, 25);
 }
 

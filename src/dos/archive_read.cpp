@@ -1,0 +1,128 @@
+#include "dos/archive_read.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "dos/dos_file.h"
+
+namespace {
+
+struct Source {
+  int Handle = -1;
+  int Error = 0;
+  std::vector<std::uint8_t> Buffer = std::vector<std::uint8_t>(64 * 1024);
+};
+
+la_ssize_t ReadCallback(archive* a, void* data, const void** block) {
+  Source& s = *static_cast<Source*>(data);
+  DosResult r = DosRead(s.Handle, s.Buffer.data(), s.Buffer.size());
+  if (r.Value < 0) {
+    s.Error = r.Error;
+    archive_set_error(a, EIO, "read error");
+    return -1;
+  }
+  *block = s.Buffer.data();
+  return static_cast<la_ssize_t>(r.Value);
+}
+
+la_int64_t SeekCallback(archive* a, void* data, la_int64_t offset, int whence) {
+  Source& s = *static_cast<Source*>(data);
+  int origin = whence == SEEK_SET ? DosFromStart : whence == SEEK_CUR ? DosFromCurrent : DosFromEnd;
+  DosResult r = DosSeek(s.Handle, offset, origin);
+  if (r.Value < 0) {
+    s.Error = r.Error;
+    archive_set_error(a, EIO, "seek error");
+    return ARCHIVE_FATAL;
+  }
+  return r.Value;
+}
+
+la_int64_t SkipCallback(archive* a, void* data, la_int64_t request) {
+  Source& s = *static_cast<Source*>(data);
+  DosResult here = DosSeek(s.Handle, 0, DosFromCurrent);
+  if (here.Value < 0) return 0;  // libarchive reads over what it wanted skipped
+  DosResult end = DosSeek(s.Handle, 0, DosFromEnd);
+  if (end.Value < 0) {
+    s.Error = end.Error;
+    archive_set_error(a, EIO, "seek error");
+    return -1;
+  }
+  la_int64_t skip = std::min<la_int64_t>(request, end.Value - here.Value);
+  if (DosSeek(s.Handle, here.Value + skip, DosFromStart).Value < 0) return 0;
+  return skip;
+}
+
+std::string ProblemOf(archive* a, std::string_view fallback) {
+  const char* text = archive_error_string(a);
+  return text && *text ? std::string(text) : std::string(fallback);
+}
+
+}  // namespace
+
+DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor) {
+  DosArchiveOutcome outcome;
+  DosResult opened = DosOpen(path, DosReadOnly);
+  if (opened.Value < 0) {
+    outcome.Error = opened.Error;
+    return outcome;
+  }
+  Source source;
+  source.Handle = static_cast<int>(opened.Value);
+  archive* a = archive_read_new();
+  // Formats that read themselves from the archive's bytes alone; no filter
+  // that would call an outside program, no mtree (it reads files named in it).
+  archive_read_support_format_zip(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_lha(a);
+  archive_read_support_format_rar(a);
+  archive_read_support_format_rar5(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_cab(a);
+  archive_read_support_format_cpio(a);
+  archive_read_set_callback_data(a, &source);
+  archive_read_set_read_callback(a, ReadCallback);
+  archive_read_set_seek_callback(a, SeekCallback);
+  archive_read_set_skip_callback(a, SkipCallback);
+  if (archive_read_open1(a) != ARCHIVE_OK) {
+    outcome.Problem = ProblemOf(a, "not an archive");
+  } else {
+    std::vector<std::uint8_t> chunk(64 * 1024);
+    for (;;) {
+      archive_entry* entry = nullptr;
+      int r = archive_read_next_header(a, &entry);
+      if (r == ARCHIVE_EOF) break;
+      if (r < ARCHIVE_WARN) {
+        outcome.Problem = ProblemOf(a, "damaged archive");
+        break;
+      }
+      const char* name = archive_entry_pathname(entry);
+      std::string member = name ? name : "";
+      if (archive_entry_filetype(entry) != AE_IFREG || !visitor.Wants(member)) continue;
+      bool failed = false;
+      for (;;) {
+        la_ssize_t n = archive_read_data(a, chunk.data(), chunk.size());
+        if (n == 0) break;
+        if (n < 0) {
+          outcome.Problem = ProblemOf(a, "damaged member");
+          failed = true;
+          break;
+        }
+        if (!visitor.Data(chunk.data(), static_cast<std::size_t>(n))) break;
+      }
+      visitor.MemberEnd(member);
+      if (failed) break;
+    }
+  }
+  if (source.Error) {
+    outcome.Error = source.Error;
+    outcome.Problem.clear();
+  }
+  archive_read_free(a);
+  DosClose(source.Handle);
+  return outcome;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Reading members of an archive (zip, 7z, lha, rar, tar, cab, cpio) in-process
+// with libarchive. The archive's bytes come through DosOpen/DosRead/DosSeek,
+// so the fault seam reaches these reads as any other. Nothing is extracted to
+// disk and no outside program runs: only formats and filters that libarchive
+// decodes itself are enabled.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct DosArchiveVisitor {
+  // For each member: true when its data is wanted.
+  std::function<bool(std::string_view member_name)> Wants;
+  // The data of a wanted member, chunk by chunk; false stops reading it.
+  std::function<bool(const std::uint8_t* bytes, std::size_t count)> Data;
+  // After the last chunk of a wanted member (also when Data stopped it).
+  std::function<void(std::string_view member_name)> MemberEnd;
+};
+
+struct DosArchiveOutcome {
+  int Error = 0;        // DOS code of a failed open or read of the file; 0 else
+  std::string Problem;  // why the archive could not be read ("" when it could)
+  bool Ok() const { return Error == 0 && Problem.empty(); }
+};
+
+DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor);

@@ -1,0 +1,37 @@
+#include "dos/whole_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+
+#include "dos/dos_error.h"
+#include "dos/dos_file.h"
+
+std::string DosTemporaryNameFor(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
+  std::string temp(path.substr(0, name_at));
+  temp += '.';
+  temp += path.substr(name_at);
+  temp += ".tmp";
+  return temp;
+}
+
+int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
+  std::string temp = DosTemporaryNameFor(path);
+  DosResult created = DosCreate(temp);
+  if (created.Value < 0) return created.Error;
+  int handle = static_cast<int>(created.Value);
+  int error = DosOk;
+  DosResult written = DosWrite(handle, bytes.data(), bytes.size());
+  if (written.Value < 0) error = written.Error;
+  else if (static_cast<std::size_t>(written.Value) < bytes.size()) error = DosDiskFull;
+  // A disk that runs full on the flush, not on the write, still fails here.
+  if (!error && ::fsync(handle) != 0) error = DosErrorFromErrno(errno, DosOpKind::Write, temp.c_str());
+  int closed = DosClose(handle);
+  if (!error) error = closed;
+  if (!error && std::rename(temp.c_str(), std::string(path).c_str()) != 0)
+    error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
+  if (error) DosDelete(temp);
+  return error;
+}

@@ -1,0 +1,105 @@
+#include "reply/packet_files.h"
+
+#include <vector>
+
+#include "base/text.h"
+#include "console/message_box.h"
+#include "dos/archive_read.h"
+#include "dos/dos_file.h"
+#include "io/file_error_stop.h"
+
+namespace {
+
+std::string TooLarge(const std::string& path) {
+  return "Reply packet is larger than " + std::to_string(MaxReplyMessageBytes >> 20) + " MiB: " + path;
+}
+
+std::string ReadPlainFile(const std::string& path) {
+  DosResult opened = DosOpen(path, DosReadOnly);
+  if (opened.Value < 0) StopOnFileError(opened.Error, "opening", path);
+  int handle = static_cast<int>(opened.Value);
+  std::string bytes;
+  std::vector<char> chunk(64 * 1024);
+  for (;;) {
+    DosResult r = DosRead(handle, chunk.data(), chunk.size());
+    if (r.Value < 0) {
+      DosClose(handle);
+      StopOnFileError(r.Error, "reading", path);
+    }
+    if (r.Value == 0) break;
+    if (bytes.size() + static_cast<std::size_t>(r.Value) > MaxReplyMessageBytes) {
+      DosClose(handle);
+      StopWithMessage(TooLarge(path));
+    }
+    bytes.append(chunk.data(), static_cast<std::size_t>(r.Value));
+  }
+  DosClose(handle);
+  return bytes;
+}
+
+void StopOnArchive(const DosArchiveOutcome& outcome, const std::string& what, const std::string& path) {
+  if (outcome.Error) StopOnFileError(outcome.Error, "reading", path);
+  StopWithMessage("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
+}
+
+bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+
+}  // namespace
+
+std::string ReadReplyMessages(const std::string& path, const std::string& member_name, bool plain) {
+  if (plain) return ReadPlainFile(path);
+  std::string bytes;
+  bool found = false, too_large = false;
+  DosArchiveVisitor visitor;
+  visitor.Wants = [&](std::string_view name) { return !found && SameName(name, member_name); };
+  visitor.Data = [&](const std::uint8_t* data, std::size_t count) {
+    if (bytes.size() + count > MaxReplyMessageBytes) {
+      too_large = true;
+      return false;
+    }
+    bytes.append(reinterpret_cast<const char*>(data), count);
+    return true;
+  };
+  visitor.MemberEnd = [&](std::string_view) { found = true; };
+  DosArchiveOutcome outcome = DosReadArchive(path, visitor);
+  if (too_large) StopWithMessage(TooLarge(path));
+  if (!outcome.Ok()) StopOnArchive(outcome, "reply packet", path);
+  if (!found) StopWithMessage("No " + member_name + " in reply packet: " + path);
+  return bytes;
+}
+
+OriginalPacket ReadOriginalPacket(const std::string& path, const std::set<MessageKey>& wanted) {
+  OriginalPacket packet;
+  packet.Present = true;
+  std::string control;
+  bool control_found = false;
+  MessageScan scan;
+  scan.Wanted = wanted;
+  scan.Found = &packet.Originals;
+  enum { None, Control, Messages } reading = None;
+  DosArchiveVisitor visitor;
+  visitor.Wants = [&](std::string_view name) {
+    if (SameName(name, "CONTROL.DAT") && !control_found) reading = Control;
+    else if (SameName(name, "MESSAGES.DAT") && !wanted.empty()) reading = Messages;
+    else reading = None;
+    return reading != None;
+  };
+  visitor.Data = [&](const std::uint8_t* data, std::size_t count) {
+    if (reading == Control) {
+      if (control.size() + count > MaxControlDatBytes) return false;
+      control.append(reinterpret_cast<const char*>(data), count);
+    } else {
+      ScanMessages(scan, data, count);
+    }
+    return true;
+  };
+  visitor.MemberEnd = [&](std::string_view) {
+    if (reading == Control) control_found = true;
+    if (reading == Messages) EndMessageScan(scan);
+  };
+  DosArchiveOutcome outcome = DosReadArchive(path, visitor);
+  if (!outcome.Ok()) StopOnArchive(outcome, "packet", path);
+  if (!control_found) StopWithMessage("No CONTROL.DAT in packet: " + path);
+  packet.Conferences = ParseControlDat(control);
+  return packet;
+}

@@ -1,0 +1,162 @@
+#include "reply/reply_convert.h"
+
+#include <vector>
+
+#include "base/sha256.h"
+#include "base/text.h"
+#include "dos/local_zone.h"
+#include "reply/header_text.h"
+#include "reply/reply_body.h"
+#include "reply/reply_date.h"
+#include "reply/threading.h"
+
+namespace {
+
+// Room left for a subject or address on its header line.
+constexpr std::size_t MaxValueBytes = 900;
+
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() > max) text.resize(max);
+  return text;
+}
+
+std::string DomainOf(std::string_view address) {
+  std::string_view domain = address.substr(address.rfind('@') + 1);
+  std::string out;
+  for (char c : domain)
+    if (static_cast<unsigned char>(c) > 32 && c != '>' && c != '<' && c != 127) out += c;
+  return out.empty() ? std::string("localhost") : out;
+}
+
+std::string DigestOf(const ReplyRun& run, const ReplyRecord& r) {
+  Sha256State state;
+  Sha256Begin(state);
+  const std::string parts[] = {UpperCase(run.BbsId), std::to_string(r.Conference), r.To, r.Subject,
+                               r.Date, r.Time, std::to_string(r.RefNumber)};
+  for (const std::string& part : parts) {
+    Sha256Add(state, part);
+    Sha256Add(state, std::string_view("\0", 1));
+  }
+  Sha256Add(state, r.Body);
+  return HexOf(Sha256End(state));
+}
+
+// An address out of a To value: as it is when it is 7-bit; else the part
+// between "<" and ">", or the word that holds "@".
+std::string AddressValue(std::string_view value) {
+  std::string safe = HeaderSafe(value);
+  if (CharsetOf(safe) == TextCharset::Ascii) return safe;
+  std::size_t open = safe.find('<'), close = safe.find('>', open == std::string::npos ? 0 : open);
+  if (open != std::string::npos && close != std::string::npos) return safe.substr(open, close - open + 1);
+  std::size_t at = safe.find('@');
+  std::size_t start = safe.rfind(' ', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::size_t end = safe.find(' ', at);
+  return safe.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The address a mail reply goes to: the "To: " body line, the To field,
+// the original's Reply-To, its From; the first that holds "@".
+std::string MailAddress(std::string_view to_line, std::string_view to_field, const OriginalMessage* original) {
+  std::vector<std::string_view> candidates = {to_line, to_field};
+  if (original) {
+    candidates.push_back(original->ReplyTo);
+    candidates.push_back(original->From);
+  }
+  for (std::string_view c : candidates) {
+    std::string value = AddressValue(c);
+    if (value.find('@') != std::string::npos) return Cut(value, MaxValueBytes);
+  }
+  return {};
+}
+
+std::string DateValue(const ReplyRun& run, const ReplyRecord& r) {
+  LocalTime when;
+  if (!ReplyDateTime(r.Date, r.Time, when)) when = run.RunTime;
+  return MailDateText(when, DosUtcOffsetMinutes(when));
+}
+
+}  // namespace
+
+bool ConvertReply(const ReplyRun& run, const ReplyRecord& r, ConvertedReply& out, std::string& reason) {
+  std::string subject_shown = HeaderSafe(r.Subject);
+  auto conference = run.Conferences.find(r.Conference);
+  if (conference == run.Conferences.end()) {
+    reason = "Conference " + std::to_string(r.Conference) + " is not in the packet: " + subject_shown;
+    return false;
+  }
+  const OriginalMessage* original = nullptr;
+  if (run.Originals && r.RefNumber > 0) {
+    auto found = run.Originals->find({r.Conference, r.RefNumber});
+    if (found != run.Originals->end()) original = &found->second;
+  }
+  // A number past the list may name another group in a packet made since
+  // the reader opened its copy: only an original that the reply evidently
+  // answers confirms it.
+  auto listed = run.ListNames.find(r.Conference);
+  bool stable = r.Conference == 0 || (listed != run.ListNames.end() && listed->second == conference->second);
+  if (!stable && !(original && SubjectsMatch(r.Subject, original->Subject))) {
+    reason = "Packet has changed since this reply was written: " + subject_shown;
+    return false;
+  }
+
+  ReplyText text = SplitReplyBody(r.Body);
+  std::string subject = text.SubjectLine.empty() ? r.Subject : text.SubjectLine;
+  if (original) subject = ReplySubject(subject, original->Subject);
+  subject = Cut(HeaderSafe(AsUtf8(subject)), MaxValueBytes);
+  if (subject.empty()) subject = "(no subject)";
+
+  out = ConvertedReply{};
+  out.IsMail = r.Conference == 0 || IsPrivateReply(r);
+  out.Conference = r.Conference;
+  out.ConferenceName = conference->second;
+  std::string to;
+  if (out.IsMail) {
+    if (run.Settings.MailDir.empty()) {
+      reason = "Mail replies need a mail directory (line 3 of the OUT file): " + subject_shown;
+      return false;
+    }
+    to = MailAddress(text.ToLine, r.To, original);
+    if (to.empty()) {
+      reason = "No address to send this reply to: " + subject_shown;
+      return false;
+    }
+  }
+  out.Digest = DigestOf(run, r);
+  out.FileName = out.Digest + (out.IsMail ? ".mail" : ".art");
+
+  std::string body;
+  for (const std::string& line : text.Lines) {
+    body += line;
+    body += '\n';
+  }
+  body = AsUtf8(body);
+
+  std::string& h = out.Text;
+  h = "From: " + MailboxValue(AsUtf8(run.UserName), run.Settings.Address) + "\n";
+  if (out.IsMail) {
+    h += "To: " + to + "\n";
+  } else {
+    std::string groups = original ? HeaderSafe(original->Newsgroups) : std::string();
+    h += "Newsgroups: " + (groups.empty() ? conference->second : groups) + "\n";
+  }
+  h += FoldedHeader("Subject", UnstructuredValue(subject)) + "\n";
+  h += "Date: " + DateValue(run, r) + "\n";
+  h += "Message-ID: <" + out.Digest + "@" + DomainOf(run.Settings.Address) + ">\n";
+  if (original) {
+    if (out.IsMail && LooksLikeMessageId(original->MessageId)) h += "In-Reply-To: " + original->MessageId + "\n";
+    std::string references = ReferencesValue(original->References, original->MessageId);
+    if (!references.empty()) h += "References: " + references + "\n";
+  }
+  std::string organization = HeaderSafe(AsUtf8(run.Settings.Organization));
+  if (!organization.empty()) h += FoldedHeader("Organization", UnstructuredValue(organization)) + "\n";
+  h += std::string("User-Agent: ") + UserAgentText + "\n";
+  if (CharsetOf(body) != TextCharset::Ascii) {
+    h += "MIME-Version: 1.0\n";
+    h += "Content-Type: text/plain; charset=UTF-8\n";
+    h += "Content-Transfer-Encoding: 8bit\n";
+  }
+  h += "\n";
+  h += body;
+  return true;
+}

@@ -1,0 +1,84 @@
+#include "reply/reply_packet.h"
+
+#include "base/text.h"
+#include "packet/qwk_header.h"
+
+namespace {
+
+std::string FieldText(std::string_view block, std::size_t offset, std::size_t width) {
+  return std::string(TrimRight(block.substr(offset, width)));
+}
+
+// The decimal number of a field of digits and blanks; false for anything else.
+bool FieldNumber(std::string_view field, std::uint64_t& value) {
+  std::string_view digits = Trim(field);
+  if (digits.empty() || digits.size() > 9) return false;
+  value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
+
+bool IsPadding(std::string_view block) {
+  for (char c : block)
+    if (c != ' ' && c != '\0') return false;
+  return true;
+}
+
+bool SameIdentifier(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+
+}  // namespace
+
+bool IsPrivateReply(const ReplyRecord& reply) { return reply.Status == '*' || reply.Status == '+'; }
+
+ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
+  ReplyPacket packet;
+  std::string_view first = bytes.substr(0, QwkBlockBytes);
+  std::string_view held = Trim(first);
+  held = held.substr(0, held.find_first_of(std::string_view(" \0\r\n", 4)));
+  packet.Holds = std::string(held.substr(0, 40));
+  packet.ForThisSystem = bytes.size() >= QwkBlockBytes && !held.empty() && SameIdentifier(held, Trim(bbs_id));
+  if (!packet.ForThisSystem) return packet;
+
+  std::size_t at = QwkBlockBytes;
+  int number = 0;
+  while (bytes.size() - at >= QwkBlockBytes) {
+    std::string_view block = bytes.substr(at, QwkBlockBytes);
+    if (IsPadding(block)) break;
+    ReplyRecord r;
+    r.Number = ++number;
+    r.Status = block[StatusOffset];
+    r.Date = FieldText(block, DateOffset, DateWidth);
+    r.Time = FieldText(block, TimeOffset, TimeWidth);
+    r.To = FieldText(block, ToNameOffset, ToNameWidth);
+    r.From = FieldText(block, FromNameOffset, FromNameWidth);
+    r.Subject = FieldText(block, SubjectOffset, SubjectWidth);
+    std::uint64_t value = 0;
+    // Readers write the conference as text in the message-number field and
+    // as the 16-bit number; the text, when there is one, is the wider.
+    if (FieldNumber(block.substr(MsgNumberOffset, MsgNumberWidth), value)) {
+      r.Conference = static_cast<std::uint32_t>(value);
+    } else {
+      r.Conference = QwkWordAt(reinterpret_cast<const std::uint8_t*>(block.data()), ConferenceOffset);
+    }
+    if (FieldNumber(block.substr(RefNumberOffset, RefNumberWidth), value)) {
+      r.RefNumber = static_cast<std::uint32_t>(value);
+    }
+    std::uint64_t blocks = 0;
+    if (!FieldNumber(block.substr(BlockCountOffset, BlockCountWidth), blocks) || blocks < 1) {
+      packet.Refused.push_back({r.Number, r.Subject, "Block count is not a number of blocks"});
+      break;
+    }
+    std::uint64_t left_blocks = (bytes.size() - at) / QwkBlockBytes;
+    if (blocks > left_blocks) {
+      packet.Refused.push_back({r.Number, r.Subject, "Reply runs past the end of the packet"});
+      break;
+    }
+    r.Body = std::string(bytes.substr(at + QwkBlockBytes, (blocks - 1) * QwkBlockBytes));
+    at += blocks * QwkBlockBytes;
+    packet.Replies.push_back(std::move(r));
+  }
+  return packet;
+}

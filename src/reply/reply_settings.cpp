@@ -1,0 +1,38 @@
+#include "reply/reply_settings.h"
+
+#include "base/paths.h"
+#include "base/text.h"
+#include "console/message_box.h"
+#include "io/text_file.h"
+
+ReplySettingsRecord ReplySettings;
+
+namespace {
+// A directory joined to file names: a value without its "/" would put the
+// files beside the directory instead of in it.
+std::string DirectoryValue(std::string_view line) {
+  std::string dir(Trim(line));
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+}  // namespace
+
+std::string OutPathFor(std::string_view config_path) { return WithoutExtension(config_path) + ".OUT"; }
+
+void ReadReplySettings(const std::string& path) {
+  TextFileReader file;
+  if (!OpenTextFile(file, path)) StopWithMessage("Unable to open OUT file: " + path);
+  std::string lines[4];
+  for (std::string& line : lines) {
+    if (TextFileAtEnd(file)) break;
+    line = ReadTextLine(file, 255);
+  }
+  CloseTextFile(file);
+  ReplySettings.Address = std::string(Trim(lines[0]));
+  ReplySettings.NewsDir = DirectoryValue(lines[1]);
+  ReplySettings.MailDir = DirectoryValue(lines[2]);
+  ReplySettings.Organization = std::string(Trim(lines[3]));
+  std::size_t at = ReplySettings.Address.find('@');
+  if (at == std::string::npos || at == 0 || at + 1 == ReplySettings.Address.size())
+    StopWithMessage("Unable to open OUT file: " + path);
+}
