@@ -28,7 +28,7 @@ std::string DomainOf(std::string_view address) {
   return out.empty() ? std::string("localhost") : out;
 }
 
-std::string DigestOf(const ReplyRun& run, const ReplyRecord& r) {
+std::string DigestOf(const ReplyRun& run, const PacketReply& r) {
   Sha256State state;
   Sha256Begin(state);
   const std::string parts[] = {UpperCase(run.BbsId), std::to_string(r.Conference), r.To, r.Subject,
@@ -70,7 +70,7 @@ std::string MailAddress(std::string_view to_line, std::string_view to_field, con
   return {};
 }
 
-std::string DateValue(const ReplyRun& run, const ReplyRecord& r) {
+std::string DateValue(const ReplyRun& run, const PacketReply& r) {
   LocalTime when;
   if (!ReplyDateTime(r.Date, r.Time, when)) when = run.RunTime;
   return MailDateText(when, DosUtcOffsetMinutes(when));
@@ -78,7 +78,7 @@ std::string DateValue(const ReplyRun& run, const ReplyRecord& r) {
 
 }  // namespace
 
-bool ConvertReply(const ReplyRun& run, const ReplyRecord& r, ConvertedReply& out, std::string& reason) {
+bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out, std::string& reason) {
   std::string subject_shown = HeaderSafe(r.Subject);
   auto conference = run.Conferences.find(r.Conference);
   if (conference == run.Conferences.end()) {

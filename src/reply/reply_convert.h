@@ -36,4 +36,4 @@ struct ConvertedReply {
 constexpr const char* UserAgentText = "ZT/1.01";
 
 // False, with the reason, for a reply that cannot be converted.
-bool ConvertReply(const ReplyRun& run, const ReplyRecord& reply, ConvertedReply& out, std::string& reason);
+bool ConvertReply(const ReplyRun& run, const PacketReply& reply, ConvertedReply& out, std::string& reason);

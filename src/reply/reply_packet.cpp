@@ -31,7 +31,7 @@ bool SameIdentifier(std::string_view a, std::string_view b) { return UpperCase(a
 
 }  // namespace
 
-bool IsPrivateReply(const ReplyRecord& reply) { return reply.Status == '*' || reply.Status == '+'; }
+bool IsPrivateReply(const PacketReply& reply) { return reply.Status == '*' || reply.Status == '+'; }
 
 ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
   ReplyPacket packet;
@@ -47,7 +47,7 @@ ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
   while (bytes.size() - at >= QwkBlockBytes) {
     std::string_view block = bytes.substr(at, QwkBlockBytes);
     if (IsPadding(block)) break;
-    ReplyRecord r;
+    PacketReply r;
     r.Number = ++number;
     r.Status = block[StatusOffset];
     r.Date = FieldText(block, DateOffset, DateWidth);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-struct ReplyRecord {
+struct PacketReply {
   int Number = 0;  // its place in the packet, from 1
   char Status = ' ';
   std::uint32_t Conference = 0;
@@ -30,12 +30,12 @@ struct RefusedReply {
 struct ReplyPacket {
   std::string Holds;  // the identifier the first block holds
   bool ForThisSystem = false;
-  std::vector<ReplyRecord> Replies;
+  std::vector<PacketReply> Replies;
   std::vector<RefusedReply> Refused;
 };
 
 // True for the private statuses "*" and "+".
-bool IsPrivateReply(const ReplyRecord& reply);
+bool IsPrivateReply(const PacketReply& reply);
 // The replies of the message file, for the packet identifier bbs_id. Nothing
 // of the bytes is trusted: a block count that is not a number, below 1 or
 // running past the end refuses that reply and ends the walk.

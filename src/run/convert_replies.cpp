@@ -110,7 +110,7 @@ void ConvertReplies() {
   ReplyPacket packet = ParseReplyPacket(ReadReplyMessages(packet_path, msg_name, plain), Config.BbsId);
   if (!packet.ForThisSystem) StopWithMessage("Reply packet is for another system: " + packet.Holds);
   std::set<MessageKey> wanted;
-  for (const ReplyRecord& r : packet.Replies)
+  for (const PacketReply& r : packet.Replies)
     if (r.RefNumber > 0) wanted.insert({r.Conference, r.RefNumber});
   std::string qwk_path = base + ".QWK";
   OriginalPacket originals;
@@ -119,7 +119,7 @@ void ConvertReplies() {
 
   std::vector<ConvertedReply> converted;
   std::vector<RefusedReply> refused;
-  for (const ReplyRecord& r : packet.Replies) {
+  for (const PacketReply& r : packet.Replies) {
     ConvertedReply out;
     std::string reason;
     if (ConvertReply(run, r, out, reason)) {

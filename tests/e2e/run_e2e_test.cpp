@@ -101,12 +101,13 @@ TEST(ProgramRun, ConfigurationFromTheUsersConfigDirectoryOrAPath) {
   }
 }
 
-TEST(ProgramRun, OutAnswersAfterReadingTheConfiguration) {
+TEST(ProgramRun, OutWithoutReplyPacketSaysSoAndEndsWithZero) {
   Installed zt;
   zt.WriteConfig("homebbs.cfg");
   ProgramResult r = zt.Run({"homebbs", "/out"});
-  EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, PlainOutAnswer);
+  EXPECT_EQ(r.ExitCode, 0);
+  EXPECT_EQ(r.Stdout, "No reply packet: qwk/HOMEBBS.REP\n");
+  EXPECT_EQ(r.Stderr, "");
 }
 
 TEST(ProgramRun, InConvertsAndEndsWithZero) {

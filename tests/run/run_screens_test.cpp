@@ -125,7 +125,7 @@ TEST(RunScreens, LongPathsKeepTheirEndAndStayInsideTheFrame) {
   std::string deep = "program-directory-with-a-rather-long-name/and-another-level-below-it";
   WriteExampleSetup(dir / deep, "HOMEBBS.CFG");
   InProcessResult r = RunSequenceInProcess(dir / (deep + "/zt"), {"HOMEBBS", "/out"});
-  ASSERT_EQ(r.ExitCode, 1);
+  ASSERT_EQ(r.ExitCode, 0);
   ASSERT_GT(ConfigPath.size(), 77u);
   std::string line = ScreenChars(3, 6, 77);
   EXPECT_EQ(line.substr(0, 21), "Configuration:    ...") << line;

@@ -20,7 +20,7 @@ struct DirectionCase {
   bool Ended;
   int ExitCode;
   bool Usage;
-  bool OutMessage;
+  bool NoReplyPacket;  // "/OUT" looked for a reply packet and found none
   bool IndexWanted;
 };
 
@@ -39,8 +39,8 @@ TEST(RunSequence, ArgumentsAndDirection) {
       {"index anywhere", {"HOMEBBS", "/in", "extra", "zz/Index"}, true, 1, false, false, true},
       {"words split at blanks inside one argument", {"HOMEBBS /in"}, false, 0, false, false, false},
       {"words split at tabs and control characters", {"HOMEBBS\t\x01/in"}, false, 0, false, false, false},
-      {"out", {"HOMEBBS", "/out"}, true, 1, false, true, false},
-      {"in and out: converts, then answers", {"HOMEBBS", "/in/out"}, true, 1, false, true, false},
+      {"out", {"HOMEBBS", "/out"}, false, 0, false, true, false},
+      {"in and out: replies, then converts", {"HOMEBBS", "/in/out"}, false, 0, false, true, false},
   };
   for (const DirectionCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -57,8 +57,8 @@ TEST(RunSequence, ArgumentsAndDirection) {
       EXPECT_EQ(r.Stderr.find("Usage:"), std::string::npos);
       EXPECT_EQ(IndexWanted, c.IndexWanted);
     }
-    EXPECT_EQ(r.Stderr.find(PlainOutAnswer) != std::string::npos, c.OutMessage) << r.Stderr;
-    if (!c.Usage && !c.OutMessage) {
+    EXPECT_EQ(r.Stdout.find(NoReplyPacketLine(dir.Path)) != std::string::npos, c.NoReplyPacket) << r.Stdout;
+    if (!c.Usage) {
       EXPECT_EQ(r.Stderr.find("Unable"), std::string::npos) << r.Stderr;
       EXPECT_EQ(r.Stderr.find("Runtime error"), std::string::npos) << r.Stderr;
     }
@@ -74,7 +74,7 @@ TEST(RunSequence, DirectionAndTailAreUpperCasedAndTheDirectionCut) {
   EXPECT_EQ(CommandTail, " HOMEBBS " + UpperCase(long_direction) + " /INDEX");
 }
 
-TEST(RunSequence, MissingConfigurationIsReportedBeforeTheOutAnswer) {
+TEST(RunSequence, MissingConfigurationIsReportedBeforeAnythingElse) {
   for (const char* direction : {"/in", "/out"}) {
     SCOPED_TRACE(direction);
     ConfigHomes homes;
@@ -143,10 +143,10 @@ TEST(RunSequence, ConfigurationAndListPaths) {
     for (const std::string& f : c.Files) WriteFileBytes(dir / f, "BBS\r\n");
     std::string program = c.ProgramDir.empty() ? dir / "zt" : dir / (c.ProgramDir + "/zt");
     InProcessResult r = RunSequenceInProcess(program, {Expand(c.Argument, dir.Path), "/out"});
-    EXPECT_EQ(r.ExitCode, 1);
+    bool found = !c.ListPath.empty();
+    EXPECT_EQ(r.ExitCode, found ? 0 : 1);
     EXPECT_EQ(ConfigPath, Expand(c.ConfigPath, dir.Path));
     EXPECT_EQ(ListPath, Expand(c.ListPath, dir.Path));
-    bool found = !c.ListPath.empty();
     EXPECT_EQ(r.Stderr.find("Unable to open CFG file") == std::string::npos, found) << r.Stderr;
   }
 }

@@ -5,7 +5,7 @@ const std::string PlainUsageText =
     "Examples:\n"
     "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
     "   Convert REP to articles:    ZT HOMEBBS /out\n";
-const std::string PlainOutAnswer = "Sorry, this portion of the program has not yet been completed!\n";
+std::string NoReplyPacketLine(const std::string& root) { return "No reply packet: " + root + "/qwk/HOMEBBS.REP\n"; }
 
 std::vector<std::string> ExampleConfigLines(const std::string& root) {
   std::string dir = root + "/";

@@ -15,7 +15,8 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
 // Writes root/NAME (the configuration), the directories and the archiver.
 void WriteExampleSetup(const std::string& root, const std::string& config_name);
 
-// What a plain-mode run prints on standard error: the usage lines, and the
-// answer to "/OUT".
+// What a plain-mode run prints on standard error: the usage lines.
 extern const std::string PlainUsageText;
-extern const std::string PlainOutAnswer;
+// What "/OUT" prints on standard output in the setup of root when the
+// output directory holds no reply packet.
+std::string NoReplyPacketLine(const std::string& root);
