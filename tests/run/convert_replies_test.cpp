@@ -181,7 +181,9 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
     Parsed p = Parse(setup.OnlyFile(dir));
     EXPECT_EQ(p.Headers["Message-ID"], "<" + digest + "@example.org>");
     EXPECT_EQ(p.Headers["Date"], "Mon, 5 Apr 1993 13:45:00 +0000");
-    if (!c.Headers.count("From")) EXPECT_EQ(p.Headers["From"], "Jane Reader <jane@example.org>");
+    if (!c.Headers.count("From")) {
+      EXPECT_EQ(p.Headers["From"], "Jane Reader <jane@example.org>");
+    }
     EXPECT_EQ(p.Headers["Organization"], "Example News Hub");
     EXPECT_EQ(p.Headers["User-Agent"], "ZT/1.01");
     for (const auto& [name, value] : c.Headers) {
