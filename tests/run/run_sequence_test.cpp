@@ -95,7 +95,8 @@ TEST(RunSequence, ConfigurationFromTheUsersDirectoryWithItsList) {
   WriteExampleSetup(homes.Xdg + "/zt", "HOMEBBS.CFG");
   WriteFileBytes(homes.System + "/HOMEBBS.CFG", "the system's, not taken\r\n");
   InProcessResult r = RunSequenceInProcess(program / "zt", {"HOMEBBS", "/out"});
-  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.ExitCode, 0) << "no reply packet";
+  EXPECT_EQ(r.Stdout, NoReplyPacketLine(homes.Xdg + "/zt"));
   EXPECT_EQ(ConfigPath, homes.Xdg + "/zt/HOMEBBS.CFG");
   EXPECT_EQ(ListPath, homes.Xdg + "/zt/HOMEBBS.LST");
   EXPECT_EQ(Config.BbsId.View(), "HOMEBBS");
