@@ -150,21 +150,29 @@ TEST_F(TerminalRun, KeyEndsTheWaitAtOnce) {
 }
 
 TEST_F(TerminalRun, SigtermDuringTheWaitGivesTheTerminalBack) {
-  Start("missing /in", true);
-  ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
-  ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "pid").empty(); }, 2000));
-  // The wait reads keys without echo, so the modes differ from the start's now.
-  std::string during;
-  RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
-  while (!during.empty() && during.back() == '\n') during.pop_back();
-  EXPECT_NE(during, ReadTrimmed(Dir / "before"));
-  pid_t pid = std::atoi(ReadTrimmed(Dir / "pid").c_str());
-  ASSERT_GT(pid, 0);
-  ASSERT_EQ(::kill(pid, SIGTERM), 0);
-  EXPECT_EQ(ExitCode(), 128 + SIGTERM);
-  ExpectTerminalGivenBack();
-  TmuxScreen s = CaptureTmux(Session);
-  EXPECT_TRUE(s.Contains("Unable to open CFG file: ")) << "the last picture stays";
+  for (int rows : {25, 24}) {
+    SCOPED_TRACE(rows);
+    StopTmux(Session);
+    for (const char* f : {"rc", "after", "pid"}) fs::remove(Dir / f);
+    Start("missing /in", true, 80, rows);
+    ASSERT_TRUE(WaitForTmuxText(Session, "Unable to open CFG file: ", 10000));
+    ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(Dir / "pid").empty(); }, 2000));
+    // The wait reads keys without echo, so the modes differ from the start's now.
+    std::string during;
+    RunAndCapture({"stty", "-g", "-F", TmuxFormat(Session, "#{pane_tty}")}, &during);
+    while (!during.empty() && during.back() == '\n') during.pop_back();
+    EXPECT_NE(during, ReadTrimmed(Dir / "before"));
+    pid_t pid = std::atoi(ReadTrimmed(Dir / "pid").c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(ExitCode(), 128 + SIGTERM);
+    ExpectTerminalGivenBack();
+    TmuxScreen s = CaptureTmuxWithHistory(Session);
+    EXPECT_TRUE(s.Contains("Unable to open CFG file: ")) << "the last picture stays";
+    ExpectTitleScreen(s, rows);
+    // The prompt's row is the one below the picture's last row on this terminal.
+    EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, rows + 1));
+  }
 }
 
 // The archiver's window in the real terminal: its output, escape sequences
