@@ -23,13 +23,15 @@ const char* const ConfigDir = "/etc/zt";
 // Written first and removed last: a run that was killed half-way is known
 // by it, and its leftovers are cleared by the next run.
 const char* const Marker = "/etc/zt/.zt-package-test";
-const char* const LockPath = "/run/lock/zt-package-test.lock";
+std::string LockPath() {
+  return std::filesystem::is_directory("/run/lock") ? "/run/lock/zt-package-test.lock" : "/tmp/zt-package-test.lock";
+}
 
 // Every checkout on the machine installs the same package name: one at a time.
 struct MachineLock {
   int Fd = -1;
   MachineLock() {
-    Fd = open(LockPath, O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+    Fd = open(LockPath().c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
     if (Fd >= 0 && flock(Fd, LOCK_EX) != 0) {
       close(Fd);
       Fd = -1;
@@ -88,7 +90,7 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   for (const char* tool : {"cpack", "dpkg", "dpkg-deb", "dpkg-query", "unzip", "zip"})
     if (RunShell(std::string("command -v ") + tool).ExitCode != 0) GTEST_SKIP() << tool << " is not installed";
   MachineLock lock;
-  ASSERT_GE(lock.Fd, 0) << "cannot lock " << LockPath;
+  ASSERT_GE(lock.Fd, 0) << "cannot lock " << LockPath();
   if (!PackageStatus().empty() && !fs::exists(Marker))
     GTEST_SKIP() << "a zt package is installed on this machine; the test would replace and remove it";
   if (fs::exists(ConfigDir) && !fs::exists(Marker))
@@ -113,8 +115,9 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   std::string depends = Field(deb, "Depends");
   EXPECT_TRUE(depends.rfind("zip,", 0) == 0 || depends == "zip\n") << depends;
 
-  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1",
-                                     "/usr/share/doc/zt/examples/HOMEBBS.CFG"};
+  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1"};
+  for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
+    wanted.push_back("/usr/share/doc/zt/examples/" + e.path().filename().string());
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/tools"))
     wanted.push_back("/usr/bin/" + e.path().filename().string());
 
