@@ -26,9 +26,11 @@ enum DosErrorCode : int {
   DosDiskFull = 101,
 };
 
-// Start: starting an outside program, whose failures DOS reports as 2 (no
-// such file), 5 (not executable), 8 (no memory) or 11 (not a program).
-enum class DosOpKind { Open, Create, Read, Write, Seek, Close, Delete, Start };
+// Truncate: cutting an open file's end; Lock: taking a directory's lock;
+// Inspect: asking whether a directory is there. Start: starting an outside
+// program, whose failures DOS reports as 2 (no such file), 5 (not
+// executable), 8 (no memory) or 11 (not a program).
+enum class DosOpKind { Open, Create, Read, Write, Seek, Close, Delete, Truncate, Lock, Inspect, Start };
 
 // The DOS code for errno after an operation on the named path (the path lets
 // ENOENT be told apart: 2 when the directory exists, 3 when it does not).

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,7 +23,8 @@ struct ActiveFault {
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
 std::vector<DosCallRecord>* Trace = nullptr;
-long CallCountByKind[static_cast<int>(DosOpKind::Delete) + 1] = {};
+long CallCountByKind[static_cast<int>(DosOpKind::Inspect) + 1] = {};
+int HeldLock = -1;
 std::vector<std::string> HandleNames;
 
 }  // namespace
@@ -178,6 +180,46 @@ int DosDelete(std::string_view name) {
   if (::unlink(path.c_str()) == 0) return DosOk;
   return DosErrorFromErrno(errno, DosOpKind::Delete, path.c_str());
 }
+
+int DosTruncate(int handle, std::int64_t size) {
+  if (int e = InjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
+  if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return DosOk;
+  return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
+}
+
+int DosCheckDirectory(std::string_view name) {
+  if (int e = InjectedError(DosOpKind::Inspect, name)) return e;
+  std::string path = name.empty() ? std::string(".") : DosResolveName(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DosPathNotFound : DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
+  return S_ISDIR(st.st_mode) ? DosOk : DosPathNotFound;
+}
+
+int DosLockDirectory(std::string_view name) {
+  if (int e = InjectedError(DosOpKind::Lock, name)) return e;
+  DosUnlockDirectory();
+  std::string path = name.empty() ? std::string(".") : DosResolveName(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
+  int rc;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(err, DosOpKind::Open, path.c_str());
+  }
+  HeldLock = fd;
+  return DosOk;
+}
+
+void DosUnlockDirectory() {
+  if (HeldLock < 0) return;
+  ::close(HeldLock);  // the lock goes with the last descriptor of it
+  HeldLock = -1;
+}
+
+int DosHeldLockHandle() { return HeldLock; }
 
 std::string_view DosHandleName(int handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= HandleNames.size()) return {};

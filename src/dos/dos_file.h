@@ -43,6 +43,19 @@ DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, s
 DosResult DosSeek(int handle, std::int64_t offset, int origin);
 int DosClose(int handle);
 int DosDelete(std::string_view name);
+// Cuts the file to size bytes.
+int DosTruncate(int handle, std::int64_t size);
+// DosOk when the name is an existing directory ("" is the current one);
+// DosPathNotFound when it is missing or is something else.
+int DosCheckDirectory(std::string_view name);
+// An exclusive lock on the directory itself (no lock file), held until
+// DosUnlockDirectory or the end of the process, and by the programs that
+// DosRunProgram starts, so that a run killed while its archiver works still
+// keeps others out. DosSharingViolation when another process holds it.
+int DosLockDirectory(std::string_view name);
+void DosUnlockDirectory();
+// The descriptor of the held lock, -1 when none.
+int DosHeldLockHandle();
 // The name as it exists on disk (case variant resolved), or the name itself.
 std::string DosResolveName(std::string_view name);
 // The name given when the handle was opened or created ("" when unknown).

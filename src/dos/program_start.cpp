@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dos/dos_error.h"
+#include "dos/dos_file.h"
 
 extern char** environ;
 
@@ -57,7 +58,11 @@ struct SpawnSetup {
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&Actions, pipe_write, 1);
     posix_spawn_file_actions_adddup2(&Actions, pipe_write, 2);
-    posix_spawn_file_actions_addclosefrom_np(&Actions, 3);
+    // The work directory's lock goes along as descriptor 3: a run killed
+    // while its archiver works keeps other runs out until the archiver ends.
+    int lock = DosHeldLockHandle();
+    if (lock >= 0) posix_spawn_file_actions_adddup2(&Actions, lock, 3);
+    posix_spawn_file_actions_addclosefrom_np(&Actions, lock >= 0 ? 4 : 3);
     posix_spawnattr_init(&Attr);
     sigset_t caught, none;
     sigemptyset(&caught);

@@ -163,10 +163,13 @@ void BufWrite(BufFile& f, const void* source) {
 
 void BufClose(BufFile& f) {
   if (!f.Buffer) return;
+  bool failed = false;
   if (f.Handle != -1) {
     BufFlush(f);
-    FileClose(f.Handle);
+    failed = BufResult;
+    if (FileClose(f.Handle) != 0) failed = true;
     f.Handle = -1;
   }
   FreeBlock(f.Buffer);
+  BufResult = failed;
 }

@@ -46,5 +46,5 @@ bool BufEof(BufFile& f);
 void BufRead(BufFile& f, void* destination);
 void BufWrite(BufFile& f, const void* source);
 // Writes pending records, closes the file and releases the buffer; a second
-// close does nothing.
+// close does nothing. BufResult: the records or the close failed.
 void BufClose(BufFile& f);

@@ -12,3 +12,7 @@ void StopOnFileError(int dos_code, std::string_view what, std::string_view path)
   WriteDebugLine(line);
   EndRunWithMessage(dos_code, line);
 }
+
+std::string PathAndReason(std::string_view path, int dos_code) {
+  return std::string(path) + ": " + DosErrorReason(dos_code) + " (DOS error " + std::to_string(dos_code) + ")";
+}

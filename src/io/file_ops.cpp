@@ -99,7 +99,7 @@ int FileCreate(std::string_view name) {
   return static_cast<int>(Last.Value);
 }
 
-void FileClose(int handle) { DosClose(handle); }
+int FileClose(int handle) { return DosClose(handle); }
 
 int FileRead(int handle, void* buffer, std::uint16_t count) {
   for (int attempt = 1; attempt <= RetryCount; ++attempt) {

@@ -37,7 +37,8 @@ constexpr std::int16_t DefaultRetryCount = 5;
 // access: 0 read, 1 write, 2 read and write. A handle, or -1.
 int FileOpen(std::string_view name, std::uint8_t access);
 int FileCreate(std::string_view name);
-void FileClose(int handle);
+// The DOS error of the close, 0 when it succeeded; not reported.
+int FileClose(int handle);
 // Bytes read (0 at the end of the file), or -1.
 int FileRead(int handle, void* buffer, std::uint16_t count);
 void FileWrite(int handle, const void* buffer, std::uint16_t count);

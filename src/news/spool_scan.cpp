@@ -14,6 +14,7 @@
 
 MemoryBlock SpoolBuffer = nullptr;
 std::int32_t BodyLines = 0;
+bool ArticleLeftOut = false;
 
 namespace {
 BoundedText<7> MessageNumberText() { return NumberText(MessageCounter, NumberForm::Unsigned16); }
@@ -42,6 +43,14 @@ std::int32_t LinesStillWanted() {
 bool LineFits(std::size_t length) {
   return static_cast<std::int64_t>(BodyBytes) + static_cast<std::int64_t>(length) + 1 <= MaxBodyBytes;
 }
+
+// The body bytes that the current message may take before MESSAGES.DAT
+// passes the packet's limit. Both the header's place and the limit are
+// whole blocks, so the fill of the last block never passes it.
+std::int64_t PacketRoom = 0;
+bool LineFitsPacket(std::size_t length) {
+  return static_cast<std::int64_t>(BodyBytes) + static_cast<std::int64_t>(length) + 1 <= PacketRoom;
+}
 }  // namespace
 
 bool IsSeparatorLine(std::string_view line) {
@@ -62,16 +71,23 @@ void ConvertArticle() {
   } while (!SpoolAtEnd() && !ArticleFields.HeaderEnd);
 
   BodyLines = 0;
+  ArticleLeftOut = false;
   if (SpoolAtEnd()) return;
   BeginMessage();
+  PacketRoom = std::int64_t{PacketLimitBytes} - HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
+  ArticleLeftOut = BodyBytes > PacketRoom;
+  const std::int64_t room = PacketRoom < MaxBodyBytes ? PacketRoom : MaxBodyBytes;
   std::string_view line = ReadBodyLine();
-  bool cut = false;
+  bool cut = ArticleLeftOut;
   for (;;) {
     ++BodyLines;
+    // Cut at the count field's limit, the lines before the cut all within
+    // the packet's; a line past the packet's limit leaves the article out.
     if (!cut && !LineFits(line.size())) cut = true;
+    if (!cut && !LineFitsPacket(line.size())) cut = ArticleLeftOut = true;
     if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
-    if (!cut) BodyLines += TakePlainBodyLines(LinesStillWanted(), MaxBodyBytes - std::int64_t{BodyBytes});
+    if (!cut) BodyLines += TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
     line = ReadBodyLine();
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.
@@ -89,7 +105,12 @@ void ConvertSpoolFile(std::string_view path) {
   }
   do {
     ConvertArticle();
-    if (BodyBytes > 0) FinishMessage();
+    if (ArticleLeftOut) {
+      StreamDiscardFrom(MessageFile, HeaderPosition);
+      ++ArticlesLeftOut;
+    } else if (BodyBytes > 0) {
+      FinishMessage();
+    }
   } while (!SpoolAtEnd());
   CloseSpoolFile();
 }

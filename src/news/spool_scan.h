@@ -11,6 +11,9 @@ constexpr std::uint32_t SpoolBufferBytes = 65408;
 extern MemoryBlock SpoolBuffer;
 // Body lines written for the current article.
 extern std::int32_t BodyLines;
+// The current article would take MESSAGES.DAT past the packet's limit: its
+// message is not finished but discarded.
+extern bool ArticleLeftOut;
 
 // Converts all articles of one spool file. A file that cannot be opened is
 // reported on debug_output and passed over.

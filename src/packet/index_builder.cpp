@@ -8,7 +8,11 @@
 #include "io/file_queries.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "console/message_box.h"
 #include "console/screen.h"
+#include "dos/dos_error.h"
+#include "io/file_error_stop.h"
+#include "io/file_ops.h"
 #include "io/debug_output.h"
 #include "packet/ndx_record.h"
 #include "packet/qwk_header.h"
@@ -98,6 +102,14 @@ void ShowProgress() {
   EndRunWithMessage(1, line);
 }
 
+// A packet whose index misses records would show wrong or empty areas in
+// readers that trust it: no packet is made from it. A short write leaves no
+// error code behind; it is the full disk.
+[[noreturn]] void StopOnIndexWriteError(std::string_view name) {
+  int error = FileLastError();
+  StopWithMessage("Unable to write index file: " + PathAndReason(name, error ? error : DosDiskFull));
+}
+
 BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }
 
 // Returns false when the message ends the walk: a BlockCount without digits,
@@ -184,22 +196,28 @@ std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uin
 }
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {
-  if (!FileExists(name)) BufCreateEmpty(name);
+  if (!FileExists(name)) {
+    BufCreateEmpty(name);
+    if (FileLastError() != 0) StopOnIndexWriteError(name);
+  }
   BufOpen(index, name, WindowRecords, NdxRecordBytes);
-  // An index that did not open keeps no buffer and is written nowhere.
-  if (index.Buffer) BufSeekEnd(index);
+  if (!index.Buffer) StopOnIndexWriteError(name);
+  BufSeekEnd(index);
+  if (BufResult) StopOnIndexWriteError(name);
 }
 
 void CloseIndex(BufFile& index, std::string_view name) {
+  bool was_open = index.Buffer != nullptr;
   BufClose(index);
+  if (was_open && BufResult) StopOnIndexWriteError(name);
   if (FileSizeOf(name) == 0) DeleteFileUnreported(name);
 }
 
 void WriteNdxRecord(BufFile& index, std::int32_t record) {
-  if (!index.Buffer) return;
   MsbinBytes number = LongToMsbin(record);
   std::uint8_t bytes[NdxRecordBytes] = {number[0], number[1], number[2], number[3], Indexing.ConferenceByte};
   BufWrite(index, bytes);
+  if (BufResult) StopOnIndexWriteError(index.Name);
 }
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name) {

@@ -1,6 +1,8 @@
 #pragma once
 // The index files: one NDX file per conference and PERSONAL.NDX, written
-// from MESSAGES.DAT into the directory that holds it.
+// from MESSAGES.DAT into the directory that holds it. Any index file that
+// cannot be created, opened, positioned, written or closed stops the run
+// with "Unable to write index file: " (exit code 1), before anything is packed.
 #include <cstdint>
 #include <string>
 #include <string_view>

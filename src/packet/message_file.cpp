@@ -3,14 +3,16 @@
 #include <string>
 
 #include "base/paths.h"
-#include "io/file_queries.h"
 #include "base/run_end.h"
 #include "console/message_box.h"
 #include "dos/dos_file.h"
+#include "io/file_error_stop.h"
 #include "setup/config.h"
 
 std::uint16_t MessageCounter = 0;
 MessageStream MessageFile;
+std::uint32_t PacketLimitBytes = PacketLimitBlocks * 128u;
+std::uint32_t ArticlesLeftOut = 0;
 
 namespace {
 constexpr std::string_view FirstLine = "Produced by Qmail Compatible ZT v1.01 - Usenet articles to QWK";
@@ -26,8 +28,8 @@ std::string MakeHeaderBlock() {
   return block;
 }
 
-[[noreturn]] void CannotOpen() {
-  StopWithMessage("Cannot open/create: " + MessagesPath);
+[[noreturn]] void CannotOpen(int error) {
+  StopWithMessage("Cannot open/create: " + PathAndReason(MessagesPath, error));
 }
 }  // namespace
 
@@ -38,21 +40,13 @@ std::string_view PacketHeaderBlock() {
 
 void OpenMessageFile() {
   AllocateStreamBuffers(MessageFile);
-  DosResult opened = FileExists(MessagesPath) ? DosOpen(MessagesPath, DosReadWrite) : DosCreate(MessagesPath);
-  if (opened.Error) CannotOpen();
-  int handle = static_cast<int>(opened.Value);
-  DosResult end = DosSeek(handle, 0, DosFromEnd);
-  if (end.Error) {
-    DosClose(handle);
-    CannotOpen();
-  }
-  std::uint32_t size = static_cast<std::uint32_t>(end.Value);
-  StartStream(MessageFile, handle, MessagesPath, size, size);
-  if (size == 0) {
-    std::string_view block = PacketHeaderBlock();
-    StreamWrite(MessageFile, block.data(), block.size());
-  }
+  DosResult opened = DosCreate(MessagesPath);
+  if (opened.Error) CannotOpen(opened.Error);
+  StartStream(MessageFile, static_cast<int>(opened.Value), MessagesPath, 0, 0);
+  std::string_view block = PacketHeaderBlock();
+  StreamWrite(MessageFile, block.data(), block.size());
   MessageCounter = 0;
+  ArticlesLeftOut = 0;
 }
 
 void CloseMessageFile() {

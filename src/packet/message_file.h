@@ -12,11 +12,18 @@ extern std::uint16_t MessageCounter;
 // The open message file.
 extern MessageStream MessageFile;
 
+// The format's limit: an index record number is exact up to 2^24 blocks.
+constexpr std::uint32_t PacketLimitBlocks = 1u << 24;
+// MESSAGES.DAT never grows past this many bytes (2 GiB); tests lower it.
+extern std::uint32_t PacketLimitBytes;
+// Articles of this run left out because they would have passed the limit.
+extern std::uint32_t ArticlesLeftOut;
+
 // The 128-byte block at the start of every message file.
 std::string_view PacketHeaderBlock();
 
-// Opens MessagesPath (continuing an existing file at its end) or creates it
-// with its header block; MessageCounter := 0.
+// Creates MessagesPath with its header block (the fresh start has removed
+// any file an unfinished run left); MessageCounter := 0.
 void OpenMessageFile();
 // Writes out the stream's buffer and closes the file. A failure of either is
 // reported as a full disk, as any other write failure of the file is.

@@ -102,6 +102,7 @@ void StartStream(MessageStream& s, int handle, std::string_view path, std::uint3
   s.DiskPosition = at_position;
   s.KeepFrom = 0;
   s.Error = 0;
+  s.CutAtClose = false;
   PlaceBuffer(s);
 }
 
@@ -156,10 +157,29 @@ std::uint32_t StreamSize(const MessageStream& s) {
 
 void StreamSeek(MessageStream& s, std::uint32_t position) { s.Position = position; }
 
+void StreamDiscardFrom(MessageStream& s, std::uint32_t position) {
+  if (position < s.BufferStart) {
+    s.BufferStart = position;
+    s.BufferUsed = 0;
+    PlaceBuffer(s);
+  } else if (position < BufferEnd(s)) {
+    s.BufferUsed = position - s.BufferStart;
+  }
+  if (s.DiskSize > position) {
+    s.DiskSize = position;
+    s.CutAtClose = true;
+  }
+  s.Position = position;
+  if (s.KeepFrom > position) s.KeepFrom = position;
+}
+
 void StreamClose(MessageStream& s) {
   if (s.Handle >= 0) {
     StreamFlush(s);
     FinishWriting(s);
+    if (s.CutAtClose && !s.Error) {
+      if (int error = DosTruncate(s.Handle, s.DiskSize)) Fail(s, error);
+    }
     int error = DosClose(s.Handle);
     s.Handle = -1;
     if (error) Fail(s, error);

@@ -38,6 +38,7 @@ struct MessageStream {
   std::uint32_t DiskPosition = 0;  // the handle's position, likewise
   std::uint32_t KeepFrom = 0;      // a full buffer keeps the bytes from here on
   int Error = 0;                   // DOS code of the first failure, 0 when none
+  bool CutAtClose = false;         // the disk holds discarded bytes past DiskSize
 };
 
 // The buffers, taken before the file is opened (a refusal ends the run with
@@ -92,6 +93,9 @@ inline void StreamWriteLine(MessageStream& s, std::string_view line, std::uint8_
 std::uint32_t StreamPosition(const MessageStream& s);
 std::uint32_t StreamSize(const MessageStream& s);
 void StreamSeek(MessageStream& s, std::uint32_t position);
+// Forgets every byte from position on, as if never written: the next write
+// goes there, and the file ends there at the close.
+void StreamDiscardFrom(MessageStream& s, std::uint32_t position);
 // Writes out the buffer (when no error is set).
 void StreamFlush(MessageStream& s);
 // Flushes, closes the handle and releases the buffers; the first failure

@@ -3,12 +3,15 @@
 #include "base/paths.h"
 #include "dos/dir_search.h"
 #include "news/spool_scan.h"
+#include "console/message_box.h"
 #include "packet/control_dat.h"
 #include "packet/index_builder.h"
+#include "packet/leftover_files.h"
 #include "packet/message_file.h"
 #include "packet/pack_and_clean_up.h"
 #include "setup/config.h"
 #include "setup/run_tally.h"
+#include "run/run_guard.h"
 #include "run/run_sequence.h"
 #include "run/run_summary.h"
 #include "setup/run_values.h"
@@ -24,9 +27,17 @@ void ConvertSpoolFiles() {
 
 void ConvertArticles() {
   ResetRunTally();
+  CheckPacketIdentifier();
+  CheckRunDirectories();
+  LockWorkDirectory();
+  RemoveLeftoverWorkFiles();
   ConvertSpoolFiles();
   WriteControlDat();
   if (IndexWanted) BuildIndexes(MessagesPath, Config.UserName);
   PackAndCleanUp();
   ShowPlainSummary();
+  if (ArticlesLeftOut > 0) {
+    StopWithMessage("Packet full: " + std::to_string(ArticlesLeftOut) +
+                    (ArticlesLeftOut == 1 ? " article" : " articles") + " left out");
+  }
 }

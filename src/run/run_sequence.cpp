@@ -10,6 +10,7 @@
 #include "console/console_startup.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
+#include "dos/dos_file.h"
 #include "dos/environment.h"
 #include "io/file_ops.h"
 #include "run/command_line.h"
@@ -62,4 +63,7 @@ void RunSequence() {
   GotoXY(1, 25);
 }
 
-void ShutDown() { StopConsole(); }
+void ShutDown() {
+  StopConsole();
+  DosUnlockDirectory();
+}

@@ -11,6 +11,9 @@ const char* OpKindName(DosOpKind op) {
     case DosOpKind::Seek: return "seek";
     case DosOpKind::Close: return "close";
     case DosOpKind::Delete: return "delete";
+    case DosOpKind::Truncate: return "truncate";
+    case DosOpKind::Lock: return "lock";
+    case DosOpKind::Inspect: return "inspect";
     default: return "start";
   }
 }

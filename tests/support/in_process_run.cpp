@@ -69,6 +69,7 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
     result.Stderr = capture.Stderr();
   }
   DosOverrideProgramPath("");
+  DosUnlockDirectory();
   return result;
 }
 
