@@ -86,6 +86,7 @@ const char* DosErrorReason(int code) {
     case DosInvalidParameter: return "invalid parameter";
     case DosNameTooLong: return "name too long";
     case DosDiskFull: return "disk full";
+    case DosNotOrdinaryFile: return "not an ordinary file";
     default: return "general failure";
   }
 }

@@ -24,6 +24,9 @@ enum DosErrorCode : int {
   // Not a DOS function code: the run-time library's "disk full" for a write
   // that could not be completed.
   DosDiskFull = 101,
+  // Not a DOS code either: a name that was listed as a file but is now a
+  // pipe, a device or a directory.
+  DosNotOrdinaryFile = 102,
 };
 
 // Truncate: cutting an open file's end; Lock: taking a directory's lock;

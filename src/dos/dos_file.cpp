@@ -108,6 +108,21 @@ DosResult DosOpen(std::string_view name, int access) {
   return {fd, DosOk};
 }
 
+DosResult DosOpenOrdinary(std::string_view name) {
+  if (int e = InjectedError(DosOpKind::Open, name)) return {-1, e};
+  std::string path = DosResolveName(name);
+  // O_NONBLOCK: opening a pipe with no writer would wait for one.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failure(errno, DosOpKind::Open, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, DosNotOrdinaryFile};
+  }
+  RememberHandle(fd, name);
+  return {fd, DosOk};
+}
+
 DosResult DosCreate(std::string_view name) {
   if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
   std::string path = DosResolveName(name);

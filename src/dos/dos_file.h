@@ -23,6 +23,10 @@ enum DosOrigin : int { DosFromStart = 0, DosFromCurrent = 1, DosFromEnd = 2 };
 
 // Opens an existing ordinary file. A directory gives access denied.
 DosResult DosOpen(std::string_view name, int access);
+// Opens an existing file for reading only if it is an ordinary file, without
+// ever waiting: a pipe, device or directory that took the name since it was
+// listed gives DosNotOrdinaryFile.
+DosResult DosOpenOrdinary(std::string_view name);
 // Creates a file, or empties an existing one (or its case variant), for
 // reading and writing.
 DosResult DosCreate(std::string_view name);

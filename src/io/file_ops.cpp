@@ -14,6 +14,7 @@ const char* const FileOperationNames[FileOperationCount] = {"OPEN",  "CREAT", "C
 std::int16_t RetryCount = DefaultRetryCount;
 std::string LastFileName;
 bool ShortWrite = false;
+int ShortWriteError = 0;
 
 namespace {
 
@@ -99,7 +100,12 @@ int FileCreate(std::string_view name) {
   return static_cast<int>(Last.Value);
 }
 
-int FileClose(int handle) { return DosClose(handle); }
+int FileClose(int handle) {
+  // Only a failure is kept: the close after a failed flush leaves its cause.
+  int error = DosClose(handle);
+  if (error) Last = {-1, error};
+  return error;
+}
 
 int FileRead(int handle, void* buffer, std::uint16_t count) {
   for (int attempt = 1; attempt <= RetryCount; ++attempt) {
@@ -116,6 +122,7 @@ void FileWrite(int handle, const void* buffer, std::uint16_t count) {
   Keep(DosWrite(handle, buffer, count));
   ReportFileError(FileOpWrite);
   ShortWrite = Last.Value != count;
+  ShortWriteError = !ShortWrite ? 0 : Last.Error ? Last.Error : DosDiskFull;
 }
 
 void FileSeek(int handle, std::int32_t offset, DosOrigin origin) {
@@ -174,6 +181,7 @@ void ResetFileOpsForTests() {
   RetryCount = DefaultRetryCount;
   LastFileName.clear();
   ShortWrite = false;
+  ShortWriteError = 0;
   Last = {};
   LastPosition = 0;
 }

@@ -30,6 +30,9 @@ extern std::int16_t RetryCount;
 extern std::string LastFileName;
 // Set by every FileWrite that wrote fewer bytes than asked (or failed).
 extern bool ShortWrite;
+// Why the latest FileWrite came up short: its DOS error, or DosDiskFull when
+// the system took fewer bytes without one; 0 when it was whole.
+extern int ShortWriteError;
 
 constexpr int RetryPauseMs = 3000;
 constexpr std::int16_t DefaultRetryCount = 5;
@@ -37,7 +40,8 @@ constexpr std::int16_t DefaultRetryCount = 5;
 // access: 0 read, 1 write, 2 read and write. A handle, or -1.
 int FileOpen(std::string_view name, std::uint8_t access);
 int FileCreate(std::string_view name);
-// The DOS error of the close, 0 when it succeeded; not reported.
+// The DOS error of the close, 0 when it succeeded; not reported. A failure
+// is also the latest error (FileLastError); a success leaves that as it was.
 int FileClose(int handle);
 // Bytes read (0 at the end of the file), or -1.
 int FileRead(int handle, void* buffer, std::uint16_t count);

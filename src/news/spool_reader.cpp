@@ -20,6 +20,7 @@ bool Fill() {
   DosResult r = DosRead(f.Handle, SpoolBuffer, SpoolBufferBytes);
   f.Pos = 0;
   f.Count = r.Error ? 0 : static_cast<std::uint32_t>(r.Value);
+  if (r.Error) f.ReadError = r.Error;
   if (f.Count == 0) f.DataEnded = true;
   return f.Count != 0;
 }
@@ -27,7 +28,7 @@ bool Fill() {
 
 int OpenSpoolFile(std::string_view path) {
   SpoolFile = SpoolFileState{};
-  DosResult r = DosOpen(path, DosReadOnly);
+  DosResult r = DosOpenOrdinary(path);
   if (r.Error) return r.Error;
   SpoolFile.Handle = static_cast<int>(r.Value);
   return 0;

@@ -20,10 +20,12 @@ struct SpoolFileState {
   std::uint32_t Pos = 0;    // next unread byte of SpoolBuffer
   std::uint32_t Count = 0;  // bytes of SpoolBuffer that hold data
   bool DataEnded = false;   // the file gave no more bytes (or failed)
+  int ReadError = 0;        // the DOS error of the read that failed, 0 none
 };
 extern SpoolFileState SpoolFile;
 
-// Opens the file read-only over SpoolBuffer; the DOS error, 0 on success.
+// Opens the file read-only over SpoolBuffer, if it is an ordinary file; the
+// DOS error, 0 on success.
 int OpenSpoolFile(std::string_view path);
 void CloseSpoolFile();
 // Puts the next line, at most capacity (255) characters, into CurrentLine.

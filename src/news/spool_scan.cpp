@@ -95,22 +95,32 @@ void ConvertArticle() {
   }
 }
 
+namespace {
+void ReportSpoolFile(int error, std::string_view what) {
+  WriteDebugLine("Cannot read spool file " + SpoolPath + ": " + DosErrorReason(error) + " (DOS error " +
+                 std::to_string(error) + "); " + std::string(what));
+}
+}  // namespace
+
 void ConvertSpoolFile(std::string_view path) {
   SpoolPath = path;
   if (int error = OpenSpoolFile(SpoolPath)) {
-    WriteDebugLine("Cannot read spool file " + SpoolPath + ": " + DosErrorReason(error) + " (DOS error " +
-                   std::to_string(error) + "); passed over");
+    ReportSpoolFile(error, "passed over");
     ++RunTally.SpoolFilesPassedOver;
     return;
   }
   do {
     ConvertArticle();
-    if (ArticleLeftOut) {
+    // The article that a failed read cut short is not written: nothing
+    // after the failure can be trusted to belong to it.
+    if (ArticleLeftOut || (SpoolFile.ReadError && BodyBytes > 0)) {
       StreamDiscardFrom(MessageFile, HeaderPosition);
-      ++ArticlesLeftOut;
+      if (ArticleLeftOut) ++ArticlesLeftOut;
     } else if (BodyBytes > 0) {
       FinishMessage();
     }
   } while (!SpoolAtEnd());
+  int read_error = SpoolFile.ReadError;
   CloseSpoolFile();
+  if (read_error) ReportSpoolFile(read_error, "the rest of it passed over");
 }

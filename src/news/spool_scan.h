@@ -15,8 +15,10 @@ extern std::int32_t BodyLines;
 // message is not finished but discarded.
 extern bool ArticleLeftOut;
 
-// Converts all articles of one spool file. A file that cannot be opened is
-// reported on debug_output and passed over.
+// Converts all articles of one spool file. A file that cannot be opened, or
+// is not an ordinary file, is reported on debug_output and passed over; a
+// read that fails ends the file there, the article it cut short left out,
+// and is reported the same way.
 void ConvertSpoolFile(std::string_view path);
 // Reads one article of the open spool file and writes it when it qualifies.
 void ConvertArticle();

@@ -103,11 +103,11 @@ void ShowProgress() {
 }
 
 // A packet whose index misses records would show wrong or empty areas in
-// readers that trust it: no packet is made from it. A short write leaves no
-// error code behind; it is the full disk.
+// readers that trust it: no packet is made from it. A write that came up
+// short stops the run at once, so a short write still set is the cause.
 [[noreturn]] void StopOnIndexWriteError(std::string_view name) {
-  int error = FileLastError();
-  StopWithMessage("Unable to write index file: " + PathAndReason(name, error ? error : DosDiskFull));
+  int error = ShortWrite ? ShortWriteError : FileLastError();
+  StopWithMessage("Unable to write index file: " + PathAndReason(name, error ? error : DosGeneralFailure));
 }
 
 BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }
@@ -197,8 +197,9 @@ std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uin
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {
   if (!FileExists(name)) {
-    BufCreateEmpty(name);
-    if (FileLastError() != 0) StopOnIndexWriteError(name);
+    int handle = FileCreate(name);
+    if (handle == -1) StopOnIndexWriteError(name);
+    FileClose(handle);  // empty: nothing is lost when this fails
   }
   BufOpen(index, name, WindowRecords, NdxRecordBytes);
   if (!index.Buffer) StopOnIndexWriteError(name);

@@ -542,7 +542,7 @@ SpoolFixture Jumble() {
   return {"Jumble", files, "g.b\r\ng.c\r\n"};
 }
 
-// One message record as an earlier run left it: header and body blocks.
+// One message record as an unfinished run left it: header and body blocks.
 std::string EarlierMessage(const std::string& to, int conference, int blocks, const std::string& count_field) {
   std::string header(128, ' ');
   header.replace(0, 8, "-1      ");
@@ -586,26 +586,30 @@ std::string GroupArticles(const std::vector<std::string>& groups) {
 
 const char* NumberedList = "comp.one\ncomp.two\ncomp.three\ncomp.four\ncomp.five\ncomp.six\ncomp.seven\n";
 
-// A MESSAGES.DAT and index files left from an earlier run: the messages go
-// after the earlier ones, the index files are appended to (after their last
-// whole record), an index the walk does not reach stays as it is.
+// The work files an unfinished run left, some in other letter cases, are
+// removed before the run: the packet holds this run's messages and indexes
+// alone. Files of other names (two digits, letters, another extension) stay.
 SpoolFixture ContinuedPacket() {
   SpoolFixture fixture{"ContinuedPacket",
                        {{"groups", GroupArticles({"comp.two", "comp.seven", "", "comp.two", "comp.new"})}},
                        NumberedList};
   fixture.Adjust = [](OracleHarness& h) {
     h.WorkFiles = {{"MESSAGES.DAT", EarlierHeaderBlock() + EarlierMessage("JANE READER", 2, 3, "3")},
+                   {"messages.dat", EarlierHeaderBlock() + EarlierMessage("ALL", 2, 2, "2")},
                    {"002.NDX", NdxBytes({0, 0, 0, 0x82, 2})},
-                   {"007.NDX", NdxBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
-                   {"009.NDX", NdxBytes({0, 0, 0, 0x82, 9})},
-                   {"PERSONAL.NDX", ""},
-                   {"CONTROL.DAT", "an earlier CONTROL.DAT\r\n"}};
+                   {"007.ndx", NdxBytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
+                   {"0009.NDX", NdxBytes({0, 0, 0, 0x82, 9})},
+                   {"Personal.Ndx", ""},
+                   {"CONTROL.DAT", "an earlier CONTROL.DAT\r\n"},
+                   {"12.NDX", NdxBytes({0, 0, 0, 0x82, 1})},
+                   {"AB1.NDX", NdxBytes({0, 0, 0, 0x82, 1})},
+                   {"README.TXT", "kept\r\n"}};
   };
   return fixture;
 }
 
-// An earlier MESSAGES.DAT whose size is no multiple of 128: the new messages
-// stand off the block grid and the walk reads what lies on it.
+// A leftover MESSAGES.DAT whose size is no multiple of 128 is removed: the
+// new messages stand on the block grid.
 SpoolFixture OddSizedPacket() {
   SpoolFixture fixture{
       "OddSizedPacket", {{"groups", GroupArticles({"comp.one", "comp.two", "comp.one"})}}, NumberedList};
@@ -615,8 +619,8 @@ SpoolFixture OddSizedPacket() {
   return fixture;
 }
 
-// Earlier messages whose block counts end the walk: "1a" (read as 1) and
-// then one that reaches past the end of the file.
+// Leftover messages whose block counts would end the walk ("1a", and one
+// that reaches past the end of the file) are removed with their file.
 SpoolFixture BadBlockCounts() {
   SpoolFixture fixture{"BadBlockCounts", {{"groups", GroupArticles({"comp.three", "comp.four"})}}, NumberedList};
   fixture.Adjust = [](OracleHarness& h) {
@@ -626,9 +630,8 @@ SpoolFixture BadBlockCounts() {
   return fixture;
 }
 
-// An earlier MESSAGES.DAT that ends in a partial block right after a whole
-// message header: only whole records are read, so that header ends the walk
-// unindexed; no article is added.
+// A leftover MESSAGES.DAT ending in a partial block, and no article: the
+// packet is the header block alone.
 SpoolFixture PartialLastBlock() {
   SpoolFixture fixture{"PartialLastBlock", {{"empty", ""}}, ""};
   fixture.Adjust = [](OracleHarness& h) {
@@ -638,8 +641,8 @@ SpoolFixture PartialLastBlock() {
   return fixture;
 }
 
-// An empty MESSAGES.DAT gets the header block; an earlier 000.NDX of seven
-// bytes is appended to after its first record.
+// An empty leftover MESSAGES.DAT and a 000.NDX of seven bytes are removed:
+// the new 000.NDX holds this run's records alone.
 SpoolFixture EmptyEarlierPacket() {
   SpoolFixture fixture{"EmptyEarlierPacket", {{"groups", GroupArticles({"", "comp.x", ""})}}, ""};
   fixture.Adjust = [](OracleHarness& h) {
@@ -648,8 +651,8 @@ SpoolFixture EmptyEarlierPacket() {
   return fixture;
 }
 
-// An earlier MESSAGES.DAT of 50 bytes and no article: too short for the
-// packet header block, the index builder stops.
+// A leftover MESSAGES.DAT of 50 bytes and no article: removed, so the index
+// builder finds the header block and the run ends normally.
 SpoolFixture TooShortPacket() {
   SpoolFixture fixture{"TooShortPacket", {{"empty", ""}}, ""};
   fixture.Adjust = [](OracleHarness& h) { h.WorkFiles = {{"MESSAGES.DAT", Repeat('z', 50)}}; };

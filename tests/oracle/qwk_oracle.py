@@ -7,8 +7,10 @@ the conference list file and the spool directory, it writes into --out the
 MESSAGES.DAT, CONTROL.DAT and NDX files that zt must produce.  Standard
 library only; every text is handled as bytes.
 
-With --work, the run continues the work directory as it is (an existing
-MESSAGES.DAT and index files).  With --now, the clock is fixed; otherwise
+With --work, the run starts from the work directory as it is: the work
+files an unfinished run left (MESSAGES.DAT, CONTROL.DAT, PERSONAL.NDX and
+every NNN.NDX, names matched as DOS matches them) are removed first, and
+every other file stays.  With --now, the clock is fixed; otherwise
 line 6 of CONTROL.DAT (the time of the run) and the free text of the packet
 header block are the only bytes a comparison has to leave out.
 """
@@ -690,17 +692,26 @@ def build_indexes(messages, user_name, existing):
 
 # --------------------------------------------------------------------- run
 
+DOS_UPPER = str.maketrans("abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ")
+
+
+def is_run_work_file(name):
+    """A file name that the run itself writes in the work directory; only
+    the letters a to z match in either case."""
+    name = name.translate(DOS_UPPER)
+    if name in ("MESSAGES.DAT", "CONTROL.DAT", "PERSONAL.NDX"):
+        return True
+    return re.fullmatch(r"[0-9]{3,}\.NDX", name) is not None
+
+
 def run(config, list_path, now, work):
     """work: the files of the work directory before the run (name: bytes)."""
     table = ConferenceTable()
     if list_path and os.path.isfile(list_path):
         table.read_list(list_path)
     writer = MessageWriter(table)
-    if work.get("MESSAGES.DAT"):
-        writer.out += work["MESSAGES.DAT"]  # continued at its end
-        writer.counter = 0
-    else:
-        writer.open_new()
+    work = {name: data for name, data in work.items() if not is_run_work_file(name)}
+    writer.open_new()
     spool_dir = config["SpoolDir"]
     for name in spool_files(spool_dir):
         with open(spool_dir + name, "rb") as f:

@@ -11,6 +11,8 @@
 #include "io/file_ops.h"
 #include "io/memory_block.h"
 #include "packet/index_builder.h"
+#include "console/console_text.h"
+#include "support/in_process_run.h"
 #include "support/packet_fixture.h"
 
 namespace {
@@ -229,26 +231,53 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
   EXPECT_EQ(MemoryBytesHeld(), held);
 }
 
-TEST_F(BuildIndexesTest, AnIndexThatCannotBeCreatedIsSkipped) {
-  DosAddFault({DosOpKind::Create, false, "007.NDX", 1, true, DosAccessDenied});
-  Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2), M(7, "ALL", "d", 2)});
-  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}, {6, 5}}));
-  EXPECT_FALSE(Exists("007.NDX"));
-  std::string line = " DOS error [ACCESS DENIED] on file [" + (dir / "007.NDX") + "] during [CREAT]";
-  EXPECT_EQ(capture.Lines, (std::vector<std::string>{line, line}));
-  EXPECT_EQ(capture.Pauses, 2);
+// A packet must not hold an index that misses records: any index file that
+// cannot be created, opened, positioned, written or closed (after the
+// retries of its operation) stops the run, naming the file and the reason.
+TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
+  struct Case {
+    const char* Name;
+    DosOpKind Op;
+    const char* File;
+    int Error;
+    bool Existing;  // the index is there before the walk
+    const char* Reason;
+  } cases[] = {
+      {"conference index not creatable", DosOpKind::Create, "007.NDX", DosAccessDenied, false, "access denied (DOS error 5)"},
+      {"personal index not creatable", DosOpKind::Create, "PERSONAL.NDX", DosDiskFull, false, "disk full (DOS error 101)"},
+      {"conference index refused", DosOpKind::Open, "005.NDX", DosAccessDenied, false, "access denied (DOS error 5)"},
+      {"existing personal index refused", DosOpKind::Open, "PERSONAL.NDX", DosSharingViolation, true,
+       "file in use (DOS error 32)"},
+      {"no end to append at", DosOpKind::Seek, "005.NDX", DosSeekError, false, "seek error (DOS error 25)"},
+      {"short write", DosOpKind::Write, "005.NDX", DosDiskFull, false, "disk full (DOS error 101)"},
+      {"write error", DosOpKind::Write, "PERSONAL.NDX", DosWriteFault, false, "write fault (DOS error 29)"},
+      {"close of a kept index", DosOpKind::Close, "007.NDX", DosWriteFault, false, "write fault (DOS error 29)"},
+      {"close of the personal index", DosOpKind::Close, "PERSONAL.NDX", DosWriteFault, false,
+       "write fault (DOS error 29)"},
+  };
+  CurrentConsoleMode = ConsoleMode::Plain;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::string& name : NdxFiles()) std::filesystem::remove(dir / name);
+    if (c.Existing) WriteFileBytes(dir / c.File, "");
+    RetryCount = 2;
+    DosClearFaults();
+    DosAddFault({c.Op, false, c.File, 1, true, c.Error});
+    WritePacketFile(packet, {M(5, "John Smith", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
+    PlainCapture plain;
+    EXPECT_EQ(BuildExpectingEnd("John Smith"), 1);
+    EXPECT_EQ(plain.Stderr(), "Unable to write index file: " + (dir / c.File) + ": " + c.Reason + "\n");
+    ResetIndexBuilderForTests();
+  }
 }
 
-TEST_F(BuildIndexesTest, AnIndexThatCannotBeOpenedIsNotWrittenThrough) {
-  RetryCount = 1;
-  WriteFileBytes(dir / "PERSONAL.NDX", "");
-  DosAddFault({DosOpKind::Open, false, "PERSONAL.NDX", 1, true, DosAccessDenied});
-  Build({M(5, "John Smith", "a", 2)}, "John Smith");
-  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}}));
-  ASSERT_EQ(capture.Lines.size(), 1u);
-  EXPECT_EQ(capture.Lines[0], " DOS error [ACCESS DENIED] on file [" + (dir / "PERSONAL.NDX") + "] during [OPEN]");
-  // Closing found it empty and deleted it, as any empty index.
-  EXPECT_FALSE(Exists("PERSONAL.NDX"));
+// Without faults the same packet gives all three indexes, so each case
+// above stopped at its own fault.
+TEST_F(BuildIndexesTest, ThePacketOfTheFailureCasesIndexesWhole) {
+  Build({M(5, "John Smith", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)}, "John Smith");
+  EXPECT_EQ(Ndx("005.NDX"), (Entries{{2, 5}, {6, 5}}));
+  EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));
+  EXPECT_EQ(Ndx("PERSONAL.NDX"), (Entries{{2, 5}}));
 }
 
 TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
@@ -265,14 +294,6 @@ TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
   EXPECT_EQ(capture.Lines,
             std::vector<std::string>{" DOS error [30] on file [" + (dir / "001.NDX") + "] during [READ]"});
   EXPECT_EQ(capture.Pauses, 1);
-}
-
-TEST_F(BuildIndexesTest, AnIndexWriteThatComesUpShortIsNotExamined) {
-  DosAddFault({DosOpKind::Write, false, "005.NDX", 1, true, DosDiskFull});
-  Build({M(5, "ALL", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
-  EXPECT_FALSE(Exists("005.NDX")) << "nothing reached it, so it is deleted as empty";
-  EXPECT_EQ(Ndx("007.NDX"), (Entries{{4, 7}}));
-  EXPECT_TRUE(capture.Lines.empty());
 }
 
 TEST_F(BuildIndexesTest, LongPathsAreNotCut) {

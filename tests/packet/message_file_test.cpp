@@ -44,7 +44,10 @@ TEST_F(MessageFileTest, NewFileWithoutArticleIsTheHeaderBlockAlone) {
   EXPECT_EQ(block, PacketHeaderBlock());
 }
 
-TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
+// A file that an earlier run left, empty or not, is started anew: the
+// spool is read from its start every time, so continuing it would hold
+// every article twice.
+TEST_F(MessageFileTest, ALeftoverFileIsStartedAnew) {
   ScratchDir scratch;
   std::string root = scratch.Path;
   std::filesystem::create_directory(root + "/spool");
@@ -59,29 +62,26 @@ TEST_F(MessageFileTest, ExistingFileIsContinuedAndEmptyOneGetsTheHeaderBlock) {
   ResetConversionState();
   UseDirectories(root + "/spool", root);
   ASSERT_EQ(RunConversionSteps(false), -1);
-  std::string second = ReadFileBytes(MessagesPath);
-  ASSERT_EQ(second.size(), 2 * first.size() - 128);
-  EXPECT_EQ(second.substr(0, first.size()), first);
-  std::vector<ParsedMessage> m = ParseMessages(second);
-  ASSERT_EQ(m.size(), 4u);
-  // Numbers start at 1 again; the second run's messages equal the first's.
-  EXPECT_EQ(Field(m[2].Header, MsgNumberOffset, 7), "1      ");
-  EXPECT_EQ(second.substr(first.size()), first.substr(128));
+  EXPECT_EQ(ReadFileBytes(MessagesPath), first);
 }
 
 TEST_F(MessageFileTest, CannotOpenOrCreate) {
   struct Case {
     const char* what;
     void (*arrange)(const std::string& work);
+    const char* reason;
   } cases[] = {
-      {"the work directory is missing", [](const std::string& work) { std::filesystem::remove_all(work); }},
+      {"the work directory is missing", [](const std::string& work) { std::filesystem::remove_all(work); },
+       "path not found (DOS error 3)"},
       {"a directory has the name",
-       [](const std::string& work) { std::filesystem::create_directory(work + "/MESSAGES.DAT"); }},
-      {"an existing file cannot be opened for writing",
+       [](const std::string& work) { std::filesystem::create_directory(work + "/MESSAGES.DAT"); },
+       "access denied (DOS error 5)"},
+      {"the file cannot be created",
        [](const std::string& work) {
          WriteFileBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
-         DosAddFault({DosOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
-       }},
+         DosAddFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+       },
+       "access denied (DOS error 5)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,7 +94,7 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
     UseDirectories(root + "/spool", root + "/work");
     c.arrange(root + "/work");
     EXPECT_EQ(RunConversionSteps(false), 1);
-    EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT\n");
+    EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT: " + c.reason + "\n");
     if (std::filesystem::is_regular_file(MessagesPath)) {
       EXPECT_EQ(ReadFileBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
     }
@@ -135,13 +135,13 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
     EXPECT_GE(writes, buffers);
     if (c.first_body) {
       EXPECT_EQ(ParseMessages(run.Messages)[1].Offset, B);
-      EXPECT_EQ(seeks, 1);
+      EXPECT_EQ(seeks, 0);
       EXPECT_EQ(writes, buffers);
     } else if (c.body < B / 2) {
-      // The final header is patched in the buffer: the only move is the one
-      // to the end on opening. A buffer goes out short of full only by the
-      // open message it keeps, at most half a buffer.
-      EXPECT_EQ(seeks, 1);
+      // The final header is patched in the buffer: the file is never moved
+      // in. A buffer goes out short of full only by the open message it
+      // keeps, at most half a buffer.
+      EXPECT_EQ(seeks, 0);
       EXPECT_LE(writes, 2 * size / static_cast<long>(B) + 1);
       if (c.body <= B / 4) {
         EXPECT_LE(writes, buffers + 1);
@@ -150,7 +150,7 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
       // The header has left the buffer: one write at its place and the moves
       // there and back for each message, nothing more.
       EXPECT_LE(writes, buffers + c.articles + 2);
-      EXPECT_LE(seeks, 1 + 2 * c.articles);
+      EXPECT_LE(seeks, 2 * c.articles);
     }
   }
 }

@@ -141,9 +141,11 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
       {"packet read error", "4", Fault(DosOpKind::Read, "MESSAGES.DAT", DosReadFault),
        report(30, messages, "READ"), 1, 1, messages + " packet header Read error!", ""},
       {"conference index refused", "2", Fault(DosOpKind::Open, "001.NDX", DosAccessDenied, 1, true),
-       report(5, Work("001.NDX"), "OPEN"), 4, 0, "", "001.NDX"},
+       report(5, Work("001.NDX"), "OPEN"), 2, 1,
+       "Unable to write index file: " + Work("001.NDX") + ": access denied (DOS error 5)", ""},
       {"personal index not creatable", nullptr, Fault(DosOpKind::Create, "PERSONAL.NDX", DosAccessDenied),
-       report(5, Work("PERSONAL.NDX"), "CREAT"), 1, 0, "", "PERSONAL.NDX"},
+       report(5, Work("PERSONAL.NDX"), "CREAT"), 1, 1,
+       "Unable to write index file: " + Work("PERSONAL.NDX") + ": access denied (DOS error 5)", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -155,7 +157,11 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
     EXPECT_EQ(run.SleptMs, 3000 * c.Reports);
     if (!c.FinalLine.empty()) {
       EXPECT_TRUE(HasLine(run.Stderr, c.FinalLine)) << run.Stderr;
-      EXPECT_EQ(FileSet(setup.WorkDir), (std::set<std::string>{"CONTROL.DAT", "MESSAGES.DAT"}));
+      std::set<std::string> left = FileSet(setup.WorkDir);
+      EXPECT_TRUE(left.count("CONTROL.DAT") && left.count("MESSAGES.DAT"));
+      for (const std::string& name : left)
+        EXPECT_TRUE(name == "CONTROL.DAT" || name == "MESSAGES.DAT" || name.ends_with(".NDX")) << name;
+      EXPECT_FALSE(FileSet(setup.OutputDir).count("HOMEBBS.QWK")) << "no packet without its indexes";
       EXPECT_EQ(ReadFileBytes(messages), clean_messages);
       continue;
     }

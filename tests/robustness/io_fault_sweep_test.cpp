@@ -1,13 +1,16 @@
 // The whole "/IN /INDEX" run once for every file operation N it makes, with
 // operation N failing: each run must end as the run's rules say for that
 // operation (exit code, failure text, files left behind), and what it wrote
-// before the fault must be intact.
+// before the fault must be intact. Every run starts with the work files of
+// an unfinished run in the work directory, so the checks of the directories,
+// the lock and the removal of those leftovers are swept too.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "dos/dos_error.h"
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
 #include "support/message_file_walk.h"
@@ -15,7 +18,7 @@
 
 namespace {
 
-enum class Stage { Reading, Converting, Control, Indexing, CleanUp };
+enum class Stage { Reading, Guard, FreshStart, Converting, Control, Indexing, CleanUp };
 
 struct Expected {
   int ExitCode = 0;
@@ -24,7 +27,16 @@ struct Expected {
   std::set<std::string> Left;  // files left in the work directory
   bool MessagesWhole = true;   // MESSAGES.DAT (left or packed) as in the clean run
   bool SpoolFileLost = false;  // the articles of one spool file are missing
+  bool LastArticleLost = false;  // its last article (the one a failed read cut short) is missing
   bool IndexesWhole = true;    // packed index files as in the clean run
+  bool LeftoversStay = false;  // MESSAGES.DAT, if left, is the leftover
+};
+
+// What an unfinished run left, in the byte order in which they are removed.
+const std::vector<std::pair<std::string, std::string>> Leftovers = {
+    {"001.ndx", std::string("\0\0\0\x82\x01", 5)},
+    {"CONTROL.DAT", "from an unfinished run\r\n"},
+    {"MESSAGES.DAT", std::string(128, 'x') + std::string(256, 'y')},
 };
 
 bool IsIndexName(const std::string& name) { return name.size() > 4 && name.substr(name.size() - 4) == ".NDX"; }
@@ -37,13 +49,19 @@ struct Sweep {
   std::string CleanMessages;
   std::set<std::string> CleanPacked;
   std::map<std::string, std::vector<std::uint32_t>> CleanIndexes;
-  std::size_t ControlCreate = 0, ControlClose = 0, CleanUpStart = 0;
+  std::size_t ControlCreate = 0, ControlClose = 0, CleanUpStart = 0, MessagesCreate = 0;
 
   std::string Messages() const { return Setup.WorkDir + "MESSAGES.DAT"; }
   std::string Control() const { return Setup.WorkDir + "CONTROL.DAT"; }
   std::string Packed() const { return Setup.OutputDir + "packed/"; }
 
+  void Prepare() const {
+    Setup.ClearRunFiles();
+    for (const auto& [name, bytes] : Leftovers) WriteFileBytes(Setup.WorkDir + name, bytes);
+  }
+
   void RunClean() {
+    Prepare();
     Clean = RunWithFaults(Setup, {});
     CleanMessages = ReadFileBytes(Packed() + "MESSAGES.DAT");
     for (const std::string& name : FilesIn(Packed())) {
@@ -56,13 +74,17 @@ struct Sweep {
       if (control && calls[i].Op == DosOpKind::Create) ControlCreate = i;
       if (control && calls[i].Op == DosOpKind::Close) ControlClose = i;
       if (calls[i].Op == DosOpKind::Delete && calls[i].Name == Messages()) CleanUpStart = i;
+      if (calls[i].Op == DosOpKind::Create && calls[i].Name == Messages() && !MessagesCreate) MessagesCreate = i;
     }
   }
 
   Stage StageOf(std::size_t i) const {
+    DosOpKind op = Clean.Calls[i].Op;
+    if (op == DosOpKind::Inspect || op == DosOpKind::Lock) return Stage::Guard;
+    if (i < MessagesCreate && op == DosOpKind::Delete) return Stage::FreshStart;
     if (i < ControlCreate) {
       for (std::size_t j = 0; j <= i; ++j)
-        if (Clean.Calls[j].Name == Messages()) return Stage::Converting;
+        if (Clean.Calls[j].Name == Messages() && Clean.Calls[j].Op != DosOpKind::Delete) return Stage::Converting;
       return Stage::Reading;
     }
     if (i <= ControlClose) return Stage::Control;
@@ -86,6 +108,28 @@ struct Sweep {
   // The first read of a spool file brings in all of its (small) data.
   bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == DosOpKind::Open; }
 
+  // The leftovers still there before operation i: those not yet removed.
+  std::set<std::string> LeftoversBefore(std::size_t i) const {
+    std::set<std::string> left;
+    for (const auto& [name, bytes] : Leftovers) left.insert(name);
+    for (std::size_t j = 0; j < i; ++j)
+      if (Clean.Calls[j].Op == DosOpKind::Delete) left.erase(Clean.Calls[j].Name.substr(Setup.WorkDir.size()));
+    return left;
+  }
+
+  // The index files in the work directory just before operation i: created
+  // and not yet removed as empty.
+  std::set<std::string> IndexesBefore(std::size_t i) const {
+    std::set<std::string> left;
+    for (std::size_t j = MessagesCreate; j < i; ++j) {
+      std::string name = Clean.Calls[j].Name.substr(Setup.WorkDir.size());
+      if (!IsIndexName(name)) continue;
+      if (Clean.Calls[j].Op == DosOpKind::Create) left.insert(name);
+      if (Clean.Calls[j].Op == DosOpKind::Delete) left.erase(name);
+    }
+    return left;
+  }
+
   Expected ExpectFor(std::size_t i) const;
 };
 
@@ -102,6 +146,8 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     case Stage::Reading: {
       bool config = name == Setup.Root / "HOMEBBS.CFG";
       e.MessagesWhole = false;
+      e.LeftoversStay = true;
+      e.Left = LeftoversBefore(i);
       if (call.Op == DosOpKind::Open) {
         e.ExitCode = 1;
         e.Line = (config ? "Unable to open CFG file: " : "Unable to open/read conflist file: ") + name;
@@ -110,19 +156,43 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       }
       return e;
     }
+    case Stage::Guard: {
+      e.ExitCode = 1;
+      e.MessagesWhole = false;
+      e.LeftoversStay = true;
+      e.Left = LeftoversBefore(i);
+      if (call.Op == DosOpKind::Lock) {
+        e.Line = "Cannot lock the work directory: " + name + ": access denied (DOS error 5)";
+      } else {
+        const char* which = name == Setup.SpoolDir ? "spool" : name == Setup.WorkDir ? "work" : "output";
+        e.Line = std::string("Cannot find ") + which + " directory: " + name;
+      }
+      return e;
+    }
+    case Stage::FreshStart:
+      e.ExitCode = 1;
+      e.MessagesWhole = false;
+      e.LeftoversStay = true;
+      e.Left = LeftoversBefore(i);
+      e.Line = "Cannot remove a file left by an unfinished run: " + name + ": access denied (DOS error 5)";
+      return e;
     case Stage::Converting:
       if (name != Messages()) {  // a spool file: passed over, or its data ends early
-        if (call.Op == DosOpKind::Open) e.LineStart = "Cannot read spool file " + name;
+        if (call.Op == DosOpKind::Open) e.Line = "Cannot read spool file " + name + ": access denied (DOS error 5); passed over";
+        if (call.Op == DosOpKind::Read)
+          e.Line = "Cannot read spool file " + name + ": read fault (DOS error 30); the rest of it passed over";
         e.SpoolFileLost = call.Op == DosOpKind::Open || (call.Op == DosOpKind::Read && FirstSpoolRead(i));
-        e.IndexesWhole = !e.SpoolFileLost;
-        e.MessagesWhole = !e.SpoolFileLost;
+        // A later read is the one that looks for more of the last article:
+        // what it would have brought is unknown, so that article goes too.
+        e.LastArticleLost = call.Op == DosOpKind::Read && !e.SpoolFileLost;
+        e.IndexesWhole = !e.SpoolFileLost && !e.LastArticleLost;
+        e.MessagesWhole = e.IndexesWhole;
         return e;
       }
       e.ExitCode = 1;
       e.MessagesWhole = false;
-      if (call.Op == DosOpKind::Create || (call.Op == DosOpKind::Seek && Clean.Calls[i - 1].Op == DosOpKind::Create)) {
-        e.Line = "Cannot open/create: " + name;
-        if (call.Op == DosOpKind::Seek) e.Left = {"MESSAGES.DAT"};
+      if (call.Op == DosOpKind::Create) {
+        e.Line = "Cannot open/create: " + name + ": access denied (DOS error 5)";
       } else {
         e.Line = "Unable to write to disk!  Disk may be full!";
         e.Left = {"MESSAGES.DAT"};
@@ -141,7 +211,6 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     case Stage::Indexing: {
       std::string report = " DOS error [" + CodeText(error) + "] on file [" + LastNamed(i) + "] during [";
       if (call.Op == DosOpKind::Open) e.Line = report + "OPEN]";  // the next attempt opens it
-      if (call.Op == DosOpKind::Create) e.Line = report + "CREAT]";
       if (call.Op == DosOpKind::Read) e.Line = report + "READ]";
       if (call.Op == DosOpKind::Seek) e.LineStart = report;
       if (call.Op == DosOpKind::Read && name == Messages() && FirstIndexRead(i)) {
@@ -151,11 +220,27 @@ Expected Sweep::ExpectFor(std::size_t i) const {
         return e;
       }
       // An open is tried again, a later read of the packet ends the walk
-      // where the file ends anyway, and a delete only leaves an empty index.
-      // Failed creates, seeks, writes and closes of an index are not looked
-      // at: the index may come out short, never wrong.
-      e.IndexesWhole = call.Op == DosOpKind::Open || call.Op == DosOpKind::Read || call.Op == DosOpKind::Delete ||
-                       (call.Op == DosOpKind::Close && name == Messages());
+      // where the file ends anyway, a delete only leaves an empty index, the
+      // close of an index just made empty loses nothing, and a move that no
+      // write follows is made again before the next write. Every other
+      // failure of an index file (the move to its end after the open, the
+      // move before a write, the write, the close) stops the run before
+      // packing.
+      auto same_file = [&](std::size_t j, DosOpKind op) {
+        return j < Clean.Calls.size() && Clean.Calls[j].Op == op && Clean.Calls[j].Name == name;
+      };
+      bool harmless = call.Op == DosOpKind::Open || call.Op == DosOpKind::Read || call.Op == DosOpKind::Delete ||
+                      name == Messages() || (call.Op == DosOpKind::Close && same_file(i - 1, DosOpKind::Create)) ||
+                      (call.Op == DosOpKind::Seek && !same_file(i - 1, DosOpKind::Open) &&
+                       !same_file(i + 1, DosOpKind::Write));
+      if (harmless) return e;
+      e.ExitCode = 1;
+      e.Line = "Unable to write index file: " + name + ": " + DosErrorReason(error) + " (DOS error " +
+               std::to_string(error) + ")";
+      e.Left = IndexesBefore(i);
+      if (call.Op == DosOpKind::Create) e.Left.erase(name.substr(Setup.WorkDir.size()));
+      e.Left.insert("CONTROL.DAT");
+      e.Left.insert("MESSAGES.DAT");
       return e;
     }
     case Stage::CleanUp:
@@ -205,6 +290,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
   ASSERT_TRUE(WalkMessageFile(sweep.CleanMessages).Fault.empty());
   ASSERT_GT(sweep.CleanUpStart, sweep.ControlClose);
   ASSERT_EQ(FilesIn(sweep.Setup.WorkDir), std::vector<std::string>{});
+  ASSERT_GT(sweep.MessagesCreate, 0u);
   std::size_t clean_count = WalkMessageFile(sweep.CleanMessages).Messages.size();
   const bool print_table = std::getenv("ZT_FAULT_TABLE") != nullptr;
 
@@ -212,7 +298,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
     const DosCallRecord& call = sweep.Clean.Calls[i];
     std::string where = "operation " + std::to_string(i + 1) + " (" + OpKindName(call.Op) + " " + call.Name + ")";
     SCOPED_TRACE(where);
-    sweep.Setup.ClearRunFiles();
+    sweep.Prepare();
     Expected expected = sweep.ExpectFor(i);
     FaultRunResult run = RunWithFaults(sweep.Setup, {FaultAt(sweep.Clean.Calls, i)});
 
@@ -235,11 +321,18 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
     EXPECT_EQ(std::set<std::string>(left.begin(), left.end()), expected.Left);
 
     std::string left_messages = ReadFileBytes(sweep.Messages());
-    if (expected.Left.count("MESSAGES.DAT")) {
-      if (expected.MessagesWhole)
+    if (expected.LeftoversStay) {
+      for (const auto& [name, bytes] : Leftovers) {
+        if (expected.Left.count(name)) {
+          EXPECT_EQ(ReadFileBytes(sweep.Setup.WorkDir + name), bytes) << name;
+        }
+      }
+    } else if (expected.Left.count("MESSAGES.DAT")) {
+      if (expected.MessagesWhole) {
         EXPECT_EQ(left_messages, sweep.CleanMessages);
-      else
+      } else {
         ExpectEarlierMessagesIntact(left_messages, sweep.CleanMessages, where);
+      }
     }
 
     if (expected.ExitCode == 0) {
@@ -253,6 +346,9 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
         std::string spool = ReadFileBytes(call.Name);
         EXPECT_EQ(walk.Messages.size(), clean_count - ArticlesIn(spool));
       }
+      if (expected.LastArticleLost) {
+        EXPECT_EQ(walk.Messages.size(), clean_count - 1);
+      }
       std::set<std::uint32_t> headers;
       for (const WalkedMessage& m : walk.Messages) headers.insert(static_cast<std::uint32_t>(m.Offset / 128 + 1));
       std::set<std::string> seen;
@@ -262,12 +358,13 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
         for (std::uint32_t r : records) EXPECT_TRUE(headers.count(r)) << name << " names record " << r;
         if (records.empty()) continue;
         seen.insert(name);
-        if (expected.SpoolFileLost) continue;  // numbered differently
+        if (expected.SpoolFileLost || expected.LastArticleLost) continue;  // numbered differently
         const std::vector<std::uint32_t>& clean = sweep.CleanIndexes[name];
-        if (expected.IndexesWhole)
+        if (expected.IndexesWhole) {
           EXPECT_EQ(records, clean) << name;
-        else
+        } else {
           EXPECT_TRUE(IsSubsequence(records, clean)) << name << " holds records the clean run did not write";
+        }
       }
       if (expected.IndexesWhole) {
         for (const auto& [name, records] : sweep.CleanIndexes) EXPECT_TRUE(seen.count(name)) << name << " missing";

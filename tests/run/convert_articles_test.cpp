@@ -96,21 +96,25 @@ TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControl
   EXPECT_EQ(MessageFile.Handle, -1);
 }
 
-TEST_F(ConvertArticlesTest, MissingOrEmptySpoolDirectoryGivesAnEmptyPacket) {
-  for (bool missing : {true, false}) {
-    SCOPED_TRACE(missing ? "missing" : "empty");
-    std::filesystem::remove_all(Root + "/kept");
-    if (missing) UseDirectories(Root + "/no-spool", Root + "/work");
-    else UseDirectories(Root + "/spool", Root + "/work");
-    CapturedFailureText.clear();
-    EXPECT_EQ(Run(), -1);
-    EXPECT_EQ(CapturedFailureText, "") << "no message box";
-    EXPECT_EQ(Kept("MESSAGES.DAT"), PacketHeaderBlock());
-    std::string control = Kept("CONTROL.DAT");
-    std::string tail = "\r\nMENU\r\n0\r\n0\r\n0\r\n0\r\nelectronic.mail\r\n";
-    ASSERT_GE(control.size(), tail.size());
-    EXPECT_EQ(control.substr(control.size() - tail.size()), tail);
-  }
+TEST_F(ConvertArticlesTest, AnEmptySpoolDirectoryGivesAnEmptyPacket) {
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(CapturedFailureText, "") << "no message box";
+  EXPECT_EQ(Kept("MESSAGES.DAT"), PacketHeaderBlock());
+  std::string control = Kept("CONTROL.DAT");
+  std::string tail = "\r\nMENU\r\n0\r\n0\r\n0\r\n0\r\nelectronic.mail\r\n";
+  ASSERT_GE(control.size(), tail.size());
+  EXPECT_EQ(control.substr(control.size() - tail.size()), tail);
+}
+
+// A spool directory that is not there is a mistake in the configuration,
+// not an empty packet: nothing is written.
+TEST_F(ConvertArticlesTest, AMissingSpoolDirectoryStopsTheRun) {
+  UseDirectories(Root + "/no-spool", Root + "/work");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(CapturedFailureText, "Cannot find spool directory: " + Root + "/no-spool/\n");
+  EXPECT_FALSE(Exists("work/MESSAGES.DAT"));
+  EXPECT_FALSE(Exists("kept"));
+  EXPECT_FALSE(Exists("qwk/HOMEBBS.QWK"));
 }
 
 TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
