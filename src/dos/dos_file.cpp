@@ -109,7 +109,7 @@ DosResult DosOpen(std::string_view name, int access) {
 }
 
 DosResult DosOpenOrdinary(std::string_view name) {
-  if (int e = InjectedError(DosOpKind::Open, name)) return {-1, e};
+  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
   std::string path = DosResolveName(name);
   // O_NONBLOCK: opening a pipe with no writer would wait for one.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -197,13 +197,13 @@ int DosDelete(std::string_view name) {
 }
 
 int DosTruncate(int handle, std::int64_t size) {
-  if (int e = InjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
+  if (int e = DosInjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return DosOk;
   return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
 }
 
 int DosCheckDirectory(std::string_view name) {
-  if (int e = InjectedError(DosOpKind::Inspect, name)) return e;
+  if (int e = DosInjectedError(DosOpKind::Inspect, name)) return e;
   std::string path = name.empty() ? std::string(".") : DosResolveName(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DosPathNotFound : DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
@@ -211,7 +211,7 @@ int DosCheckDirectory(std::string_view name) {
 }
 
 int DosLockDirectory(std::string_view name) {
-  if (int e = InjectedError(DosOpKind::Lock, name)) return e;
+  if (int e = DosInjectedError(DosOpKind::Lock, name)) return e;
   DosUnlockDirectory();
   std::string path = name.empty() ? std::string(".") : DosResolveName(name);
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

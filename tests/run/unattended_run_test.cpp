@@ -251,9 +251,9 @@ TEST_F(UnattendedRun, TheLockIsHeldWhileTheArchiverRuns) {
 // that still fit after them are written; what fits is packed, indexed and
 // reported, and the run ends with exit code 1.
 TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
-  // Messages of 2 blocks (small) and of about 600 blocks (large, more than
+  // Messages of 2 blocks (small) and of about 1.5 MB (large, more than
   // a stream buffer, so its start is on disk when it is found too big).
-  std::string spool = Article(1) + Article(2, 3000) + Article(3) + Article(4, 3000) + Article(5);
+  std::string spool = Article(1) + Article(2, 60000) + Article(3) + Article(4, 60000) + Article(5);
   WriteFileBytes(Root + "/spool/a", spool);
   ASSERT_EQ(Run(), -1) << CapturedFailureText;
   std::string whole = Kept("MESSAGES.DAT");
@@ -272,6 +272,8 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
        {"s1", "s2", "s3", "s4"}},
       {"the second large one does not fit", 1 + 2 + all[1].BlockCount + 2 + 2 + 10, {"s1", "s2", "s3", "s5"}},
       {"only small ones fit", 1 + 2 + 2 + 2 + 5, {"s1", "s3", "s5"}},
+      // Most of the large one is on disk by then: the file is cut back.
+      {"a large one passes by a block", 1 + 2 + all[1].BlockCount - 1, {"s1", "s3", "s5"}},
       {"the first alone", 1 + 2 + 1, {"s1"}},
   };
   for (const Case& c : cases) {
@@ -283,6 +285,9 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
     std::string messages = Kept("MESSAGES.DAT");
     EXPECT_LE(messages.size(), PacketLimitBytes);
     EXPECT_EQ(Subjects(messages), c.Subjects);
+    std::size_t blocks = 1;
+    for (const ParsedMessage& m : ParseMessages(messages)) blocks += m.BlockCount;
+    EXPECT_EQ(messages.size(), 128 * blocks) << "nothing of a message left out stays in the file";
     if (left_out) {
       EXPECT_EQ(CapturedFailureText, "Packet full: " + std::to_string(left_out) +
                                          (left_out == 1 ? " article" : " articles") + " left out\n");
