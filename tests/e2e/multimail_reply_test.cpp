@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "support/corpus.h"
+#include "support/corpus_packet.h"
 #include "support/multimail_replies.h"
 #include "support/multimail_session.h"
 #include "support/qwk_packet_reader.h"
 #include "support/rep_builder.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
+#include "support/strict_message.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +25,6 @@ namespace {
 const char* const PacketId = "CORPUS";
 const char* const Area = "sci.space";  // listed first: conference 1
 const char* const Tearline = "--- MultiMail/Linux v0.52";
-
-// The value of a header copy at the top of an original's body; "" when absent.
-std::string HeaderCopy(const UnpackedMessage& m, const std::string& name) {
-  for (const std::string& line : m.Lines) {
-    if (line.empty()) break;
-    if (line.rfind(name + ": ", 0) == 0) return line.substr(name.size() + 2);
-  }
-  return "";
-}
 
 bool PlainAscii(const std::string& s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c >= 32 && c < 127; });
@@ -54,33 +47,6 @@ std::string Cp437(std::string text) {
   return text;
 }
 
-struct Packet {
-  ScratchDir Tree;
-  std::string Out = Tree / "out";
-  std::string Unpacked = Tree / "unpacked";
-  std::vector<UnpackedMessage> Messages;
-};
-
-// ZT makes the packet of the real corpus, sci.space listed first.
-std::string MakeCorpusPacket(Packet& p) {
-  for (const char* dir : {"zt", "work", "out", "unpacked"}) fs::create_directory(p.Tree / dir);
-  if (std::string e = MakeCorpusSpool(p.Tree / "spool"); !e.empty()) return e;
-  fs::copy_file(ZT_BINARY, p.Tree / "zt/zt");
-  fs::permissions(p.Tree / "zt/zt", fs::perms::owner_all);
-  std::string config = "Home BBS\nSpringfield\n555-0100\n" + std::string(PacketId) + "\nJohn Doe\n" +
-                       (p.Tree / "spool") + "/\n" + (p.Tree / "work") + "/\n" + p.Out + "/\n\n\n" +
-                       ZT_SOURCE_DIR "/tools/qwkzip\n\n";
-  WriteFileBytes(p.Tree / ("zt/" + std::string(PacketId) + ".CFG"), config);
-  WriteFileBytes(p.Tree / ("zt/" + std::string(PacketId) + ".LST"), "sci.space\ncomp.graphics\nrec.autos\n");
-  ShellResult run = RunShell("cd " + ShellQuote(p.Tree.Path) + " && timeout 20 ./zt/zt " + PacketId + " /in /index");
-  if (run.ExitCode != 0) return "zt /in failed: " + run.Err;
-  ShellResult unzip = RunShell("unzip -q " + ShellQuote(p.Out + "/" + PacketId + ".QWK") + " -d " +
-                               ShellQuote(p.Unpacked));
-  if (unzip.ExitCode != 0) return "unzip failed: " + unzip.Err;
-  p.Messages = ReadPacketMessages(p.Unpacked + "/MESSAGES.DAT");
-  return "";
-}
-
 struct Chosen {
   const UnpackedMessage* Message = nullptr;
   int Position = 0;  // in the area's letter list
@@ -88,7 +54,7 @@ struct Chosen {
 
 // The first letter of conference 1 that the predicate accepts, after the
 // position given.
-Chosen ChooseLetter(const Packet& p, int after, const std::function<bool(const UnpackedMessage&)>& wanted) {
+Chosen ChooseLetter(const CorpusPacket& p, int after, const std::function<bool(const UnpackedMessage&)>& wanted) {
   int position = 0;
   for (const UnpackedMessage& m : p.Messages) {
     if (m.Conference != 1) continue;
@@ -96,6 +62,39 @@ Chosen ChooseLetter(const Packet& p, int after, const std::function<bool(const U
     ++position;
   }
   return {};
+}
+
+const std::string PublicText = "Caf\xe9 au lait, na\xefve r\xe9sum\xe9.\n\n.a line with a leading dot\nLast line.\n";
+const std::string PrivateText = "Private words for you.\nSecond line.\n";
+
+// Two letters of sci.space answered in MultiMail: the first whose subject is
+// longer than the 25 characters of the header and that has References,
+// publicly; a later one whose From holds an address, privately (MultiMail's
+// only kind of personal reply).
+struct TwoReplies {
+  Chosen Open, Private;
+  std::vector<MultiMailReply> Replies;
+  MultiMailReplyRun Run;
+};
+
+void WriteTwoReplies(CorpusPacket& p, TwoReplies& t) {
+  ASSERT_EQ(MakeCorpusPacket(p, PacketId), "");
+  t.Open = ChooseLetter(p, -1, [](const UnpackedMessage& m) {
+    std::string subject = HeaderCopy(m, "Subject");
+    return subject.size() > 25 && PlainAscii(subject) && !HeaderCopy(m, "References").empty();
+  });
+  ASSERT_NE(t.Open.Message, nullptr) << "no letter with a long subject in " << Area;
+  t.Private = ChooseLetter(p, t.Open.Position, [](const UnpackedMessage& m) {
+    return HeaderCopy(m, "From").find('@') != std::string::npos && PlainAscii(HeaderCopy(m, "Subject"));
+  });
+  ASSERT_NE(t.Private.Message, nullptr) << "no second letter in " << Area;
+  t.Replies = {
+      {t.Open.Position, t.Open.Message->Number, false, PublicText},
+      {t.Private.Position, t.Private.Message->Number, true, PrivateText},
+  };
+  t.Run = WriteMultiMailReplies(p.Out + "/" + PacketId + ".QWK", p.Out, Area, t.Replies, 60000);
+  ASSERT_EQ(t.Run.Error, "");
+  ASSERT_EQ(t.Run.Quoted.size(), 2u);
 }
 
 }  // namespace
@@ -107,33 +106,14 @@ Chosen ChooseLetter(const Packet& p, int after, const std::function<bool(const U
 // for: the packet's name in lower case holding BBSID.MSG, each reply laid
 // out as our builder of reply packets lays it out.
 TEST(MultiMailReplies, RealReaderWritesTheReplyPacketThatTheBuilderModels) {
-  const std::string corpus = CorpusDirectory();
-  if (corpus.empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  Packet p;
-  ASSERT_EQ(MakeCorpusPacket(p), "");
-
-  Chosen open_letter = ChooseLetter(p, -1, [](const UnpackedMessage& m) {
-    std::string subject = HeaderCopy(m, "Subject");
-    return subject.size() > 25 && PlainAscii(subject) && !HeaderCopy(m, "References").empty();
-  });
-  ASSERT_NE(open_letter.Message, nullptr) << "no letter with a long subject in " << Area;
-  Chosen private_letter = ChooseLetter(p, open_letter.Position, [](const UnpackedMessage& m) {
-    return HeaderCopy(m, "From").find('@') != std::string::npos;
-  });
-  ASSERT_NE(private_letter.Message, nullptr) << "no second letter in " << Area;
-
-  const std::string public_text = "Caf\xe9 au lait, na\xefve r\xe9sum\xe9.\n\n.a line with a leading dot\nLast line.\n";
-  const std::string private_text = "Private words for you.\nSecond line.\n";
-  std::vector<MultiMailReply> replies = {
-      {open_letter.Position, open_letter.Message->Number, false, public_text},
-      {private_letter.Position, private_letter.Message->Number, true, private_text},
-  };
-  MultiMailReplyRun run = WriteMultiMailReplies(p.Out + "/" + PacketId + ".QWK", p.Out, Area, replies, 60000);
-  ASSERT_EQ(run.Error, "");
-  ASSERT_EQ(run.Quoted.size(), 2u);
+  CorpusPacket p;
+  TwoReplies t;
+  WriteTwoReplies(p, t);
+  if (HasFatalFailure()) return;
   // MultiMail quoted the original it was replying to.
-  EXPECT_NE(run.Quoted[0].find(HeaderCopy(*open_letter.Message, "Message-ID")), std::string::npos) << run.Quoted[0];
+  EXPECT_NE(t.Run.Quoted[0].find(HeaderCopy(*t.Open.Message, "Message-ID")), std::string::npos) << t.Run.Quoted[0];
 
   std::string rep = p.Out + "/corpus.rep";
   ASSERT_TRUE(PathExists(rep)) << "no corpus.rep beside the packet";
@@ -149,10 +129,10 @@ TEST(MultiMailReplies, RealReaderWritesTheReplyPacketThatTheBuilderModels) {
   // MultiMail's clock, taken from what it wrote.
   std::vector<ReplyMessage> expected;
   std::size_t at = 128;
-  for (std::size_t i = 0; i < replies.size(); ++i) {
-    const UnpackedMessage& original = i == 0 ? *open_letter.Message : *private_letter.Message;
+  for (std::size_t i = 0; i < t.Replies.size(); ++i) {
+    const UnpackedMessage& original = i == 0 ? *t.Open.Message : *t.Private.Message;
     ReplyMessage r;
-    r.Status = replies[i].Private ? '*' : ' ';
+    r.Status = t.Replies[i].Private ? '*' : ' ';
     r.Conference = 1;
     r.NumberField = " 1";
     ASSERT_LE(at + 128, written.size());
@@ -163,11 +143,124 @@ TEST(MultiMailReplies, RealReaderWritesTheReplyPacketThatTheBuilderModels) {
     r.Subject = original.Subject;
     r.Reference = original.Number;
     r.ReferenceField = " " + std::to_string(original.Number);
-    r.Lines = SplitLines(Cp437(replies[i].Text));
+    r.Lines = SplitLines(Cp437(t.Replies[i].Text));
     r.Lines.push_back(" ");
     r.Lines.push_back(Tearline);
     at += 128 * static_cast<std::size_t>(ReplyBlocks(r));
     expected.push_back(r);
   }
   EXPECT_EQ(written, BuildReplyMessages(PacketId, expected));
+}
+
+namespace {
+
+std::string Utf8FromLatin1(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The ids of a References or In-Reply-To value, however it is folded.
+std::vector<std::string> Ids(const std::string& value) {
+  std::vector<std::string> ids;
+  std::size_t at = 0;
+  while ((at = value.find('<', at)) != std::string::npos) {
+    std::size_t end = value.find('>', at);
+    if (end == std::string::npos) break;
+    ids.push_back(value.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  return ids;
+}
+
+// The address of a From or Reply-To value: "a@b (Name)" or "Name <a@b>".
+std::string AddressOf(const std::string& value) {
+  std::size_t open = value.find('<'), close = value.find('>');
+  if (open != std::string::npos && close != std::string::npos && close > open)
+    return value.substr(open + 1, close - open - 1);
+  std::size_t end = value.find_first_of(" \t(");
+  return value.substr(0, end);
+}
+
+}  // namespace
+
+// What MultiMail wrote goes out: `zt CORPUS /out` turns the public reply
+// into an article of the original's groups and the private one into mail to
+// the original's author, both sound to a strict parser, and removes the
+// reply packet.
+TEST(MultiMailReplies, OutTurnsThemIntoOneArticleAndOneMail) {
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
+  if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  CorpusPacket p;
+  TwoReplies t;
+  WriteTwoReplies(p, t);
+  if (HasFatalFailure()) return;
+  const std::string address = "john@zt.home.arpa";
+  WriteReplySettings(p, address, "ZT test site");
+
+  ShellResult out = RunZt(p, "/out");
+  ASSERT_EQ(out.ExitCode, 0) << out.Out << out.Err;
+  EXPECT_FALSE(PathExists(p.Out + "/corpus.rep")) << "the reply packet was not removed";
+  std::vector<std::string> articles = FilesEndingWith(p.News, ".art");
+  std::vector<std::string> mails = FilesEndingWith(p.Mail, ".mail");
+  ASSERT_EQ(articles.size(), 1u);
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_TRUE(FilesEndingWith(p.News, ".mail").empty());
+  EXPECT_TRUE(FilesEndingWith(p.Mail, ".art").empty());
+
+  const std::string tail = " \n" + std::string(Tearline) + "\n";
+  struct Expected {
+    const char* What;
+    std::string Path;
+    const UnpackedMessage* Original;
+    std::string Body;
+  } expected[] = {
+      {"the article", articles[0], t.Open.Message, Utf8FromLatin1(PublicText) + tail},
+      {"the mail", mails[0], t.Private.Message, PrivateText + tail},
+  };
+  for (const Expected& e : expected) {
+    StrictMessage m = ReadMessageStrictly(e.Path);
+    ASSERT_EQ(m.Error, "") << e.What << ":\n" << ReadFileBytes(e.Path);
+    const UnpackedMessage& original = *e.Original;
+    // MultiMail sent the original's first 25 characters; the whole subject
+    // goes out, after one "Re: ".
+    EXPECT_EQ(m.Header("Subject"), "Re: " + HeaderCopy(original, "Subject")) << e.What;
+    EXPECT_NE(m.Header("From").find(address), std::string::npos) << e.What << ": " << m.Header("From");
+    EXPECT_NE(m.Header("From").find("John Doe"), std::string::npos) << e.What << ": " << m.Header("From");
+    EXPECT_EQ(m.Header("Organization"), "ZT test site") << e.What;
+    std::string id = m.Header("Message-ID");
+    EXPECT_EQ(id.substr(id.find('@') + 1), "zt.home.arpa>") << e.What << ": " << id;
+    EXPECT_NE(m.Header("Date"), "") << e.What;
+    EXPECT_EQ(m.Body, e.Body) << e.What;
+    for (const char* single : {"Subject", "From", "Message-ID", "Date"}) EXPECT_EQ(m.Count(single), 1) << single;
+  }
+
+  StrictMessage article = ReadMessageStrictly(articles[0]);
+  const UnpackedMessage& open = *t.Open.Message;
+  EXPECT_EQ(article.Header("Newsgroups"), HeaderCopy(open, "Newsgroups"));
+  std::vector<std::string> references = Ids(HeaderCopy(open, "References"));
+  references.push_back(HeaderCopy(open, "Message-ID"));
+  EXPECT_EQ(Ids(article.Header("References")), references);
+  EXPECT_EQ(article.Count("To"), 0);
+  // The typed é and ï came as code page 437 and leave as UTF-8.
+  EXPECT_EQ(article.Header("MIME-Version"), "1.0");
+  std::string content_type = article.Header("Content-Type");
+  std::transform(content_type.begin(), content_type.end(), content_type.begin(), ::tolower);
+  EXPECT_NE(content_type.find("charset=\"utf-8\""), std::string::npos) << content_type;
+
+  StrictMessage mail = ReadMessageStrictly(mails[0]);
+  const UnpackedMessage& letter = *t.Private.Message;
+  std::string reply_to = HeaderCopy(letter, "Reply-To");
+  EXPECT_EQ(AddressOf(mail.Header("To")), AddressOf(reply_to.empty() ? HeaderCopy(letter, "From") : reply_to));
+  EXPECT_EQ(Ids(mail.Header("In-Reply-To")), std::vector<std::string>{HeaderCopy(letter, "Message-ID")});
+  EXPECT_EQ(mail.Count("Newsgroups"), 0);
+  EXPECT_EQ(mail.Count("MIME-Version"), 0) << "7-bit text needs no MIME header";
 }
