@@ -122,5 +122,8 @@ void ConvertSpoolFile(std::string_view path) {
   } while (!SpoolAtEnd());
   int read_error = SpoolFile.ReadError;
   CloseSpoolFile();
-  if (read_error) ReportSpoolFile(read_error, "the rest of it passed over");
+  if (read_error) {
+    ReportSpoolFile(read_error, "the rest of it passed over");
+    ++RunTally.SpoolFilesReadInPart;
+  }
 }

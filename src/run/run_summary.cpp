@@ -18,6 +18,8 @@ std::string SummaryLine() {
   line += "; packet " + ArchivePath();
   if (RunTally.SpoolFilesPassedOver > 0)
     line += "; " + Counted(RunTally.SpoolFilesPassedOver, "spool file", "spool files") + " passed over";
+  if (RunTally.SpoolFilesReadInPart > 0)
+    line += "; " + Counted(RunTally.SpoolFilesReadInPart, "spool file", "spool files") + " read only in part";
   return line;
 }
 

@@ -9,7 +9,8 @@ struct RunTallyRecord {
   std::uint32_t MessagesWritten = 0;  // not 16-bit: the true count
   std::uint32_t ConferencesReceiving = 0;
   std::uint32_t PersonalMessages = 0;  // records of PERSONAL.NDX
-  std::uint32_t SpoolFilesPassedOver = 0;
+  std::uint32_t SpoolFilesPassedOver = 0;  // not opened: none of their articles written
+  std::uint32_t SpoolFilesReadInPart = 0;  // a read failed: the rest of the file passed over
   bool Received[MaxConferenceNumber + 1] = {};
 };
 

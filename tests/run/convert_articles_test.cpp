@@ -178,7 +178,7 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
   struct Case {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Files;
-    std::vector<std::string> Unreadable;  // names that fail to open
+    std::vector<std::pair<DosOpKind, std::string>> Failing;  // the operation that fails on a name, each time
     bool Index;
     std::string Counts;  // what follows "Messages Processed: ", before "; packet"
     std::string After;   // what follows the packet's path
@@ -198,9 +198,16 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
       {"an empty spool", {}, {}, false, "0 in 0 conferences", ""},
       {"a file passed over",
        {{"a", Posted("comp.misc")}, {"b", Posted("sci.space") + Posted("sci.space")}, {"c", Posted("comp.misc")}},
-       {"spool/b"}, false, "2 in 1 conference", "; 1 spool file passed over"},
+       {{DosOpKind::Open, "spool/b"}}, false, "2 in 1 conference", "; 1 spool file passed over"},
       {"files passed over", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
-       {"spool/a", "spool/c"}, true, "1 in 1 conference, 0 personal", "; 2 spool files passed over"},
+       {{DosOpKind::Open, "spool/a"}, {DosOpKind::Open, "spool/c"}}, true, "1 in 1 conference, 0 personal",
+       "; 2 spool files passed over"},
+      // A read that fails keeps no article of the file: the articles of the others count.
+      {"a file read only in part", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
+       {{DosOpKind::Read, "spool/b"}}, false, "2 in 2 conferences", "; 1 spool file read only in part"},
+      {"both kinds", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
+       {{DosOpKind::Read, "spool/a"}, {DosOpKind::Open, "spool/b"}, {DosOpKind::Read, "spool/c"}}, false,
+       "0 in 0 conferences", "; 1 spool file passed over; 2 spool files read only in part"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -209,9 +216,9 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
     for (const auto& [name, text] : c.Files) WriteFileBytes(Root + "/spool/" + name, text);
     DosClearFaults();
     ResetConferences();  // as every run starts
-    for (const std::string& name : c.Unreadable) {
+    for (const auto& [op, name] : c.Failing) {
       DosFault fault;
-      fault.Op = DosOpKind::Open;
+      fault.Op = op;
       fault.NamePart = name;
       fault.FromThenOn = true;
       DosAddFault(fault);
