@@ -5,6 +5,7 @@
 #include "console/screen.h"
 #include "news/article_fields.h"
 #include "news/name_date.h"
+#include "packet/index_feed.h"
 #include "packet/message_file.h"
 #include "setup/conference_table.h"
 #include "setup/run_tally.h"
@@ -108,6 +109,7 @@ void FinishMessage() {
   StreamSeek(MessageFile, HeaderPosition);
   WriteMessageHeader();
   StreamSeek(MessageFile, StreamSize(MessageFile));
+  NoteIndexedMessage(HeaderPosition / QwkBlockBytes + 1, QwkHeader);
   TallyMessage(HeaderValues.Conference);
 }
 

@@ -14,6 +14,7 @@
 #include "io/file_error_stop.h"
 #include "io/file_ops.h"
 #include "io/debug_output.h"
+#include "packet/index_feed.h"
 #include "packet/ndx_record.h"
 #include "packet/qwk_header.h"
 #include "packet/sound_code.h"
@@ -60,9 +61,10 @@ struct IndexRun {
 };
 IndexRun Indexing;
 
-std::string_view Field(std::size_t offset, std::size_t width) {
-  return {reinterpret_cast<const char*>(Indexing.Header) + offset, width};
+std::string_view Field(const std::uint8_t* header, std::size_t offset, std::size_t width) {
+  return {reinterpret_cast<const char*>(header) + offset, width};
 }
+std::string_view Field(std::size_t offset, std::size_t width) { return Field(Indexing.Header, offset, width); }
 
 // The number formed by the decimal digits of the text, others dropped.
 std::int64_t DigitsOf(std::string_view text) {
@@ -112,6 +114,15 @@ void ShowProgress() {
 
 BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }
 
+void IndexMessage(bool personal, bool cancel) {
+  auto record = static_cast<std::int32_t>(Indexing.CurrentRecord);
+  if (personal) {
+    WriteNdxRecord(Indexing.PersonalIndex, record);
+    ++RunTally.PersonalMessages;
+  }
+  if (!cancel) WriteNdxRecord(CurrentIndex(), record);
+}
+
 // Returns false when the message ends the walk: a BlockCount without digits,
 // of 0, or reaching past the end of the packet. Such a message is not indexed.
 bool HandleMessage() {
@@ -120,12 +131,7 @@ bool HandleMessage() {
     Indexing.CurrentRecord = (std::int64_t{Indexing.PacketSize} + PacketBlockBytes) / PacketBlockBytes;
     return false;
   }
-  auto record = static_cast<std::int32_t>(Indexing.CurrentRecord);
-  if (SoundCode(Field(ToNameOffset, ToNameWidth)) == Indexing.UserCode) {
-    WriteNdxRecord(Indexing.PersonalIndex, record);
-    ++RunTally.PersonalMessages;
-  }
-  if (!Contains(Field(SubjectOffset, SubjectWidth), CancelMark)) WriteNdxRecord(CurrentIndex(), record);
+  IndexMessage(HeaderIsPersonal(Indexing.Header, Indexing.UserCode), HeaderIsCancel(Indexing.Header));
   Indexing.CurrentRecord += blocks - 1;
   return true;
 }
@@ -253,6 +259,34 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
 
   ShowProgress();
   BufClose(Indexing.PacketFile);
+  CloseConferenceIndexes();
+  CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
+}
+
+bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code) {
+  return SoundCode(Field(header, ToNameOffset, ToNameWidth)) == user_code;
+}
+
+bool HeaderIsCancel(const std::uint8_t* header) { return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark); }
+
+void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_size) {
+  ReleaseEarlierRun();
+  Indexing.PacketPath.assign(messages_path);
+  Indexing.PacketSize = packet_size;
+  Indexing.Directory = DirectoryOf(Indexing.PacketPath);
+  // The walk's steps and files, without its reads.
+  Indexing.CurrentRecord = 1;
+  EnterConference(0, false);
+  OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
+  if (IndexFeedCount() == 0) Fail("Unexpected end of " + Indexing.PacketPath);
+  for (std::size_t i = 0; i < IndexFeedCount(); ++i) {
+    IndexFeedEntry m = IndexFeedAt(i);
+    Indexing.CurrentRecord = m.Record;
+    if (m.Conference != Indexing.CurrentConference) EnterConference(m.Conference);
+    IndexMessage(m.Personal, m.Cancel);
+  }
+  Indexing.CurrentRecord = packet_size / PacketBlockBytes;
+  ShowProgress();
   CloseConferenceIndexes();
   CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
 }

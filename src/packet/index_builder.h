@@ -10,6 +10,14 @@
 #include "io/bufio.h"
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name);
+// The same index files from what the conversion noted of each message (see
+// packet/index_feed.h) instead of from MESSAGES.DAT, which is not read;
+// packet_size is its size.
+void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_size);
+// The walk's tests of a header: addressed to the user, whose name has the
+// sound code user_code; a cancel, which the conference's index leaves out.
+bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code);
+bool HeaderIsCancel(const std::uint8_t* header);
 
 // Opens an index (creating it when missing) with its position at the end.
 void OpenIndexForAppend(BufFile& index, std::string_view name);

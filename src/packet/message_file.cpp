@@ -7,7 +7,9 @@
 #include "console/message_box.h"
 #include "dos/dos_file.h"
 #include "io/file_error_stop.h"
+#include "packet/index_feed.h"
 #include "setup/config.h"
+#include "setup/run_values.h"
 
 std::uint16_t MessageCounter = 0;
 MessageStream MessageFile;
@@ -47,6 +49,10 @@ void OpenMessageFile() {
   StreamWrite(MessageFile, block.data(), block.size());
   MessageCounter = 0;
   ArticlesLeftOut = 0;
+  // The run begins the file, so it holds only what the conversion notes:
+  // the index pass can take the messages from the notes instead of reading
+  // the file back.
+  StartIndexFeed(IndexWanted, Config.UserName.View());
 }
 
 void CloseMessageFile() {

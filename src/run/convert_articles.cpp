@@ -5,7 +5,9 @@
 #include "news/spool_scan.h"
 #include "console/message_box.h"
 #include "packet/control_dat.h"
+#include "io/file_queries.h"
 #include "packet/index_builder.h"
+#include "packet/index_feed.h"
 #include "packet/leftover_files.h"
 #include "packet/message_file.h"
 #include "packet/pack_and_clean_up.h"
@@ -33,7 +35,11 @@ void ConvertArticles() {
   RemoveLeftoverWorkFiles();
   ConvertSpoolFiles();
   WriteControlDat();
-  if (IndexWanted) BuildIndexes(MessagesPath, Config.UserName);
+  if (IndexWanted) {
+    if (IndexFeedWhole()) BuildIndexesFromFeed(MessagesPath, FileSizeOf(MessagesPath));
+    else BuildIndexes(MessagesPath, Config.UserName);
+    ClearIndexFeed();
+  }
   PackAndCleanUp();
   ShowPlainSummary();
   if (ArticlesLeftOut > 0) {

@@ -114,6 +114,32 @@ TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
     for (const std::string& line : WalkedBodyLines(m)) EXPECT_NE(line, "Subject: To the reader");
 }
 
+// A run that began MESSAGES.DAT indexes it from what the conversion noted of
+// each message: the file is never opened or read back, so faults aimed at
+// that find no call, and the packet comes out whole. (The walk's own
+// failures to open or read a packet are the index builder's tests.)
+TEST_F(FileFailure, PacketFaultsFindNoCallWhenTheRunIndexesFromItsNotes) {
+  struct Case {
+    const char* Name;
+    DosFault Fault;
+  } cases[] = {
+      {"packet open refused", Fault(DosOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true)},
+      {"packet read refused", Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true)},
+      {"packet read error", Fault(DosOpKind::Read, "MESSAGES.DAT", DosReadFault)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    setup.ClearRunFiles();
+    FaultRunResult run = Run({c.Fault});
+    EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(run.SleptMs, 0);
+    for (const DosCallRecord& call : run.Calls)
+      EXPECT_FALSE(call.Name == Work("MESSAGES.DAT") && (call.Op == DosOpKind::Open || call.Op == DosOpKind::Read));
+    EXPECT_EQ(ReadFileBytes(Packed("MESSAGES.DAT")), clean_messages);
+    for (const auto& [name, records] : clean_indexes) EXPECT_EQ(NdxRecords(Packed(name)), records) << name;
+  }
+}
+
 // The index builder's files refused or unreadable, with the attempts that
 // RETRY_COUNT allows; each refused attempt reports and pauses three seconds.
 TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
@@ -132,14 +158,6 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
     std::string FinalLine;   // the builder's own failure line, "" none
     std::string MissingIndex;  // an index file that the packet lacks
   } cases[] = {
-      {"packet open refused", "3", Fault(DosOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true),
-       report(5, messages, "OPEN"), 3, 1, "Cannot open: " + messages, ""},
-      {"packet read refused", "2", Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true),
-       report(5, messages, "READ"), 2, 1, messages + " packet header Read error!", ""},
-      {"packet read refused once", nullptr, Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied),
-       report(5, messages, "READ"), 1, 0, "", ""},
-      {"packet read error", "4", Fault(DosOpKind::Read, "MESSAGES.DAT", DosReadFault),
-       report(30, messages, "READ"), 1, 1, messages + " packet header Read error!", ""},
       {"conference index refused", "2", Fault(DosOpKind::Open, "001.NDX", DosAccessDenied, 1, true),
        report(5, Work("001.NDX"), "OPEN"), 2, 1,
        "Unable to write index file: " + Work("001.NDX") + ": access denied (DOS error 5)", ""},
