@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,16 +162,19 @@ std::string StrictSendmail(const ScratchDir& root, const std::string& dir) {
 }  // namespace
 
 // Replies made by our reply builder against the corpus packet go all the way
-// out: `zt HOMEBBS /out` converts them, qwkpost posts the articles to a real
-// news server, which accepts each with the Newsgroups it should have, and
+// out: `zt HOMEBBS /out` converts them, qwkpost posts the articles with INN's
+// inews to a real news server on 127.0.0.1, which accepts each with the
+// Newsgroups it should have, and
 // hands the mail to a mailer stand-in that checks it strictly. The same reply
 // packet converted twice gives the same files.
 TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
   if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
   if (std::string missing = LeafnodeMissing(); !missing.empty()) GTEST_SKIP() << missing;
   if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string missing = InewsMissing(); !missing.empty()) GTEST_SKIP() << missing;
   LeafnodeServer server;
   ASSERT_EQ(StartLeafnode(server), "");
+  ASSERT_EQ(ListenForInews(server), "");
   CorpusPacket p;
   ASSERT_EQ(MakeCorpusPacket(p, "HOMEBBS"), "");
   WriteReplySettings(p, "john@" + std::string(LeafnodeDomain), "");
@@ -191,7 +195,7 @@ TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
   replies[1].Subject = graphics->Subject;
   replies[1].Lines = {"Na\xc3\xafve r\xc3\xa9sum\xc3\xa9 in UTF-8."};
   replies[2].Conference = 3;  // a new thread of the listed rec.autos
-  replies[2].Subject = "A new thread on cars";
+  replies[2].Subject = "Caf\x82 racers";  // code page 437: the header leaves 7-bit
   replies[2].Lines = {"Which car should I buy?"};
   replies[3].Status = '*';  // a private reply: mail
   replies[3].Conference = 1;
@@ -225,18 +229,27 @@ TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
 
   ScratchDir sent;
   MakeDirectory(sent / "mail");
-  ShellResult post = RunShell("QWKPOST_INEWS=" + ShellQuote(server.Poster) +
+  // qwkpost's own default: the inews first on the PATH, with -h. A private
+  // HOME, where inews would leave a dead.article.
+  ShellResult post = RunShell("PATH=" + ShellQuote(fs::path(server.Inews).parent_path().string()) +
+                              ":\"$PATH\" HOME=" + ShellQuote(sent.Path) +
                               " QWKPOST_SENDMAIL=" + ShellQuote(StrictSendmail(sent, sent / "mail")) +
                               " timeout 90 " + ShellQuote(QwkPost) + " -s " +
                               ShellQuote(p.Tree / "zt/HOMEBBS.OUT"));
-  EXPECT_EQ(post.ExitCode, 0) << post.Err << ReadFileBytes(server.Log);
+  EXPECT_EQ(post.ExitCode, 0) << post.Err;
+  EXPECT_FALSE(PathExists(sent / "dead.article"));
   EXPECT_TRUE(FilesEndingWith(p.News, ".art").empty()) << post.Err;
   EXPECT_TRUE(FilesEndingWith(p.Mail, ".mail").empty()) << post.Err;
 
   std::vector<std::string> queued = QueuedArticles(server);
-  ASSERT_EQ(queued.size(), 3u) << ReadFileBytes(server.Log);
+  ASSERT_EQ(queued.size(), 3u);
   std::vector<std::string> groups;
-  for (const std::string& article : queued) groups.push_back(FieldOf(article, "Newsgroups"));
+  for (const std::string& article : queued) {
+    groups.push_back(FieldOf(article, "Newsgroups"));
+    std::string subject = FieldOf(article, "Subject");
+    EXPECT_TRUE(std::all_of(subject.begin(), subject.end(), [](char c) { return c >= 32 && c < 127; }))
+        << subject;
+  }
   std::sort(groups.begin(), groups.end());
   std::vector<std::string> wanted = {HeaderCopy(*space, "Newsgroups"), HeaderCopy(*graphics, "Newsgroups"),
                                      "rec.autos"};

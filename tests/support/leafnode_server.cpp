@@ -1,10 +1,13 @@
 #include "support/leafnode_server.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
 #include "support/shell_run.h"
+#include "support/wait_for.h"
 
 namespace fs = std::filesystem;
 
@@ -69,4 +72,37 @@ std::vector<std::string> QueuedArticles(const LeafnodeServer& s) {
   std::vector<std::string> articles;
   for (const std::string& name : names) articles.push_back(ReadFileBytes(name));
   return articles;
+}
+
+std::string InewsMissing() {
+  if (RunShell("command -v inews").ExitCode != 0) return "inews (Debian package inn2-inews) is not installed";
+  if (RunShell("command -v python3").ExitCode != 0) return "python3 is not installed";
+  return "";
+}
+
+std::string ListenForInews(LeafnodeServer& s) {
+  std::string port_file = s.Root / "port", pid_file = s.Root / "bridge.pid";
+  RunShell("timeout 300 python3 " + ShellQuote(ZT_SOURCE_DIR "/tests/support/nntp_bridge.py") + " 120 sh -c " +
+           ShellQuote(SessionCommand(s)) + " >" + ShellQuote(port_file) + " 2>" + ShellQuote(s.Root / "bridge.err") +
+           " </dev/null & echo $! >" + ShellQuote(pid_file));
+  s.BridgePid = std::atoi(ReadFileBytes(pid_file).c_str());
+  if (!WaitFor([&] { return ReadFileBytes(port_file).find('\n') != std::string::npos; }, 10000))
+    return "the listener did not start: " + ReadFileBytes(s.Root / "bridge.err");
+  std::string port = ReadFileBytes(port_file);
+  port.pop_back();
+  // inews wants its own inn.conf with these set; "domain" makes its Sender.
+  WriteFileBytes(s.Root / "inn.conf", "domain: " + std::string(LeafnodeDomain) +
+                                          "\nserver: 127.0.0.1\npathhost: leafnode." + LeafnodeDomain +
+                                          "\nmta: \"/bin/false %s\"\npathnews: /usr/lib/news\n"
+                                          "hismethod: hisv6\novmethod: tradindexed\n");
+  std::string inews = RunShell("command -v inews").Out;
+  while (!inews.empty() && inews.back() == '\n') inews.pop_back();
+  MakeDirectory(s.Root / "bin");
+  WriteExecutable(s.Inews, "#!/bin/sh\nINNCONF=" + ShellQuote(s.Root / "inn.conf") + " exec " + ShellQuote(inews) +
+                               " -p " + port + " \"$@\"\n");
+  return "";
+}
+
+LeafnodeServer::~LeafnodeServer() {
+  if (BridgePid > 0) ::kill(BridgePid, SIGTERM);
 }

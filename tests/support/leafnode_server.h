@@ -26,11 +26,26 @@ struct LeafnodeServer {
   // session's dialogue is appended to Log.
   std::string Poster = Root / "leafnode-inews";
   std::string Log = Root / "nntp.log";
+  // INN's inews (Debian package inn2-inews) set up to post to this server
+  // over TCP on 127.0.0.1, once ListenForInews made it listen: a wrapper
+  // named inews, in a directory of its own to put first on the PATH, that
+  // gives inews a configuration of its own and the port.
+  std::string Inews = Root / "bin/inews";
+  int BridgePid = 0;  // the listener, ended with the server
+  LeafnodeServer() = default;
+  LeafnodeServer(const LeafnodeServer&) = delete;
+  LeafnodeServer& operator=(const LeafnodeServer&) = delete;
+  ~LeafnodeServer();
 };
 
 // Makes the spool and configuration and checks that a session greets; ""
 // when the server answers, else why not.
 std::string StartLeafnode(LeafnodeServer& server);
+// Empty when inews can be run, else what is missing.
+std::string InewsMissing();
+// Makes the server listen on a free port of 127.0.0.1 (each connection a
+// session, as from inetd) and writes the inews wrapper; "" when it listens.
+std::string ListenForInews(LeafnodeServer& server);
 // The server's replies to the commands (each line ending in CR LF).
 std::string LeafnodeSession(const LeafnodeServer& server, const std::string& commands);
 // The articles waiting in the out.going queue, as leafnode stored them.

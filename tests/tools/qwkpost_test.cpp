@@ -16,13 +16,17 @@ namespace {
 const std::string QwkPost = ZT_SOURCE_DIR "/tools/qwkpost";
 
 // A stand-in poster: appends its arguments and the text it read to its log,
-// then fails with exit code 3 when the text holds "FAIL".
+// then fails with exit code 3 when the text holds "FAIL", and says what
+// inews says when it cannot reach the server (and exits 0) when it holds
+// "SPOOL".
 const char* const StubPoster =
     "#!/bin/sh\n"
     "text=$(cat; echo .)\n"
     "log=\"$(dirname \"$0\")/$(basename \"$0\").log\"\n"
     "printf '[%s]\\n%s\\n' \"$*\" \"${text%.}\" >>\"$log\"\n"
     "case $text in *FAIL*) exit 3 ;; esac\n"
+    "case $text in *SPOOL*) echo 'inews: warning: cannot connect to server' >&2;"
+    " echo 'inews: article will be spooled' >&2 ;; esac\n"
     "exit 0\n";
 
 struct PostTree {
@@ -126,6 +130,8 @@ TEST(QwkPost, KeepsAndNamesEveryFileThatFailed) {
        {"cannot run 'no-such-mailer-here' to post the mail"}},
       {"every poster fails", "", {"FAIL a.art"}, {"FAIL b.mail"}, {"FAIL a.art"}, {"FAIL b.mail"},
        {"/FAIL a.art'", "/FAIL b.mail'"}},
+      {"news server unreachable", "", {"SPOOL.art", "ok.art"}, {}, {"SPOOL.art"}, {},
+       {"inews: article will be spooled", "inews did not reach the server for '", "/SPOOL.art' (it says"}},
   };
   for (const Case& c : cases) {
     PostTree t;
