@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "packet/qwk_header.h"
+#include "reply/header_text.h"
 
 namespace {
 
@@ -68,12 +69,12 @@ ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
     }
     std::uint64_t blocks = 0;
     if (!FieldNumber(block.substr(BlockCountOffset, BlockCountWidth), blocks) || blocks < 1) {
-      packet.Refused.push_back({r.Number, r.Subject, "Block count is not a number of blocks"});
+      packet.Refused.push_back({r.Number, r.Subject, "Block count is not a number of blocks: " + HeaderSafe(r.Subject)});
       break;
     }
     std::uint64_t left_blocks = (bytes.size() - at) / QwkBlockBytes;
     if (blocks > left_blocks) {
-      packet.Refused.push_back({r.Number, r.Subject, "Reply runs past the end of the packet"});
+      packet.Refused.push_back({r.Number, r.Subject, "Reply runs past the end of the packet: " + HeaderSafe(r.Subject)});
       break;
     }
     r.Body = std::string(bytes.substr(at + QwkBlockBytes, (blocks - 1) * QwkBlockBytes));

@@ -1,5 +1,6 @@
 #include "run/convert_replies.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -131,6 +132,8 @@ void ConvertReplies() {
     }
   }
   refused.insert(refused.end(), packet.Refused.begin(), packet.Refused.end());
+  std::stable_sort(refused.begin(), refused.end(),
+                   [](const RefusedReply& a, const RefusedReply& b) { return a.Number < b.Number; });
   if (!refused.empty()) StopOnRefused(refused);
 
   std::size_t articles = 0, mails = 0;

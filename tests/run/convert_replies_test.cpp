@@ -197,3 +197,343 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
 }
 
 }  // namespace
+
+namespace {
+
+struct RefusalCase {
+  const char* Name;
+  std::vector<ReplyMessage> Replies;
+  std::string PacketId;
+  std::string Expected;  // the first line on standard error
+};
+
+TEST(ConvertReplies, RefusedRepliesWriteNothingAndKeepThePacket) {
+  UtcZone utc;
+  ReplyMessage good = Reply(' ', 1, "ALL", "Fine", 0, {"ok"});
+  ReplyMessage long_count = Reply(' ', 1, "ALL", "Too long", 0, {"x"});
+  long_count.BlockCount = 9;
+  ReplyMessage zero_count = Reply(' ', 1, "ALL", "No blocks", 0, {"x"});
+  zero_count.BlockCount = 0;
+  ReplyMessage word_count = Reply(' ', 1, "ALL", "Word count", 0, {"x"});
+  word_count.NumberField = "1";
+  const RefusalCase cases[] = {
+      {"another system's packet", {good}, "OTHERBBS", "Reply packet is for another system: OTHERBBS"},
+      {"a block count past the end", {good, long_count}, "HOMEBBS",
+       "Reply 2: Reply runs past the end of the packet: Too long"},
+      {"a block count of 0", {zero_count}, "HOMEBBS", "Reply 1: Block count is not a number of blocks: No blocks"},
+      {"a conference the packet does not hold", {Reply(' ', 7, "ALL", "Where", 0, {"x"}), good}, "HOMEBBS",
+       "Reply 1: Conference 7 is not in the packet: Where"},
+      {"a higher number whose original has another subject", {Reply(' ', 3, "ALL", "Something else", 9, {"x"})},
+       "HOMEBBS", "Reply 1: Packet has changed since this reply was written: Something else"},
+      {"a higher number answering no original", {Reply(' ', 3, "ALL", "Brand new group topic", 0, {"x"})},
+       "HOMEBBS", "Reply 1: Packet has changed since this reply was written: Brand new group topic"},
+      {"a higher number naming an original of another conference",
+       {Reply(' ', 3, "ALL", "Space FAQ 12/15 - Controv", 5, {"x"})}, "HOMEBBS",
+       "Reply 1: Packet has changed since this reply was written: Space FAQ 12/15 - Controv"},
+      {"mail without any address", {good, Reply(' ', 0, "SYSOP", "Help", 0, {"x"})}, "HOMEBBS",
+       "Reply 2: No address to send this reply to: Help"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    setup.WritePacket(PacketConferences, Originals);
+    // The member has this system's name whatever identifier it holds.
+    ASSERT_EQ(ZipReplyPacket(setup.RepPath(), {{"HOMEBBS.MSG", BuildReplyMessages(c.PacketId, c.Replies)}}), "");
+    std::string rep = ReadFileBytes(setup.RepPath());
+    InProcessResult r = setup.Run();
+    EXPECT_TRUE(r.Ended);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr.substr(0, r.Stderr.find('\n')), c.Expected) << r.Stderr;
+    EXPECT_TRUE(setup.Files("news").empty());
+    EXPECT_TRUE(setup.Files("mail").empty());
+    EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep) << "the reply packet stays as it was";
+  }
+}
+
+TEST(ConvertReplies, EveryBadReplyIsNamed) {
+  ReplySetup setup;
+  setup.WritePacket(PacketConferences, Originals);
+  std::vector<ReplyMessage> replies;
+  for (int i = 1; i <= 8; ++i) replies.push_back(Reply(' ', 40 + i, "ALL", "Bad " + std::to_string(i), 0, {"x"}));
+  replies.insert(replies.begin() + 2, Reply(' ', 1, "ALL", "Good", 0, {"x"}));
+  setup.WriteReplies(replies);
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  // Five named one by one, then the count of the rest.
+  EXPECT_EQ(r.Stderr,
+            "Reply 1: Conference 41 is not in the packet: Bad 1\n"
+            "Reply 2: Conference 42 is not in the packet: Bad 2\n"
+            "Reply 4: Conference 43 is not in the packet: Bad 3\n"
+            "Reply 5: Conference 44 is not in the packet: Bad 4\n"
+            "Reply 6: Conference 45 is not in the packet: Bad 5\n"
+            "... and 3 more replies refused; nothing written\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+}
+
+TEST(ConvertReplies, MailWithoutMailDirectoryIsRefused) {
+  ReplySetup setup;
+  setup.WriteSettings("jane@example.org", setup.Dir / "news/", "", "");
+  setup.WritePacket(PacketConferences, Originals);
+  setup.WriteReplies({Reply(' ', 1, "ALL", "Public", 0, {"x"}), Reply('*', 1, "BOB", "Hello", 7, {"x"})});
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Reply 2: Mail replies need a mail directory (line 3 of the OUT file): Hello\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_TRUE(PathExists(setup.RepPath()));
+}
+
+TEST(ConvertReplies, SettingsFileIsNeededOnlyWithARepyPacket) {
+  struct Case {
+    const char* Name;
+    bool Packet;
+    std::string Settings;  // "-" for no file
+    int ExitCode;
+    std::string Stderr;
+  } cases[] = {
+      {"no reply packet, no settings: nothing to do", false, "-", 0, ""},
+      {"a reply packet without settings", true, "-", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
+      {"settings without an address", true, "\nnews/\nmail/\n", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
+      {"an address without @", true, "jane\nnews/\nmail/\n", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    std::remove((setup.Dir / "HOMEBBS.OUT").c_str());
+    if (c.Settings != "-") WriteFileBytes(setup.Dir / "HOMEBBS.OUT", c.Settings);
+    if (c.Packet) setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+    InProcessResult r = setup.Run();
+    EXPECT_EQ(r.ExitCode, c.ExitCode);
+    std::string expected = c.Stderr;
+    if (std::size_t at = expected.find("@/"); at != std::string::npos) expected.replace(at, 1, setup.Dir.Path);
+    EXPECT_EQ(r.Stderr, expected);
+    if (!c.Packet) {
+      EXPECT_EQ(r.Stdout, "No reply packet: " + setup.RepPath() + "\n");
+    }
+    EXPECT_EQ(PathExists(setup.RepPath()), c.Packet);
+  }
+}
+
+TEST(ConvertReplies, SettingsLinesMayEndWithLfCrLfOrCrAndDirectoriesGetTheirSlash) {
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    ReplySetup setup;
+    std::string e = end;
+    WriteFileBytes(setup.Dir / "HOMEBBS.OUT",
+                   " jane@example.org " + e + setup.Dir / "news" + e + setup.Dir / "mail" + e + "Org" + e);
+    setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"}), Reply(' ', 0, "bob@example.com", "y", 0, {"y"})});
+    InProcessResult r = setup.Run();
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(setup.Files("news").size(), 1u);
+    EXPECT_EQ(setup.Files("mail").size(), 1u);
+    EXPECT_NE(setup.OnlyFile("news").find("From: Jane Reader <jane@example.org>\n"), std::string::npos);
+    EXPECT_NE(setup.OnlyFile("news").find("Organization: Org\n"), std::string::npos);
+  }
+}
+
+TEST(ConvertReplies, TheSameReplyPacketTwiceGivesTheSameFiles) {
+  ReplySetup setup;
+  setup.WritePacket(PacketConferences, Originals);
+  std::vector<ReplyMessage> replies = {Reply(' ', 2, "ALL", "Space FAQ 12/15 - Controv", 5, {"One."}),
+                                       Reply(' ', 1, "ALL", "Two", 0, {"Two."}),
+                                       Reply('*', 1, "BOB", "Hello", 7, {"Three."})};
+  setup.WriteReplies(replies);
+  std::string rep = ReadFileBytes(setup.RepPath());
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  std::vector<std::string> news = setup.Files("news"), mail = setup.Files("mail");
+  std::vector<std::string> first;
+  for (const std::string& f : news) first.push_back(ReadFileBytes(setup.Dir / ("news/" + f)));
+  ASSERT_EQ(news.size(), 2u);
+  ASSERT_EQ(mail.size(), 1u);
+  WriteFileBytes(setup.RepPath(), rep);
+  InProcessResult again = setup.Run();
+  ASSERT_EQ(again.ExitCode, 0);
+  EXPECT_EQ(setup.Files("news"), news);
+  EXPECT_EQ(setup.Files("mail"), mail);
+  for (std::size_t i = 0; i < news.size(); ++i) EXPECT_EQ(ReadFileBytes(setup.Dir / ("news/" + news[i])), first[i]);
+  EXPECT_EQ(again.Stdout, "Replies Processed: 3; 2 articles to " + setup.Dir / "news/, 1 mail to " +
+                              setup.Dir / "mail/\n");
+}
+
+TEST(ConvertReplies, RepliesThatDifferGetFilesOfTheirOwn) {
+  ReplySetup setup;
+  ReplyMessage a = Reply(' ', 1, "ALL", "Same", 0, {"Text."});
+  ReplyMessage b = a;
+  b.Lines = {"Other text."};
+  ReplyMessage c = a;
+  c.Time = "13:46";
+  setup.WriteReplies({a, b, c});
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  EXPECT_EQ(setup.Files("news").size(), 3u);
+}
+
+TEST(ConvertReplies, WhereTheReplyPacketIsFound) {
+  struct Case {
+    const char* Name;
+    std::string File;    // under qwk/
+    std::string Member;  // "" for a plain message file
+  } cases[] = {
+      {"the usual name", "HOMEBBS.REP", "HOMEBBS.MSG"},
+      {"lower case, as MultiMail writes it", "homebbs.rep", "HOMEBBS.MSG"},
+      {"a member in lower case", "HOMEBBS.REP", "homebbs.msg"},
+      {"a plain message file", "HOMEBBS.MSG", ""},
+      {"a plain message file in lower case", "homebbs.msg", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    std::string msg = BuildReplyMessages("HOMEBBS", {Reply(' ', 1, "ALL", "x", 0, {"x"})});
+    std::string path = setup.Dir / ("qwk/" + c.File);
+    if (c.Member.empty()) {
+      WriteFileBytes(path, msg);
+    } else {
+      ASSERT_EQ(ZipReplyPacket(path, {{"OTHER.TXT", "not this"}, {c.Member, msg}}), "");
+    }
+    InProcessResult r = setup.Run();
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(setup.Files("news").size(), 1u);
+    EXPECT_FALSE(PathExists(path)) << "the reply packet is removed";
+  }
+}
+
+TEST(ConvertReplies, UnreadableReplyPackets) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> Members;  // empty: the file holds Raw
+    std::string Raw;
+    std::string Expected;
+  } cases[] = {
+      {"no message file in it", {{"README.TXT", "hello"}}, "", "No HOMEBBS.MSG in reply packet: @"},
+      {"not an archive", {}, "plain text, not an archive\n", "Unable to read reply packet: @ ("},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    if (c.Members.empty()) {
+      WriteFileBytes(setup.RepPath(), c.Raw);
+    } else {
+      ASSERT_EQ(ZipReplyPacket(setup.RepPath(), c.Members), "");
+    }
+    InProcessResult r = setup.Run();
+    EXPECT_EQ(r.ExitCode, 1);
+    std::string expected = c.Expected;
+    expected.replace(expected.find('@'), 1, setup.RepPath());
+    EXPECT_EQ(r.Stderr.substr(0, expected.size()), expected) << r.Stderr;
+    EXPECT_TRUE(PathExists(setup.RepPath()));
+  }
+}
+
+TEST(ConvertReplies, MessageFileOverTheCapIsRefused) {
+  ReplySetup setup;
+  std::string msg = BuildReplyMessages("HOMEBBS", {Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  msg.resize((64u << 20) + 128, ' ');
+  WriteFileBytes(setup.Dir / "qwk/HOMEBBS.MSG", msg);
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Reply packet is larger than 64 MiB: " + setup.Dir / "qwk/HOMEBBS.MSG\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+}
+
+TEST(ConvertReplies, WithoutThePacketTheListNamesTheConferences) {
+  ReplySetup setup;
+  setup.WriteReplies({Reply(' ', 2, "ALL", "Listed", 0, {"x"}), Reply(' ', 0, "bob@example.com", "Mail", 0, {"y"})});
+  InProcessResult r = setup.Run();
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_NE(setup.OnlyFile("news").find("\nNewsgroups: sci.space\n"), std::string::npos);
+  EXPECT_EQ(setup.Files("mail").size(), 1u);
+
+  ReplySetup unlisted;
+  unlisted.WriteReplies({Reply(' ', 3, "ALL", "Beyond the list", 0, {"x"})});
+  InProcessResult refused = unlisted.Run();
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Stderr, "Reply 1: Conference 3 is not in the packet: Beyond the list\n");
+}
+
+TEST(ConvertReplies, AListThatChangedSinceThePacketMakesItsNumbersUnstable) {
+  // The packet was made with sci.space as 2; the list now has rec.new there.
+  ReplySetup setup({"comp.misc", "rec.new"});
+  setup.WritePacket(PacketConferences, Originals);
+  setup.WriteReplies({Reply(' ', 2, "ALL", "Not about space", 0, {"x"})});
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Reply 1: Packet has changed since this reply was written: Not about space\n");
+
+  setup.WriteReplies({Reply(' ', 2, "ALL", "Space FAQ 12/15 - Controv", 5, {"x"})});
+  InProcessResult confirmed = setup.Run();
+  EXPECT_EQ(confirmed.ExitCode, 0) << confirmed.Stderr;
+  EXPECT_NE(setup.OnlyFile("news").find("\nNewsgroups: sci.space,sci.answers\n"), std::string::npos);
+}
+
+TEST(ConvertReplies, RepliesComeFirstWhenBothDirectionsAreGiven) {
+  ReplySetup setup;
+  setup.WritePacket(PacketConferences, Originals);
+  setup.WriteReplies({Reply(' ', 2, "ALL", "Space FAQ 12/15 - Controv", 5, {"x"})});
+  InProcessResult r = setup.Run("/in/out");
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  std::size_t replies = r.Stdout.find("Replies Processed: 1;");
+  std::size_t packet = r.Stdout.find("Exec: ");
+  ASSERT_NE(replies, std::string::npos) << r.Stdout;
+  ASSERT_NE(packet, std::string::npos) << r.Stdout;
+  EXPECT_LT(replies, packet);
+  EXPECT_NE(setup.OnlyFile("news").find("References: <a@x.example> <b@y.example> <faq12@space.example>\n"),
+            std::string::npos)
+      << "the original came from the packet the reader had, before it was replaced";
+}
+
+TEST(ConvertReplies, SummaryOnRow23InTheProgressLineAttributes) {
+  ReplySetup setup;
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  std::string text = " Replies Processed: 1; 1 article to " + setup.Dir / "news/, 0 mails to " + setup.Dir / "mail/";
+  text.resize(78, ' ');
+  EXPECT_EQ(ScreenChars(2, 23, 78), text.substr(0, 78));
+  for (int column = 2; column <= 79; ++column) EXPECT_EQ(ScreenBuffer[(column - 1) + 80 * 22].Attr, 0x5F);
+}
+
+struct DiskFullCase {
+  const char* Name;
+  long Nth;  // the write of an output file that comes up short
+  std::size_t Whole;  // files whole afterwards
+};
+
+TEST(ConvertReplies, AFullDiskLeavesNoPartialFileAndKeepsTheReplyPacket) {
+  const DiskFullCase cases[] = {{"the first article", 1, 0}, {"the second article", 2, 1}, {"the third", 3, 2}};
+  for (const DiskFullCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    setup.WriteReplies({Reply(' ', 1, "ALL", "a", 0, {"a"}), Reply(' ', 1, "ALL", "b", 0, {"b"}),
+                        Reply(' ', 2, "ALL", "c", 0, {"c"})});
+    std::string rep = ReadFileBytes(setup.RepPath());
+    ResetRunState();
+    DosAddFault({DosOpKind::Write, false, ".art", c.Nth, true, DosDiskFull});
+    InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+    DosClearFaults();
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Stderr, "Unable to write to disk!  Disk may be full!\n");
+    std::vector<std::string> files = setup.Files("news");
+    EXPECT_EQ(files.size(), c.Whole) << "no temporary or partial file is left";
+    for (const std::string& f : files) {
+      EXPECT_NE(f[0], '.');
+      std::string text = ReadFileBytes(setup.Dir / ("news/" + f));
+      EXPECT_EQ(text.substr(text.size() - 3), "\n" + std::string(1, text[text.size() - 2]) + "\n") << f;
+    }
+    EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
+    // The next run, with room on the disk, completes the set.
+    ASSERT_EQ(setup.Run().ExitCode, 0);
+    EXPECT_EQ(setup.Files("news").size(), 3u);
+  }
+}
+
+TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
+  ReplySetup setup;
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  ResetRunState();
+  DosAddFault({DosOpKind::Read, false, "HOMEBBS.REP", 1, true, DosReadFault});
+  InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+  DosClearFaults();
+  EXPECT_EQ(r.ExitCode, DosReadFault);
+  EXPECT_NE(r.Stderr.find("Runtime error 30"), std::string::npos) << r.Stderr;
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_TRUE(PathExists(setup.RepPath()));
+}
+
+}  // namespace
