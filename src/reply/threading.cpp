@@ -22,7 +22,9 @@ std::string ReplySubject(std::string_view reply_subject, std::string_view origin
   std::string_view mine = TrimRight(reply_subject);
   std::string_view theirs = Trim(original_subject);
   std::string with_re = "Re: " + std::string(theirs);
-  if (StartsWith(theirs, mine) || StartsWith(with_re, mine)) return "Re: " + std::string(WithoutRe(theirs));
+  std::string_view bare = WithoutRe(theirs);
+  // Some readers offer the original's subject with its "Re: " taken off.
+  if (StartsWith(theirs, mine) || StartsWith(with_re, mine) || StartsWith(bare, mine)) return "Re: " + std::string(bare);
   return std::string(reply_subject);
 }
 

@@ -7,8 +7,9 @@
 // The subject without leading "Re: " prefixes (letter case ignored).
 std::string_view WithoutRe(std::string_view subject);
 // A reply's subject for an original's whole subject: "Re: " and the
-// original's subject when the reply's subject is the start of the original's
-// or of "Re: " and the original's (one "Re: ", never two); else unchanged.
+// original's subject when the reply's subject is the start of the original's,
+// of "Re: " and the original's, or of the original's without its "Re: "
+// (one "Re: ", never two); else unchanged.
 std::string ReplySubject(std::string_view reply_subject, std::string_view original_subject);
 // True when the reply's subject ("Re: " aside) is the start of the original's
 // ("Re: " aside), and not empty: the original is the one the reply answers.
