@@ -55,9 +55,11 @@ int Occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
+// The names in the directory, but for the lock file that qwkpost leaves.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != ".qwkpost.lock") names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -167,7 +169,7 @@ TEST(QwkPost, EmptyOrMissingDirectories) {
   WriteFileBytes(t.News + "/b.art", "b\n");
   r = t.Run(ShellQuote(t.News));
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
-  EXPECT_TRUE(fs::is_empty(t.News));
+  EXPECT_TRUE(Names(t.News).empty());
   EXPECT_TRUE(PathExists(t.Mail + "/m.mail"));
   EXPECT_EQ(t.Log("sendmail"), "");
 
@@ -241,4 +243,28 @@ TEST(QwkPost, RunsTheProgramsNamedInTheEnvironment) {
   EXPECT_EQ(t.Log("other-sendmail"), "[-t -oi]\nmail\n\n");
   EXPECT_EQ(t.Log("inews"), "");
   EXPECT_EQ(t.Log("sendmail"), "");
+}
+
+// While one qwkpost posts, a second one started on the same directories
+// posts nothing and says why; the lock is gone with the first.
+TEST(QwkPost, OneRunAtATime) {
+  if (RunShell("command -v flock").ExitCode != 0) GTEST_SKIP() << "flock (util-linux) is not installed";
+  PostTree t;
+  WriteFileBytes(t.News + "/a.art", "article\n");
+  WriteFileBytes(t.Mail + "/m.mail", "mail\n");
+  std::string lock = t.News + "/.qwkpost.lock";
+  ShellResult r = t.Run(t.Dirs());
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_TRUE(PathExists(lock));
+  WriteFileBytes(t.News + "/b.art", "article b\n");
+  // The lock held as a running qwkpost holds it.
+  r = RunShell("PATH=" + ShellQuote(t.Bin) + ":\"$PATH\" timeout 20 flock " + ShellQuote(lock) + " " +
+               ShellQuote(QwkPost) + " " + t.Dirs());
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("another qwkpost is posting from '" + t.News + "'"), std::string::npos) << r.Err;
+  EXPECT_TRUE(PathExists(t.News + "/b.art"));
+  EXPECT_EQ(t.Log("inews"), "[-h]\narticle\n\n");
+  r = t.Run(t.Dirs());
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_FALSE(PathExists(t.News + "/b.art"));
 }
