@@ -161,6 +161,13 @@ void BufWrite(BufFile& f, const void* source) {
   f.Dirty = true;
 }
 
+void BufRelease(BufFile& f) {
+  if (f.Handle != -1) FileClose(f.Handle);
+  f.Handle = -1;
+  FreeBlock(f.Buffer);
+  f.Dirty = false;
+}
+
 void BufClose(BufFile& f) {
   if (!f.Buffer) return;
   bool failed = false;

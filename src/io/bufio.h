@@ -48,3 +48,6 @@ void BufWrite(BufFile& f, const void* source);
 // Writes pending records, closes the file and releases the buffer; a second
 // close does nothing. BufResult: the records or the close failed.
 void BufClose(BufFile& f);
+// Closes the file and releases the buffer without writing pending records,
+// as the end of the process would leave them: for a run that stopped.
+void BufRelease(BufFile& f);

@@ -17,6 +17,17 @@ void AllocatePageAlignedBlock(MemoryBlock& block, std::size_t size);
 // Releases the block and empties the variable; an empty variable is accepted.
 void FreeBlock(MemoryBlock& block);
 
+// A block held by a variable for one scope: allocated when the holder is
+// made, released when it goes, also when a stop (EndRun) unwinds through the
+// scope, so that no stopped run leaves its buffers behind.
+struct ScopedBlock {
+  MemoryBlock& Block;
+  ScopedBlock(MemoryBlock& block, std::uint32_t size) : Block(block) { AllocateBlock(Block, size); }
+  ~ScopedBlock() { FreeBlock(Block); }
+  ScopedBlock(const ScopedBlock&) = delete;
+  ScopedBlock& operator=(const ScopedBlock&) = delete;
+};
+
 // Tests: refuse every request that would take the bytes held above limit
 // (0 = no limit). The refusal then reports the largest request that fits.
 void SetMemoryLimitForTests(std::size_t limit);

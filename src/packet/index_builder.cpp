@@ -182,15 +182,23 @@ void CloseConferenceIndexes() {
   Indexing.CurrentSlot = -1;
 }
 
-// A run that ended at a failure line keeps its files open; an in-process
-// caller that builds again gets them closed first.
-void ReleaseEarlierRun() {
-  BufClose(Indexing.PacketFile);
-  BufClose(Indexing.ConferenceIndex);
-  for (KeptIndex& k : Indexing.Kept) BufClose(k.File);
-  BufClose(Indexing.PersonalIndex);
-  Indexing = IndexRun{};
+// The files a run holds, let go with their pending records unwritten, as the
+// end of the process lets them go.
+void ReleaseIndexFiles() {
+  BufRelease(Indexing.PacketFile);
+  BufRelease(Indexing.ConferenceIndex);
+  for (KeptIndex& k : Indexing.Kept) BufRelease(k.File);
+  BufRelease(Indexing.PersonalIndex);
 }
+
+// A stop (EndRun) unwinds through the walk: the files and buffers it held are
+// let go on the way out. After a whole walk they are closed already.
+struct IndexFilesReleased {
+  IndexFilesReleased() = default;
+  IndexFilesReleased(const IndexFilesReleased&) = delete;
+  IndexFilesReleased& operator=(const IndexFilesReleased&) = delete;
+  ~IndexFilesReleased() { ReleaseIndexFiles(); }
+};
 
 }  // namespace
 
@@ -228,7 +236,8 @@ void WriteNdxRecord(BufFile& index, std::int32_t record) {
 }
 
 void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
-  ReleaseEarlierRun();
+  Indexing = IndexRun{};
+  IndexFilesReleased released;
   Indexing.PacketPath.assign(messages_path);
   Indexing.PacketSize = FileSizeOf(Indexing.PacketPath);
   Indexing.UserCode = SoundCode(user_name);
@@ -270,7 +279,8 @@ bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code) {
 bool HeaderIsCancel(const std::uint8_t* header) { return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark); }
 
 void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_size) {
-  ReleaseEarlierRun();
+  Indexing = IndexRun{};
+  IndexFilesReleased released;
   Indexing.PacketPath.assign(messages_path);
   Indexing.PacketSize = packet_size;
   Indexing.Directory = DirectoryOf(Indexing.PacketPath);
@@ -291,4 +301,7 @@ void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_s
   CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
 }
 
-void ResetIndexBuilderForTests() { ReleaseEarlierRun(); }
+void ResetIndexBuilderForTests() {
+  ReleaseIndexFiles();
+  Indexing = IndexRun{};
+}

@@ -2,6 +2,7 @@
 
 #include "base/paths.h"
 #include "dos/dir_search.h"
+#include "io/memory_block.h"
 #include "news/spool_scan.h"
 #include "console/message_box.h"
 #include "packet/control_dat.h"
@@ -19,12 +20,11 @@
 #include "setup/run_values.h"
 
 void ConvertSpoolFiles() {
-  AllocateBlock(SpoolBuffer, SpoolBufferBytes);
+  ScopedBlock spool_buffer(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
   std::string spool_dir(Config.SpoolDir.View());
   for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
   CloseMessageFile();
-  FreeBlock(SpoolBuffer);
 }
 
 void ConvertArticles() {

@@ -71,14 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteFuzzFile(SpoolPath, spool);
   RemoveFuzzFile(MessagesPath);
   try {
-    AllocateBlock(SpoolBuffer, SpoolBufferBytes);
+    ScopedBlock spool_buffer(SpoolBuffer, SpoolBufferBytes);
     OpenMessageFile();
     ConvertSpoolFile(SpoolPath);
     CloseMessageFile();
   } catch (const RunEnded& end) {
     FuzzFinding("the conversion ended the run with exit code " + std::to_string(end.ExitCode));
   }
-  FreeBlock(SpoolBuffer);
 
   std::string image = ReadFileImage(MessagesPath);
   MessageFileWalk walk = WalkMessageFile(image, ConferenceTable.HighestNumber);

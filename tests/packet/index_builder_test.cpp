@@ -9,8 +9,10 @@
 #include "console/screen.h"
 #include "dos/dos_file.h"
 #include "io/file_ops.h"
+#include "io/bufio.h"
 #include "io/memory_block.h"
 #include "packet/index_builder.h"
+#include "packet/ndx_record.h"
 #include "console/console_text.h"
 #include "support/in_process_run.h"
 #include "support/packet_fixture.h"
@@ -222,6 +224,7 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
     EXPECT_EQ(BuildExpectingEnd(), 1);
     EXPECT_EQ(capture.Lines, std::vector<std::string>{c.line});
     EXPECT_EQ(capture.Pauses, 0);
+    EXPECT_EQ(MemoryBytesHeld(), held) << "the stopped build let its buffers go";
   }
   // The run that wrote no message leaves the two empty files of the set-up.
   EXPECT_EQ(NdxFiles(), (std::vector<std::string>{"000.NDX", "PERSONAL.NDX"}));
@@ -229,6 +232,28 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
   // A later build in the same process first releases what the ended one held.
   Build({M(1, "ALL", "a", 2)});
   EXPECT_EQ(MemoryBytesHeld(), held);
+}
+
+// A stop in the middle of the walk (here the buffer of a third conference
+// index refused) lets go of every buffer and handle on the way out, and the
+// records still waiting in a buffer are not written, as when the process ends.
+TEST_F(BuildIndexesTest, StopInTheWalkLetsGoOfBuffersAndHandles) {
+  WritePacketFile(packet, {M(1, "ALL", "a", 2), M(1, "ALL", "b", 2), M(2, "ALL", "c", 2)});
+  auto open_descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
+  };
+  long descriptors = open_descriptors();
+  std::size_t held = MemoryBytesHeld();
+  // The packet's window, then 512-record windows for 000.NDX, PERSONAL.NDX
+  // and 001.NDX; 002.NDX finds no room.
+  SetMemoryLimitForTests(held + BufMaxBytes + 3 * 512 * NdxRecordBytes + 16);
+  int code = BuildExpectingEnd();
+  SetMemoryLimitForTests(0);
+  EXPECT_EQ(code, 99);
+  EXPECT_EQ(MemoryBytesHeld(), held);
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_EQ(std::filesystem::file_size(dir / "001.NDX"), 0u) << "pending records stay unwritten";
+  EXPECT_EQ(std::filesystem::file_size(dir / "002.NDX"), 0u) << "created before its buffer was refused";
 }
 
 // A packet must not hold an index that misses records: any index file that

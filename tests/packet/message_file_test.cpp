@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "dos/dos_file.h"
+#include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "packet/message_stream.h"
 #include "packet/qwk_header.h"
@@ -95,6 +96,7 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
     c.arrange(root + "/work");
     EXPECT_EQ(RunConversionSteps(false), 1);
     EXPECT_EQ(CapturedFailureText, "Cannot open/create: " + root + "/work/MESSAGES.DAT: " + c.reason + "\n");
+    EXPECT_EQ(SpoolBuffer, nullptr) << "the stop gave the spool buffer back on its way out";
     if (std::filesystem::is_regular_file(MessagesPath)) {
       EXPECT_EQ(ReadFileBytes(MessagesPath), PacketHeaderBlock()) << "left as it was";
     }

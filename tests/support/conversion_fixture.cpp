@@ -63,7 +63,6 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
 int RunToItsEnd(const std::function<void()>& steps) {
   int code = ExitCodeOf(steps);
   if (code != -1) {
-    FreeBlock(SpoolBuffer);
     if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
     MessageFile.Handle = -1;
   }

@@ -41,7 +41,6 @@ void ReleaseRunState() {
   if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
   MessageFile.Handle = -1;
   CloseSpoolFile();
-  FreeBlock(SpoolBuffer);
   ResetIndexBuilderForTests();
 }
 }  // namespace
