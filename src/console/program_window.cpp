@@ -30,11 +30,16 @@ void ShowProgramOutput(std::string_view chunk) {
   PresentScreenNow();
 }
 
+// In plain mode the program's standard error is kept apart: it goes where
+// this program's failures go (cron mails it).
+void ShowProgramError(std::string_view chunk) { ConsoleWriteFailure(chunk); }
+
 }  // namespace
 
 std::uint16_t RunProgram(std::string_view path, std::string_view command_line) {
   LastOutputByteWasCr = false;
-  DosProgramOutcome outcome = DosRunProgram(path, command_line, ShowProgramOutput);
+  DosProgramOutcome outcome = DosRunProgram(path, command_line, ShowProgramOutput,
+                                            CurrentConsoleMode == ConsoleMode::Plain ? ShowProgramError : nullptr);
   ProgramStartError = outcome.StartError;
   return outcome.Status;
 }

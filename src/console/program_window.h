@@ -17,7 +17,8 @@ extern std::uint16_t ProgramStatus;
 void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
                  std::string_view command_line);
 // Starts the program, shows its output at the console's cursor as it arrives,
-// waits for its end and returns its status; records ProgramStartError.
+// waits for its end and returns its status; records ProgramStartError. In
+// plain mode its standard error goes to the failure output instead.
 std::uint16_t RunProgram(std::string_view path, std::string_view command_line);
 
 void ResetProgramWindowForTests();

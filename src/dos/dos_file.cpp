@@ -196,6 +196,15 @@ int DosDelete(std::string_view name) {
   return DosErrorFromErrno(errno, DosOpKind::Delete, path.c_str());
 }
 
+DosFileStamp DosStampOf(std::string_view name) {
+  std::string path = DosResolveName(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 int DosTruncate(int handle, std::int64_t size) {
   if (int e = DosInjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return DosOk;

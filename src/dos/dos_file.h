@@ -60,6 +60,15 @@ int DosLockDirectory(std::string_view name);
 void DosUnlockDirectory();
 // The descriptor of the held lock, -1 when none.
 int DosHeldLockHandle();
+// What tells a file from another that took its name since: Exists false
+// (and the rest 0) when there is none.
+struct DosFileStamp {
+  bool Exists = false;
+  std::uint64_t Device = 0, Inode = 0;
+  std::int64_t Size = 0, ModifiedNs = 0;
+  bool operator==(const DosFileStamp&) const = default;
+};
+DosFileStamp DosStampOf(std::string_view name);
 // The name as it exists on disk (case variant resolved), or the name itself.
 std::string DosResolveName(std::string_view name);
 // The name given when the handle was opened or created ("" when unknown).

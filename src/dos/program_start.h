@@ -3,8 +3,11 @@
 // by its path (no shell, no search path: a name without "/" is taken from the
 // current directory); its arguments are the words of the command line split
 // at blanks, so nothing in a name can become a command. Standard input is
-// /dev/null; standard output and standard error share one pipe whose bytes
-// are handed to the caller as they arrive, until the program ends.
+// /dev/null; standard output and standard error come through pipes whose
+// bytes are handed to the caller as they arrive, until the program ends.
+// The program runs in a process group of its own, so that a signal meant
+// for this program reaches it once, passed on (see terminal_modes.h), and
+// holds the work directory's lock with this program (see dos_file.h).
 #include <cstdint>
 #include <string_view>
 
@@ -20,5 +23,6 @@ struct DosProgramOutcome {
 
 using DosOutputChunkHandler = void (*)(std::string_view chunk);
 
+// on_error: where standard error goes; null: with standard output.
 DosProgramOutcome DosRunProgram(std::string_view path, std::string_view command_line,
-                                DosOutputChunkHandler on_output);
+                                DosOutputChunkHandler on_output, DosOutputChunkHandler on_error = nullptr);

@@ -1,6 +1,8 @@
 #include "dos/terminal_modes.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,11 +18,20 @@ volatile std::sig_atomic_t ModesSaved = 0;
 char RestoreText[64];
 volatile std::sig_atomic_t RestoreTextLength = 0;
 
+volatile std::sig_atomic_t ForwardPid = 0;
+
 struct sigaction Previous[4];
 bool Installed = false;
 
-// Only async-signal-safe calls here: write, tcsetattr, _exit.
+// Only async-signal-safe calls here: kill, waitpid, write, tcsetattr, _exit.
 void OnEndingSignal(int sig) {
+  if (ForwardPid > 0) {
+    pid_t pid = ForwardPid;
+    ::kill(-pid, sig);
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
   if (RestoreTextLength > 0) DosWriteAll(1, std::string_view(RestoreText, static_cast<std::size_t>(RestoreTextLength)));
   if (ModesSaved) ::tcsetattr(0, TCSANOW, &SavedModes);
   ::_exit(128 + sig);
@@ -79,6 +90,13 @@ void DosRemoveSignalHandlers() {
   for (int i = 0; i < 3; ++i) ::sigaction(EndingSignals[i], &Previous[i], nullptr);
   ::sigaction(SIGWINCH, &Previous[3], nullptr);
   Installed = false;
+}
+
+void DosForwardEndingSignalsTo(int pid) { ForwardPid = pid; }
+
+void DosHoldEndingSignals(bool hold) {
+  sigset_t set = EndingSet();
+  ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void DosWriteTerminal(std::string_view text) {

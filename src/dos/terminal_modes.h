@@ -21,6 +21,12 @@ void DosSetSignalRestoreText(std::string_view text);
 // come back with DosRemoveSignalHandlers.
 void DosInstallSignalHandlers();
 void DosRemoveSignalHandlers();
+// While pid is above 0, an ending signal is passed on to that program's
+// process group, the program is waited for, and only then does this process
+// end with 128 plus the signal. 0: no program to wait for.
+void DosForwardEndingSignalsTo(int pid);
+// The ending signals held back (true) or let through again (false).
+void DosHoldEndingSignals(bool hold);
 // Standard output written with the ending signals held back, so that a
 // signal never lands inside an escape sequence.
 void DosWriteTerminal(std::string_view text);

@@ -70,6 +70,7 @@ bool CreateTextFile(TextFileWriter& file, std::string_view path) {
   file.Path = path;
   DosResult r = DosCreate(path);
   file.Handle = static_cast<int>(r.Value);
+  file.CreateError = r.Error;
   return r.Error == DosOk;
 }
 

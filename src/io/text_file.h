@@ -28,9 +28,11 @@ void CloseTextFile(TextFileReader& file);
 struct TextFileWriter {
   int Handle = -1;
   std::string Path;
+  int CreateError = 0;  // the DOS error of a create that failed
 };
 
-// False when the file cannot be created (the caller reports it).
+// False when the file cannot be created (the caller reports it, with
+// CreateError).
 bool CreateTextFile(TextFileWriter& file, std::string_view path);
 void WriteTextLine(TextFileWriter& file, std::string_view line);
 void CloseTextFile(TextFileWriter& file);

@@ -6,6 +6,7 @@
 #include "base/numbers.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
+#include "io/file_error_stop.h"
 #include "io/text_file.h"
 
 std::string ControlDatPath;
@@ -41,7 +42,7 @@ void WriteControlDat() {
   ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
   TextFileWriter file;
   if (!CreateTextFile(file, ControlDatPath)) {
-    StopWithMessage("Unable to create: " + ControlDatPath);
+    StopWithMessage("Unable to create: " + PathAndReason(ControlDatPath, file.CreateError));
   }
   WriteTextLine(file, Config.BbsName);
   WriteTextLine(file, Config.BbsCity);

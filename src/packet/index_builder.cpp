@@ -244,7 +244,7 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   Indexing.Directory = DirectoryOf(Indexing.PacketPath);
 
   BufOpen(Indexing.PacketFile, Indexing.PacketPath, WindowRecords, PacketBlockBytes);
-  if (BufResult) Fail("Cannot open: " + Indexing.PacketPath);
+  if (BufResult) Fail("Cannot open: " + PathAndReason(Indexing.PacketPath, FileLastError()));
   BufRead(Indexing.PacketFile, Indexing.Header);
   if (BufResult) Fail(Indexing.PacketPath + " packet header Read error!");
 

@@ -27,10 +27,24 @@ std::string ArchiverCommandLine() {
   return line;
 }
 
+std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after) {
+  std::string archiver(Config.ArchiverPath.View());
+  if (archiver.empty()) return "no archiver is configured";
+  if (ProgramStartError) return "cannot start " + archiver + ": " + DosErrorReason(ProgramStartError);
+  if (ProgramStatus >> 8) return archiver + " was ended by signal " + std::to_string(ProgramStatus & 0xFF);
+  if (ProgramStatus) return archiver + " ended with exit code " + std::to_string(ProgramStatus);
+  if (!after.Exists) return archiver + " made no archive";
+  // The archive must be the archiver's work of this run: an old packet that
+  // stood there would be sent again as new.
+  if (after == before) return archiver + " made no new archive";
+  return "";
+}
+
 void PackAndCleanUp() {
   std::string archive = ArchivePath();
+  DosFileStamp before = DosStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverCommandLine());
-  bool packed = ProgramStartError == 0 && ProgramStatus == 0 && FileExists(archive);
+  std::string failure = ArchiverFailure(before, DosStampOf(archive));
 
   // The work files go even without a packet: the spool still holds every
   // article, and a MESSAGES.DAT left behind would be continued, and its
@@ -42,9 +56,7 @@ void PackAndCleanUp() {
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
-  if (!packed) {
-    StopWithMessage("Unable to create packet: " + archive);
-  }
+  if (!failure.empty()) StopWithMessage("Unable to create packet: " + archive + ": " + failure);
 }
 
 void DeleteMatching(std::string_view pattern) {

@@ -2,10 +2,13 @@
 // The last stage of the "/IN" run: the archiver packs the work directory into
 // the QWK archive, then the work files are deleted. When no archive was made
 // (the archiver could not start, did not end normally with exit code 0, or
-// left no archive) the run ends with exit code 1 after the clean-up, so that
-// a script learns of it.
+// left no archive, or left the one that stood there before it started) the
+// run ends with exit code 1 after the clean-up, saying why, so that a script
+// learns of it.
 #include <string>
 #include <string_view>
+
+#include "dos/dos_file.h"
 
 // OutputDir + BbsId + ".QWK"
 std::string ArchivePath();
@@ -14,6 +17,9 @@ std::string ArchivePath();
 std::string ArchiverCommandLine();
 
 void PackAndCleanUp();
+// Why the archiver made no packet, "" when it made one; before and after:
+// the archive's stamp around the archiver's run.
+std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after);
 // Deletes every ordinary file that the pattern matches, in the directory that
 // was searched (the pattern up to its last "/"); nothing is reported.
 void DeleteMatching(std::string_view pattern);

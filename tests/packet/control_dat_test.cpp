@@ -81,7 +81,7 @@ TEST_F(ControlDatTest, TwoDigitsDateAndTimeTexts) {
 TEST_F(ControlDatTest, CannotCreate) {
   Config.WorkDir = dir + "/missing/";
   EXPECT_EQ(ExitCodeOf(WriteControlDat), 1);
-  EXPECT_EQ(CapturedFailureText, "Unable to create: " + dir + "/missing/CONTROL.DAT\n");
+  EXPECT_EQ(CapturedFailureText, "Unable to create: " + dir + "/missing/CONTROL.DAT: path not found (DOS error 3)\n");
 }
 
 TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {

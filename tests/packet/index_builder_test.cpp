@@ -210,7 +210,7 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
     std::string content;  // "-": no file at all
     std::string line;
   } cases[] = {
-      {"missing", "-", "Cannot open: " + packet},
+      {"missing", "-", "Cannot open: " + packet + ": file not found (DOS error 2)"},
       {"short", std::string(50, 'x'), packet + " packet header Read error!"},
       {"header block only", std::string(128, ' '), "Unexpected end of " + packet},
   };

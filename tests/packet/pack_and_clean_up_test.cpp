@@ -179,18 +179,24 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
     std::string Archiver;
     const char* ExitCode;
     bool Makes;
-    bool Killed = false;
+    bool Killed;
+    bool OldPacket;  // a packet of an earlier run stands in the output directory
+    std::string Reason;
   } cases[] = {
-      {"archiver fails", FakeArchiver, "3", true},
-      {"archiver killed", FakeArchiver, "0", true, true},
-      {"archiver makes nothing", FakeArchiver, "0", false},
-      {"no archiver configured", "", "0", true},
-      {"archiver missing", Tree / "no-zip", "0", true},
+      {"archiver fails", FakeArchiver, "3", true, false, false, FakeArchiver + " ended with exit code 3"},
+      {"archiver killed", FakeArchiver, "0", true, true, false, FakeArchiver + " was ended by signal 15"},
+      {"archiver makes nothing", FakeArchiver, "0", false, false, false, FakeArchiver + " made no archive"},
+      {"archiver makes nothing new", FakeArchiver, "0", false, false, true, FakeArchiver + " made no new archive"},
+      {"no archiver configured", "", "0", true, false, false, "no archiver is configured"},
+      {"archiver missing", Tree / "no-zip", "0", true, false, false, "cannot start " + (Tree / "no-zip") + ": file not found"},
+      {"archiver not executable", Tree / "QWK", "0", true, false, true, "cannot start " + (Tree / "QWK") + ": access denied"},
+      {"/bin/true with an old packet", "/bin/true", "0", false, false, true, "/bin/true made no new archive"},
   };
   for (const Case& c : cases) {
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
       WriteFileBytes(std::string("WORK/") + name, "x");
     fs::remove("QWK/HOMEBBS.QWK");
+    if (c.OldPacket) WriteFileBytes("QWK/HOMEBBS.QWK", "PK old");
     Config.ArchiverPath = c.Archiver;
     setenv("FAKE_ARCHIVER_EXIT", c.ExitCode, 1);
     if (c.Makes) {
@@ -206,7 +212,32 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
     IndexWanted = true;
     Err.clear();
     EXPECT_EQ(Pack(), 1) << c.What;
-    EXPECT_EQ(Err, "Unable to create packet: QWK/HOMEBBS.QWK\n") << c.What;
+    EXPECT_EQ(Err, "Unable to create packet: QWK/HOMEBBS.QWK: " + c.Reason + "\n") << c.What;
     EXPECT_EQ(WorkFiles(), Names{"NOTES.TXT"}) << c.What;
+    if (c.OldPacket && !c.Makes) {
+      EXPECT_EQ(ReadFileBytes("QWK/HOMEBBS.QWK"), "PK old") << c.What;
+    }
+  }
+}
+
+// A new archive counts, also in place of an old one: written over in place
+// (same file, new contents) or renamed over it (another file).
+TEST_F(PackAndCleanUpTest, ANewArchiveOverAnOldOneIsAPacket) {
+  struct Case {
+    const char* What;
+    const char* Script;
+  } cases[] = {
+      {"written over in place", "#!/bin/sh\nprintf 'PK newer' > \"$1\"\n"},
+      {"renamed over it", "#!/bin/sh\nprintf 'PK old' > \"$1.tmp\" && mv \"$1.tmp\" \"$1\"\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("QWK/HOMEBBS.QWK", "PK old");
+    WriteExecutable(Tree / "rewriter", c.Script);
+    Config.ArchiverPath = Tree / "rewriter";
+    for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT"}) WriteFileBytes(std::string("WORK/") + name, "x");
+    IndexWanted = false;
+    Err.clear();
+    EXPECT_EQ(Pack(), -1) << c.What << Err;
+    EXPECT_EQ(Err, "") << c.What;
   }
 }

@@ -201,7 +201,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     case Stage::Control:
       if (call.Op == DosOpKind::Create) {
         e.ExitCode = 1;
-        e.Line = "Unable to create: " + name;
+        e.Line = "Unable to create: " + name + ": access denied (DOS error 5)";
         e.Left = {"MESSAGES.DAT"};
       } else {
         runtime_error(error);
