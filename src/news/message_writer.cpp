@@ -1,5 +1,6 @@
 #include "news/message_writer.h"
 
+#include <charconv>
 #include <cstring>
 
 #include "console/screen.h"
@@ -14,10 +15,54 @@ MessageHeaderValues HeaderValues;
 QwkHeaderRecord QwkHeader;
 std::uint32_t HeaderPosition = 0;
 std::int32_t BodyBytes = 0;
-BoundedText<77> StatusText;
 
 namespace {
 constexpr std::uint8_t StatusAttr = 0x5F;
+
+// QwkHeader was built from HeaderValues as they are still, but for the
+// message number, which the next provisional header alone changes.
+bool HeaderHoldsValues = false;
+
+void PutHeaderBlock() {
+  HeaderPosition = StreamPosition(MessageFile);
+  StreamWrite(MessageFile, QwkHeader.Bytes, sizeof QwkHeader.Bytes);
+  if (MessageFile.Error) StopOnMessageWriteError();
+}
+
+// The final header of the message before with this message's numbers: the
+// provisional header, which is that built from the values, without
+// building it again.
+void WriteProvisionalHeader() {
+  if (!HeaderHoldsValues || HeaderValues.MsgNumber != MessageCounter) return WriteMessageHeader();
+  std::memset(QwkHeader.Bytes + MsgNumberOffset, ' ', MsgNumberWidth);
+  PutQwkText(QwkHeader, MsgNumberOffset, MsgNumberWidth, HeaderValues.MsgNumberText);
+  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
+  PutHeaderBlock();
+}
+
+// " Messages Processed: N -> group (conference)" on row 23, made in place.
+void ShowStatus() {
+  const MessageHeaderValues& v = HeaderValues;
+  char line[78];
+  std::memset(line, ' ', sizeof line);
+  char* p = line + 1;
+  char* const end = line + sizeof line;
+  auto add = [&](std::string_view piece) {
+    std::size_t n = piece.size() < static_cast<std::size_t>(end - p) ? piece.size() : static_cast<std::size_t>(end - p);
+    std::memcpy(p, piece.data(), n);
+    p += n;
+  };
+  add("Messages Processed: ");
+  BoundedText<12> number = v.MsgNumber == MessageCounter ? BoundedText<12>(v.MsgNumberText)
+                                                          : NumberText(MessageCounter, NumberForm::Signed32);
+  add(number);
+  add(" -> ");
+  add(ArticleFields.Newsgroup);
+  add(" (");
+  add(v.ConferenceText);
+  add(")");
+  WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
+}
 
 // The keyword and the value as one line of at most 255 characters, written
 // without joining them first.
@@ -44,14 +89,34 @@ void WriteMessageHeader() {
   PutQwkText(QwkHeader, ToNameOffset, ToNameWidth, v.ToName);
   PutQwkText(QwkHeader, FromNameOffset, FromNameWidth, v.FromName);
   PutQwkText(QwkHeader, SubjectOffset, SubjectWidth, v.Subject);
-  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, NumberText(v.BlockCount, NumberForm::Signed32));
+  char count[12];
+  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(v.BlockCount)).ptr;
+  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, count_end - count));
   QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
   PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
   PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
   QwkHeader.Bytes[NetTagOffset] = 0;
-  HeaderPosition = StreamPosition(MessageFile);
-  StreamWrite(MessageFile, QwkHeader.Bytes, sizeof QwkHeader.Bytes);
-  if (MessageFile.Error) StopOnMessageWriteError();
+  HeaderHoldsValues = true;
+  PutHeaderBlock();
+}
+
+void SetMessageNumberText() {
+  MessageHeaderValues& v = HeaderValues;
+  BoundedText<7>& t = v.MsgNumberText;
+  if (MessageCounter == 0 || v.MsgNumber + 1 != MessageCounter || t.Empty()) {
+    t = NumberText(MessageCounter, NumberForm::Unsigned16);
+  } else {
+    std::size_t i = t.Size();
+    while (i > 0 && t[i - 1] == '9') t[--i] = '0';
+    if (i > 0) {
+      ++t[i - 1];
+    } else {
+      BoundedText<7> longer = "1";
+      longer += t.View();
+      t = longer;
+    }
+  }
+  v.MsgNumber = MessageCounter;
 }
 
 void BeginMessage() {
@@ -59,7 +124,7 @@ void BeginMessage() {
   // keeps it buffered from here on (never the finished message before it),
   // so that the final header is patched in memory.
   MessageFile.KeepFrom = StreamPosition(MessageFile);
-  WriteMessageHeader();
+  WriteProvisionalHeader();
   const ArticleFieldsRecord& f = ArticleFields;
   WriteCopy("Date: ", f.Date);
   WriteCopy(f.NewsgroupsLine);
@@ -72,29 +137,22 @@ void BeginMessage() {
   WriteBodyLine({});
 
   MessageHeaderValues& v = HeaderValues;
+  HeaderHoldsValues = false;
   v.FromName = SenderName(f.From);
   if (f.To.Empty()) v.ToName = "ALL";
   else v.ToName = DisplayName(f.To);
   v.Subject = f.Subject;
-  v.Conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
-  v.ConferenceText = NumberText(v.Conference, NumberForm::Unsigned16);
+  std::uint16_t conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
+  if (conference != v.Conference || v.ConferenceText.Empty())
+    v.ConferenceText = NumberText(conference, NumberForm::Unsigned16);
+  v.Conference = conference;
   DateAndTime when = ConvertDate(f.Date);
   v.Date = when.Date;
   v.Time = when.Time;
 }
 
 void FinishMessage() {
-  StatusText = "Messages Processed: ";
-  StatusText += NumberText(MessageCounter, NumberForm::Signed32).View();
-  StatusText += " -> ";
-  StatusText += ArticleFields.Newsgroup.View();
-  StatusText += " (";
-  StatusText += HeaderValues.ConferenceText.View();
-  StatusText += ")";
-  char line[78];
-  std::memset(line, ' ', sizeof line);
-  std::memcpy(line + 1, StatusText.Data, StatusText.Size());
-  WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
+  ShowStatus();
 
   std::int32_t fill = (128 - BodyBytes % 128) % 128;
   if (fill) {
@@ -118,5 +176,5 @@ void ResetMessageWriterForTests() {
   ClearQwkHeader(QwkHeader);
   HeaderPosition = 0;
   BodyBytes = 0;
-  StatusText.Clear();
+  HeaderHoldsValues = false;
 }

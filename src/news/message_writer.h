@@ -21,19 +21,22 @@ struct MessageHeaderValues {
   // Not cut to 16 bits: six digits hold the true count up to 999,999.
   std::uint32_t BlockCount = 0;
   BoundedText<7> MsgNumberText;  // set at the start of each article
+  std::uint16_t MsgNumber = 0;    // the number MsgNumberText shows
 };
 
 extern MessageHeaderValues HeaderValues;
 extern QwkHeaderRecord QwkHeader;
 extern std::uint32_t HeaderPosition;
 extern std::int32_t BodyBytes;
-extern BoundedText<77> StatusText;
 
 // The most blocks a message may take: the count field has six digits.
 constexpr std::uint32_t MaxMessageBlocks = 999999;
 constexpr std::int32_t MaxBodyBytes = (MaxMessageBlocks - 1) * 128;
 
 void WriteMessageHeader();
+// MsgNumberText and MsgNumber := MessageCounter, counted up in place from the
+// number before when that is the one held.
+void SetMessageNumberText();
 void BeginMessage();
 // One line and its line end; inline, as it is called for every body line.
 // A failure stays in the stream; the next header or fill write finds it.

@@ -95,10 +95,10 @@ DateAndTime ReadDateFields(std::string_view s) {
   }
   std::size_t position = month_name.Empty() ? std::string_view::npos : MonthString.find(month_name.View());
   std::int64_t month_number = position == std::string_view::npos ? 0 : (static_cast<std::int64_t>(position) + 1 + 2) / 3;
-  BoundedText<12> month_text = NumberText(month_number, NumberForm::Signed16);
+  // The month's number in two digits ("00" for none).
+  constexpr std::string_view MonthDigits = "00010203040506070809101112";
   DateAndTime result;
-  if (month_text.Size() == 1) result.Date = "0";
-  result.Date += month_text.View();
+  result.Date = MonthDigits.substr(static_cast<std::size_t>(month_number) * 2, 2);
   result.Date += "-";
   result.Date += day.View();
   result.Date += "-";

@@ -40,30 +40,24 @@ void CloseSpoolFile() {
 }
 
 namespace {
-// Copies 64 bytes and gives a bit for each that ends or changes a line: one
-// test a line for most lines, whose length the branch cannot foretell.
-template <class Block>
-[[gnu::always_inline]] inline std::uint64_t CopyAndFind64(const std::uint8_t* in, char* out) {
-  std::uint64_t hits = 0;
-  for (std::size_t i = 0; i < 64; i += Block::Bytes) hits |= std::uint64_t{Block::CopyAndFind(in + i, out + i)} << i;
-  return hits;
-}
-
-// The common case, 64 bytes at a time: a line feed ends the line within the
-// 64-byte pieces that fit in capacity, and no carriage return or 26 comes
-// before it. Every piece lies within the buffer's data. Returns the line's
-// length, or npos (nothing taken) for the general rules to decide.
+// The common case, a block at a time: a line feed ends the line within the
+// blocks that fit in capacity and in the buffer's data, and no carriage
+// return or 26 comes before it. Header lines are short (about 50
+// characters): blocks of 16 bytes tested one by one stop soon after the
+// line feed. Returns the line's length, or npos (nothing taken) for the
+// general rules to decide.
 template <class Block>
 [[gnu::always_inline]] inline std::size_t ReadPlainLine(char* out, std::size_t capacity) {
   constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::size_t limit = capacity / 64 * 64;
   std::uint32_t pos = SpoolFile.Pos;
-  if (SpoolFile.Count - pos < limit || pos >= SpoolFile.Count) return npos;
+  if (pos >= SpoolFile.Count) return npos;
+  std::size_t limit = capacity < SpoolFile.Count - pos ? capacity : SpoolFile.Count - pos;
+  limit = limit / Block::Bytes * Block::Bytes;
   const std::uint8_t* in = SpoolBuffer + pos;
-  for (std::size_t i = 0; i < limit; i += 64) {
-    std::uint64_t hits = CopyAndFind64<Block>(in + i, out + i);
+  for (std::size_t i = 0; i < limit; i += Block::Bytes) {
+    unsigned hits = Block::CopyAndFind(in + i, out + i);
     if (hits == 0) continue;
-    std::size_t n = i + static_cast<std::size_t>(__builtin_ctzll(hits));
+    std::size_t n = i + static_cast<std::size_t>(__builtin_ctz(hits));
     if (in[n] != '\n') return npos;
     SpoolFile.Pos = pos + static_cast<std::uint32_t>(n + 1);
     return n;

@@ -17,8 +17,6 @@ std::int32_t BodyLines = 0;
 bool ArticleLeftOut = false;
 
 namespace {
-BoundedText<7> MessageNumberText() { return NumberText(MessageCounter, NumberForm::Unsigned16); }
-
 // Reads the next body line straight into the free space of the message
 // stream when a whole line fits there, so that writing it costs no copy;
 // else into CurrentLine. A line that is not written is simply overwritten.
@@ -62,7 +60,7 @@ bool IsSeparatorLine(std::string_view line) {
 void ConvertArticle() {
   ++MessageCounter;
   ClearArticleFields();
-  HeaderValues.MsgNumberText = MessageNumberText();
+  SetMessageNumberText();
   BodyBytes = 0;
 
   do {
