@@ -5,9 +5,18 @@
 #include <string>
 #include <string_view>
 
-std::string_view TrimLeft(std::string_view text);
-std::string_view TrimRight(std::string_view text);
-std::string_view Trim(std::string_view text);
+// Inline: every header value and name is trimmed, several times a message.
+inline std::string_view TrimLeft(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  return text.substr(i);
+}
+inline std::string_view TrimRight(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  return text.substr(0, n);
+}
+inline std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 std::string UpperCase(std::string_view text);
 inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // The text without its trailing characters of code 32 or below (blanks and

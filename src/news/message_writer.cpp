@@ -77,6 +77,61 @@ void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
 void WriteCopy(const BoundedText<255>& whole_line) {
   if (!whole_line.Empty()) WriteBodyLine(whole_line);
 }
+
+// The copies made straight in the stream's free space when it holds them
+// all, as most messages find it: no test per copy, and each value moved 16
+// bytes at a time. The bytes moved past a value's end are read inside its
+// 256-byte record and land in the free space, which the next bytes cover.
+constexpr std::size_t CopiesRoom = 8 * (255 + 16 + 1) + 1;
+
+std::uint8_t* PutValue(std::uint8_t* out, const BoundedText<255>& value, std::size_t n) {
+  const auto* in = reinterpret_cast<const std::uint8_t*>(&value);
+  static_assert(sizeof(BoundedText<255>) == 256);
+  for (std::size_t i = 0; i < n; i += 16) std::memcpy(out + i, in + i, 16);
+  out[n] = QwkLineEnd;
+  return out + n + 1;
+}
+
+template <std::size_t K>
+std::uint8_t* PutCopy(std::uint8_t* out, const char (&keyword)[K], const BoundedText<255>& value) {
+  constexpr std::size_t kw = K - 1;
+  if (value.Empty()) return out;
+  std::memcpy(out, keyword, kw);
+  std::size_t n = value.Size() < 255 - kw ? value.Size() : 255 - kw;
+  return PutValue(out + kw, value, n);
+}
+
+std::uint8_t* PutCopy(std::uint8_t* out, const BoundedText<255>& whole_line) {
+  return whole_line.Empty() ? out : PutValue(out, whole_line, whole_line.Size());
+}
+
+void WriteCopies() {
+  const ArticleFieldsRecord& f = ArticleFields;
+  if (std::uint8_t* room = StreamRoom(MessageFile, CopiesRoom)) {
+    std::uint8_t* p = room;
+    p = PutCopy(p, "Date: ", f.Date);
+    p = PutCopy(p, f.NewsgroupsLine);
+    p = PutCopy(p, "From: ", f.From);
+    p = PutCopy(p, "To: ", f.To);
+    p = PutCopy(p, "Subject: ", f.Subject);
+    p = PutCopy(p, "Reply-To: ", f.ReplyTo);
+    p = PutCopy(p, "Message-ID: ", f.MessageId);
+    p = PutCopy(p, f.ReferencesLine);
+    *p++ = QwkLineEnd;
+    StreamCommit(MessageFile, static_cast<std::size_t>(p - room));
+    BodyBytes += static_cast<std::int32_t>(p - room);
+    return;
+  }
+  WriteCopy("Date: ", f.Date);
+  WriteCopy(f.NewsgroupsLine);
+  WriteCopy("From: ", f.From);
+  WriteCopy("To: ", f.To);
+  WriteCopy("Subject: ", f.Subject);
+  WriteCopy("Reply-To: ", f.ReplyTo);
+  WriteCopy("Message-ID: ", f.MessageId);
+  WriteCopy(f.ReferencesLine);
+  WriteBodyLine({});
+}
 }  // namespace
 
 void WriteMessageHeader() {
@@ -125,16 +180,8 @@ void BeginMessage() {
   // so that the final header is patched in memory.
   MessageFile.KeepFrom = StreamPosition(MessageFile);
   WriteProvisionalHeader();
+  WriteCopies();
   const ArticleFieldsRecord& f = ArticleFields;
-  WriteCopy("Date: ", f.Date);
-  WriteCopy(f.NewsgroupsLine);
-  WriteCopy("From: ", f.From);
-  WriteCopy("To: ", f.To);
-  WriteCopy("Subject: ", f.Subject);
-  WriteCopy("Reply-To: ", f.ReplyTo);
-  WriteCopy("Message-ID: ", f.MessageId);
-  WriteCopy(f.ReferencesLine);
-  WriteBodyLine({});
 
   MessageHeaderValues& v = HeaderValues;
   HeaderHoldsValues = false;

@@ -54,14 +54,12 @@ BoundedText<255> SenderName(std::string_view address) {
 
 namespace {
 // The first reading: fixed positions of "MM-DD-YY HH:MM", or the first four
-// tokens of "DD Mon YYYY HH:MM:SS ...".
+// tokens of "DD Mon YYYY HH:MM:SS ...". The pieces are views of the text,
+// cut to the widths the fields had (10 characters, 30 for the time).
 DateAndTime ReadDateFields(std::string_view s) {
   if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
 
-  BoundedText<10> month_name;
-  BoundedText<30> day;
-  BoundedText<30> year;
-  BoundedText<30> time;
+  std::string_view month_name, day, year, time;
   if (CharIs(s, 2, '-') && CharIs(s, 5, '-')) {
     std::int32_t number = DigitsValue(Part(s, 0, 2));
     std::int16_t month = static_cast<std::int16_t>(number);
@@ -72,54 +70,51 @@ DateAndTime ReadDateFields(std::string_view s) {
     time = Part(s, 9, 5);
   } else {
     std::string_view source = s;
-    BoundedText<10> day10 = Trim(TakeToken(source));
-    day = day10;
-    month_name = Trim(TakeToken(source));
+    day = Trim(TakeToken(source)).substr(0, 10);
+    month_name = Trim(TakeToken(source)).substr(0, 10);
     std::string_view y = Trim(TakeToken(source));
     if (y.size() == 4) y.remove_prefix(2);
-    BoundedText<10> year10 = y;
-    year = year10;
-    time = Trim(TakeToken(source));
+    year = y.substr(0, 10);
+    time = Trim(TakeToken(source)).substr(0, 30);
   }
+  DateAndTime result;
   time = Trim(time);
-  if (CharIs(time, 1, ':')) {
-    BoundedText<30> padded = "0";
-    padded += time.View();
-    time = padded;
+  if (CharIs(time, 1, ':')) result.Time = "0";
+  result.Time += time;
+  char day_digits[2];
+  if (CharIs(day, 0, ' ')) {  // of the fixed positions: " 5" is "05"
+    day_digits[0] = '0';
+    day_digits[1] = day.size() > 1 ? day[1] : '0';
+    day = std::string_view(day_digits, day.size());
   }
-  if (CharIs(day, 0, ' ')) day[0] = '0';
-  if (day.Size() == 1) {
-    BoundedText<30> padded = "0";
-    padded += day.View();
-    day = padded;
-  }
-  std::size_t position = month_name.Empty() ? std::string_view::npos : MonthString.find(month_name.View());
-  std::int64_t month_number = position == std::string_view::npos ? 0 : (static_cast<std::int64_t>(position) + 1 + 2) / 3;
+  std::size_t position = month_name.empty() ? std::string_view::npos : MonthString.find(month_name);
+  std::size_t month_number = position == std::string_view::npos ? 0 : (position + 1 + 2) / 3;
   // The month's number in two digits ("00" for none).
   constexpr std::string_view MonthDigits = "00010203040506070809101112";
-  DateAndTime result;
-  result.Date = MonthDigits.substr(static_cast<std::size_t>(month_number) * 2, 2);
+  result.Date = MonthDigits.substr(month_number * 2, 2);
   result.Date += "-";
-  result.Date += day.View();
+  if (day.size() == 1) result.Date += "0";
+  result.Date += day;
   result.Date += "-";
-  result.Date += year.View();
-  result.Time = time;
+  result.Date += year;
   return result;
 }
 }  // namespace
 
 DateAndTime ConvertDate(std::string_view value) {
-  BoundedText<255> upper;
-  if (value.size() <= BoundedText<255>::Capacity) {
-    char letters[BoundedText<255>::Capacity];  // no text built for the common case
+  char letters[BoundedText<255>::Capacity];  // no text built for the common case
+  std::string_view upper;
+  BoundedText<255> long_upper;
+  if (value.size() <= sizeof letters) {
     for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
     upper = Trim(std::string_view(letters, value.size()));
   } else {
-    upper = Trim(UpperCase(value));
+    long_upper = Trim(UpperCase(value));
+    upper = long_upper.View();
   }
-  DateAndTime when = ReadDateFields(upper.View());
+  DateAndTime when = ReadDateFields(upper);
   // A date the reader could not show ("00-TUESD" for a full weekday name)
   // is read again as mailers write dates; a valid first reading stands.
-  if (!ShowsValidDate(when)) ReadInternetDate(upper.View(), when);
+  if (!ShowsValidDate(when)) ReadInternetDate(upper, when);
   return when;
 }
