@@ -52,12 +52,13 @@ struct Chosen {
   int Position = 0;  // in the area's letter list
 };
 
-// The first letter of conference 1 that the predicate accepts, after the
-// position given.
-Chosen ChooseLetter(const CorpusPacket& p, int after, const std::function<bool(const UnpackedMessage&)>& wanted) {
+// The first letter of the conference (1: sci.space) that the predicate
+// accepts, after the position given.
+Chosen ChooseLetter(const CorpusPacket& p, int after, const std::function<bool(const UnpackedMessage&)>& wanted,
+                    int conference = 1) {
   int position = 0;
   for (const UnpackedMessage& m : p.Messages) {
-    if (m.Conference != 1) continue;
+    if (m.Conference != conference) continue;
     if (position > after && PlainAscii(m.From + m.Subject) && wanted(m)) return {&m, position};
     ++position;
   }
@@ -263,4 +264,58 @@ TEST(MultiMailReplies, OutTurnsThemIntoOneArticleAndOneMail) {
   EXPECT_EQ(Ids(mail.Header("In-Reply-To")), std::vector<std::string>{HeaderCopy(letter, "Message-ID")});
   EXPECT_EQ(mail.Count("Newsgroups"), 0);
   EXPECT_EQ(mail.Count("MIME-Version"), 0) << "7-bit text needs no MIME header";
+}
+
+// A reply to a letter of a group that is not listed (conference 4, a number
+// given as the articles came) goes out while the packet is the one it was
+// written against, and is refused, with nothing written and the reply packet
+// kept, once a packet made since from a spool in another order has given
+// that number to another group.
+TEST(MultiMailReplies, ReplyInAnUnlistedGroupHoldsOnlyWhileItsPacketDoes) {
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
+  if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  for (bool remade : {false, true}) {
+    SCOPED_TRACE(remade ? "a packet made since" : "the same packet");
+    CorpusPacket p;
+    ASSERT_EQ(MakeCorpusPacket(p, PacketId), "");
+    const int conference = 4;
+    std::vector<UnpackedConference> before = ReadPacketConferences(p.Unpacked + "/CONTROL.DAT");
+    ASSERT_GT(before.size(), static_cast<std::size_t>(conference));
+    ASSERT_EQ(before[conference].Number, conference);
+    Chosen letter = ChooseLetter(
+        p, -1, [](const UnpackedMessage& m) { return PlainAscii(HeaderCopy(m, "Subject")); }, conference);
+    ASSERT_NE(letter.Message, nullptr) << "no letter in " << before[conference].Name;
+    MultiMailReplyRun run =
+        WriteMultiMailReplies(p.Out + "/" + PacketId + ".QWK", p.Out, before[conference].Name,
+                              {{letter.Position, letter.Message->Number, false, "Unlisted but answered.\n"}}, 60000);
+    ASSERT_EQ(run.Error, "");
+    const UnpackedMessage original = *letter.Message;  // the packet's messages are read anew below
+    if (remade) {
+      ASSERT_EQ(RemakeCorpusPacket(p, {"--seed", "7"}), "");
+      std::vector<UnpackedConference> after = ReadPacketConferences(p.Unpacked + "/CONTROL.DAT");
+      ASSERT_GT(after.size(), static_cast<std::size_t>(conference));
+      ASSERT_NE(after[conference].Name, before[conference].Name) << "the shuffle kept the number's group";
+    }
+    WriteReplySettings(p, "john@zt.home.arpa", "");
+    ShellResult out = RunZt(p, "/out");
+    std::vector<std::string> articles = FilesEndingWith(p.News, ".art");
+    if (!remade) {
+      ASSERT_EQ(out.ExitCode, 0) << out.Out << out.Err;
+      ASSERT_EQ(articles.size(), 1u);
+      StrictMessage article = ReadMessageStrictly(articles[0]);
+      ASSERT_EQ(article.Error, "");
+      EXPECT_EQ(article.Header("Newsgroups"), HeaderCopy(original, "Newsgroups"));
+      EXPECT_EQ(article.Body, "Unlisted but answered.\n \n" + std::string(Tearline) + "\n");
+      EXPECT_FALSE(PathExists(p.Out + "/corpus.rep"));
+    } else {
+      EXPECT_EQ(out.ExitCode, 1) << out.Out << out.Err;
+      EXPECT_NE((out.Out + out.Err).find("Packet has changed since this reply was written: " + original.Subject),
+                std::string::npos)
+          << out.Out << out.Err;
+      EXPECT_TRUE(articles.empty());
+      EXPECT_TRUE(FilesEndingWith(p.Mail, ".mail").empty());
+      EXPECT_TRUE(PathExists(p.Out + "/corpus.rep")) << "the reply packet was not kept";
+    }
+  }
 }

@@ -10,13 +10,21 @@ namespace fs = std::filesystem;
 std::string MakeCorpusPacket(CorpusPacket& p, const std::string& id) {
   p.Id = id;
   for (const char* dir : {"zt", "work", "out", "news", "mail", "unpacked"}) fs::create_directory(p.Tree / dir);
-  if (std::string e = MakeCorpusSpool(p.Tree / "spool"); !e.empty()) return e;
   fs::copy_file(ZT_BINARY, p.Tree / "zt/zt");
   fs::permissions(p.Tree / "zt/zt", fs::perms::owner_all);
   std::string config = "Home BBS\nSpringfield\n555-0100\n" + id + "\nJohn Doe\n" + (p.Tree / "spool") + "/\n" +
                        (p.Tree / "work") + "/\n" + p.Out + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
   WriteFileBytes(p.Tree / ("zt/" + id + ".CFG"), config);
   WriteFileBytes(p.Tree / ("zt/" + id + ".LST"), "sci.space\ncomp.graphics\nrec.autos\n");
+  return RemakeCorpusPacket(p, {});
+}
+
+std::string RemakeCorpusPacket(CorpusPacket& p, const std::vector<std::string>& spool_arguments) {
+  const std::string& id = p.Id;
+  fs::remove_all(p.Tree / "spool");
+  fs::remove_all(p.Unpacked);
+  fs::create_directory(p.Unpacked);
+  if (std::string e = MakeCorpusSpool(p.Tree / "spool", spool_arguments); !e.empty()) return e;
   ShellResult run = RunZt(p, "/in /index");
   if (run.ExitCode != 0) return "zt /in failed: " + run.Err;
   ShellResult unzip =
