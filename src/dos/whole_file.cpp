@@ -27,9 +27,13 @@ int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
   if (written.Value < 0) error = written.Error;
   else if (static_cast<std::size_t>(written.Value) < bytes.size()) error = DosDiskFull;
   // A disk that runs full on the flush, not on the write, still fails here.
+  // The flush counts as a write to the fault seam.
+  if (!error) error = DosInjectedError(DosOpKind::Write, temp);
   if (!error && ::fsync(handle) != 0) error = DosErrorFromErrno(errno, DosOpKind::Write, temp.c_str());
   int closed = DosClose(handle);
   if (!error) error = closed;
+  // The rename makes the final name: a create to the fault seam.
+  if (!error) error = DosInjectedError(DosOpKind::Create, path);
   if (!error && std::rename(temp.c_str(), std::string(path).c_str()) != 0)
     error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
   if (error) DosDelete(temp);

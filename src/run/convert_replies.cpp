@@ -1,4 +1,5 @@
 #include "run/convert_replies.h"
+#include "run/run_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,10 @@ void ConvertReplies() {
     ReportLine("No reply packet: " + rep_path);
     return;
   }
+  CheckPacketIdentifier();
+  // The same lock as the packet's run: it must not replace BBSID.QWK while
+  // the replies are read against it.
+  LockWorkDirectory();
   ReadReplySettings(OutPathFor(ConfigPath));
 
   // Everything in memory first: a refused reply leaves every file as it was.
@@ -137,6 +142,11 @@ void ConvertReplies() {
   if (!refused.empty()) StopOnRefused(refused);
 
   std::size_t articles = 0, mails = 0;
+  for (const ConvertedReply& reply : converted) {
+    const std::string& dir = reply.IsMail ? ReplySettings.MailDir : ReplySettings.NewsDir;
+    if (DosCheckDirectory(dir) != DosOk)
+      StopWithMessage(std::string("Cannot find ") + (reply.IsMail ? "mail" : "news") + " directory: " + dir);
+  }
   for (const ConvertedReply& reply : converted) {
     WriteReply(reply);
     ++(reply.IsMail ? mails : articles);

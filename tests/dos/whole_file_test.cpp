@@ -46,6 +46,8 @@ TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
       {"no room for the temporary file", {DosOpKind::Create, false, "x.art", 1, false, DosAccessDenied},
        DosAccessDenied},
       {"a failed close", {DosOpKind::Close, false, "x.art", 1, false, DosWriteFault}, DosWriteFault},
+      {"a full disk on the flush", {DosOpKind::Write, false, "x.art", 2, false, DosDiskFull}, DosDiskFull},
+      {"the rename refused", {DosOpKind::Create, false, "x.art", 2, false, DosAccessDenied}, DosAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

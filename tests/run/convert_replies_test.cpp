@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <ctime>
 #include <map>
 #include <string>
@@ -491,12 +494,16 @@ TEST(ConvertReplies, SummaryOnRow23InTheProgressLineAttributes) {
 
 struct DiskFullCase {
   const char* Name;
-  long Nth;  // the write of an output file that comes up short
+  long Nth;  // the write to an output file that comes up short
   std::size_t Whole;  // files whole afterwards
 };
 
 TEST(ConvertReplies, AFullDiskLeavesNoPartialFileAndKeepsTheReplyPacket) {
-  const DiskFullCase cases[] = {{"the first article", 1, 0}, {"the second article", 2, 1}, {"the third", 3, 2}};
+  // Each file is one write and one flush, both writes to the fault seam.
+  const DiskFullCase cases[] = {{"the first article", 1, 0},
+                                {"the flush of the first", 2, 0},
+                                {"the second article", 3, 1},
+                                {"the third", 5, 2}};
   for (const DiskFullCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ReplySetup setup;
@@ -534,6 +541,104 @@ TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
   EXPECT_NE(r.Stderr.find("Runtime error 30"), std::string::npos) << r.Stderr;
   EXPECT_TRUE(setup.Files("news").empty());
   EXPECT_TRUE(PathExists(setup.RepPath()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertReplies, AnotherRunOnTheWorkDirectoryTurnsItAway) {
+  ReplySetup setup;
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  int other = ::open((setup.Dir / "work").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  InProcessResult r = setup.Run();
+  ::close(other);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Another run is using the work directory: " + setup.Dir / "work/\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_TRUE(PathExists(setup.RepPath()));
+}
+
+TEST(ConvertReplies, AMissingDirectoryIsReportedBeforeAnyFileIsWritten) {
+  ReplySetup setup;
+  setup.WriteSettings("jane@example.org", setup.Dir / "news/", setup.Dir / "no-mail/", "");
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"}), Reply(' ', 0, "bob@example.com", "y", 0, {"y"})});
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Cannot find mail directory: " + setup.Dir / "no-mail/\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_TRUE(PathExists(setup.RepPath()));
+}
+
+}  // namespace
+
+namespace {
+
+std::map<std::string, std::string> Contents(const ReplySetup& setup) {
+  std::map<std::string, std::string> all;
+  for (const char* dir : {"news", "mail"})
+    for (const std::string& f : setup.Files(dir)) all[std::string(dir) + "/" + f] = ReadFileBytes(setup.Dir / (std::string(dir) + "/" + f));
+  return all;
+}
+
+void ClearOutput(const ReplySetup& setup) {
+  for (const char* dir : {"news", "mail"})
+    for (const std::string& f : setup.Files(dir)) std::remove((setup.Dir / (std::string(dir) + "/" + f)).c_str());
+}
+
+// Every file operation of a run failing in turn: the run ends either done
+// (every file whole, the reply packet gone) or refused with a message (the
+// reply packet as it was, each file whole or absent, nothing temporary).
+TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
+  UtcZone utc;
+  ReplySetup setup;
+  setup.WritePacket(PacketConferences, Originals);
+  setup.WriteReplies({Reply(' ', 2, "ALL", "Space FAQ 12/15 - Controv", 5, {"One."}),
+                      Reply(' ', 1, "ALL", "Two", 0, {"Two."}), Reply('*', 1, "BOB", "Hello", 7, {"Three."})});
+  std::string rep = ReadFileBytes(setup.RepPath());
+
+  std::vector<DosCallRecord> trace;
+  ResetRunState();
+  DosTraceCalls(&trace);
+  InProcessResult clean = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+  DosTraceCalls(nullptr);
+  ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
+  std::map<std::string, std::string> done = Contents(setup);
+  ASSERT_EQ(done.size(), 3u);
+  ASSERT_GT(trace.size(), 10u);
+
+  for (std::size_t i = 1; i <= trace.size(); ++i) {
+    SCOPED_TRACE("operation " + std::to_string(i) + " on " + trace[i - 1].Name);
+    ClearOutput(setup);
+    WriteFileBytes(setup.RepPath(), rep);
+    ResetRunState();
+    DosFault fault;
+    fault.AnyOp = true;
+    fault.Nth = static_cast<long>(i);
+    fault.Error = trace[i - 1].Op == DosOpKind::Write ? DosDiskFull : DosAccessDenied;
+    DosAddFault(fault);
+    InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+    DosClearFaults();
+    DosUnlockDirectory();
+    std::map<std::string, std::string> now = Contents(setup);
+    if (r.ExitCode == 0) {
+      EXPECT_EQ(now, done);
+      EXPECT_FALSE(PathExists(setup.RepPath()));
+      continue;
+    }
+    EXPECT_FALSE(r.Stderr.empty());
+    for (const auto& [name, text] : now) {
+      ASSERT_TRUE(done.count(name)) << "not a file of the clean run: " << name;
+      EXPECT_EQ(text, done[name]) << name;
+    }
+    // Only the removal of the reply packet itself comes after every file.
+    if (trace[i - 1].Op == DosOpKind::Delete && trace[i - 1].Name == setup.RepPath()) {
+      EXPECT_EQ(now, done);
+    }
+    EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dos/dos_file.h"
 #include "support/run_fixture.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +57,8 @@ ReplySetup::ReplySetup(const std::vector<std::string>& list) {
   MakeDirectory(Dir / "mail");
   WriteSettings("jane@example.org", Dir / "news/", Dir / "mail/", "Example News Hub");
 }
+
+ReplySetup::~ReplySetup() { DosUnlockDirectory(); }
 
 void ReplySetup::WriteSettings(const std::string& address, const std::string& news, const std::string& mail,
                                const std::string& organization) {

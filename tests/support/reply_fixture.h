@@ -30,6 +30,8 @@ struct ReplySetup {
   ScratchDir Dir;
   std::string Program;
   explicit ReplySetup(const std::vector<std::string>& list = {"comp.misc", "sci.space"});
+  // Gives back the work directory's lock that a run took.
+  ~ReplySetup();
   // HOMEBBS.OUT with these four lines.
   void WriteSettings(const std::string& address, const std::string& news, const std::string& mail,
                      const std::string& organization);
