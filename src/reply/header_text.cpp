@@ -105,6 +105,21 @@ std::string AsUtf8(std::string_view bytes) {
   return ascii;
 }
 
+std::string_view WithoutSplitCharacter(std::string_view field) {
+  if (IsValidUtf8(field)) return field;
+  // The start of the last character: at most three continuation bytes back.
+  std::size_t start = field.size();
+  for (int back = 0; back < 3 && start > 0 && (static_cast<unsigned char>(field[start - 1]) & 0xC0) == 0x80; ++back)
+    --start;
+  if (start == 0) return field;
+  unsigned char lead = static_cast<unsigned char>(field[start - 1]);
+  std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  std::size_t have = field.size() - (start - 1);
+  if (need == 0 || have >= need) return field;
+  std::string_view rest = field.substr(0, start - 1);
+  return IsValidUtf8(rest) ? rest : field;
+}
+
 std::string HeaderSafe(std::string_view value) {
   std::string out(value);
   for (char& c : out)

@@ -12,6 +12,9 @@ TextCharset CharsetOf(std::string_view bytes);
 bool IsValidUtf8(std::string_view bytes);
 // The bytes as UTF-8: unchanged unless they are code page 437.
 std::string AsUtf8(std::string_view bytes);
+// A text cut to a field's width: a UTF-8 character that the cut split in
+// two is dropped, so that the rest still reads as UTF-8.
+std::string_view WithoutSplitCharacter(std::string_view field);
 // Control characters (tab included) become blanks; blanks at both ends go.
 std::string HeaderSafe(std::string_view value);
 // An unstructured value (UTF-8): as it is when 7-bit, else encoded words.

@@ -101,7 +101,7 @@ bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out
   }
 
   ReplyText text = SplitReplyBody(r.Body);
-  std::string subject = text.SubjectLine.empty() ? r.Subject : text.SubjectLine;
+  std::string subject = text.SubjectLine.empty() ? std::string(WithoutSplitCharacter(r.Subject)) : text.SubjectLine;
   if (original) subject = ReplySubject(subject, original->Subject);
   subject = Cut(HeaderSafe(AsUtf8(subject)), MaxValueBytes);
   if (subject.empty()) subject = "(no subject)";

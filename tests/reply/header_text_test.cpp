@@ -37,6 +37,15 @@ TEST(HeaderText, CodePage437BecomesUtf8) {
   EXPECT_EQ(AsUtf8("plain"), "plain");
 }
 
+TEST(HeaderText, ACharacterSplitByTheFieldWidthIsDropped) {
+  EXPECT_EQ(WithoutSplitCharacter("Gr\xC3\xBC\xC3"), "Gr\xC3\xBC");
+  EXPECT_EQ(WithoutSplitCharacter("x\xE2\x82"), "x");
+  EXPECT_EQ(WithoutSplitCharacter("x\xF0\x9F\x98"), "x");
+  EXPECT_EQ(WithoutSplitCharacter("x\xE2\x82\xAC"), "x\xE2\x82\xAC") << "whole: kept";
+  EXPECT_EQ(WithoutSplitCharacter("caf\x82 \xC3"), "caf\x82 \xC3") << "code page 437: kept";
+  EXPECT_EQ(WithoutSplitCharacter("plain"), "plain");
+}
+
 TEST(HeaderText, HeaderSafe) {
   EXPECT_EQ(HeaderSafe("  a\tb\r\nInjected: x "), "a b  Injected: x");
   EXPECT_EQ(HeaderSafe(std::string("a\0b\x7F", 4)), "a b");

@@ -164,6 +164,9 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
        {{"MIME-Version", "1.0"}, {"Content-Type", "text/plain; charset=UTF-8"}}, "caf\xC3\xA9 au lait\n"},
       {"code page 437 subject becomes an encoded word", Reply(' ', 1, "ALL", "Caf\x82", 0, {"x"}), false,
        {{"Subject", "=?UTF-8?B?Q2Fmw6k=?="}, {"MIME-Version", ""}}, "x\n"},
+      {"a UTF-8 subject split by the field's width loses the split character",
+       Reply(' ', 1, "ALL", "Gr\xC3\xBC\xC3\x9F" "e aus M\xC3\xBCnchen, li\xC3\xA9", 0, {"x"}), false,
+       {{"Subject", "=?UTF-8?B?R3LDvMOfZSBhdXMgTcO8bmNoZW4sIGxp?="}}, "x\n"},
       {"LF and CR LF end lines too; trailing empty lines go", lf_body, false, {{"Subject", "Line ends"}},
        "one\ntwo\nthree\n"},
   };
