@@ -304,3 +304,16 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
     }
   }
 }
+
+// In plain mode the archiver's standard error goes where the run's failures
+// go (cron mails it) and its standard output with the run's output; each
+// keeps its own lines whole.
+TEST_F(UnattendedRun, ThePlainRunKeepsTheArchiversTwoStreamsApart) {
+  WriteFileBytes(Root + "/spool/a", Article(1));
+  WriteExecutable(Config.ArchiverPath.Str(), "#!/bin/sh\necho progress one\necho warning one >&2\necho progress two\n"
+                                             "echo warning two >&2\n: > \"$1\"\n");
+  EXPECT_EQ(Run(), -1) << CapturedFailureText;
+  EXPECT_EQ(CapturedFailureText, "warning one\nwarning two\n");
+  EXPECT_NE(PlainOut.find("progress one\r\nprogress two\r\n"), std::string::npos) << PlainOut;
+  EXPECT_EQ(PlainOut.find("warning"), std::string::npos) << PlainOut;
+}

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
 #include <string>
 
 #include "support/scratch.h"
 #include "support/shell_run.h"
+#include "support/wait_for.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -64,8 +71,8 @@ TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
   fs::create_directories(tree / "bin");
   WriteFileBytes(tree / "work/MESSAGES.DAT", "m");
   WriteFileBytes(tree / "OLD.QWK", "old packet");
-  // A zip that writes half an archive and fails.
-  WriteFileBytes(tree / "bin/zip", "#!/bin/sh\necho 'PK partial' > \"$3\"\nexit 12\n");
+  // A zip that writes half an archive (to its standard output) and fails.
+  WriteFileBytes(tree / "bin/zip", "#!/bin/sh\necho 'PK partial'\nexit 12\n");
   fs::permissions(tree / "bin/zip", fs::perms::owner_all);
   struct Case {
     const char* What;
@@ -89,4 +96,41 @@ TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
   ShellResult usage = RunShell(ShellQuote(QwkZip) + " only-one");
   EXPECT_NE(usage.ExitCode, 0);
   EXPECT_NE(usage.Err.find("usage: qwkzip ARCHIVE PATTERN"), std::string::npos);
+}
+
+// Stopped by a signal while zip works, qwkzip stops zip and leaves nothing
+// of its own or of zip's in the archive's directory: the old archive stays
+// as it was.
+TEST(QwkZip, ASignalLeavesOnlyTheOldArchive) {
+  ScratchDir tree;
+  fs::create_directories(tree / "work");
+  fs::create_directories(tree / "out");
+  fs::create_directories(tree / "bin");
+  WriteFileBytes(tree / "work/MESSAGES.DAT", "m");
+  // A zip that has begun its output and takes its time.
+  WriteExecutable(tree / "bin/zip", "#!/bin/sh\necho $$ > '" + (tree / "zip.pid") + "'\nprintf PK\nexec sleep 30\n");
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    WriteFileBytes(tree / "out/OLD.QWK", "old packet");
+    fs::remove(tree / "zip.pid");
+    std::string command = "PATH=" + ShellQuote(tree / "bin") + ":\"$PATH\" exec " + ShellQuote(QwkZip) + " " +
+                          ShellQuote(tree / "out/OLD.QWK") + " " + ShellQuote(tree / "work/*.*");
+    std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), command.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(tree / "zip.pid").empty(); }, 10000));
+    pid_t zip = static_cast<pid_t>(std::stol(ReadTrimmed(tree / "zip.pid")));
+    int entries = 0;
+    for (auto it = fs::directory_iterator(tree / "out"); it != fs::directory_iterator(); ++it) ++entries;
+    EXPECT_EQ(entries, 2) << "the temporary file is there while zip works";
+    ::kill(pid, sig);  // qwkzip alone, as a user or a service manager would
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    EXPECT_TRUE(WaitFor([&] { return ::kill(zip, 0) != 0; }, 5000)) << "zip still runs";
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(tree / "out")) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"OLD.QWK"});
+    EXPECT_EQ(ReadFileBytes(tree / "out/OLD.QWK"), "old packet");
+  }
 }
