@@ -201,11 +201,13 @@ TEST(QwkPost, TakesTheDirectoriesFromTheSettingsFile) {
     const char* What;
     const char* LineEnd;
     bool WithMail;
+    const char* Blanks;  // around each line, as ZT takes them
   } cases[] = {
-      {"LF", "\n", true},
-      {"CR LF", "\r\n", true},
-      {"CR", "\r", true},
-      {"no mail directory", "\r\n", false},
+      {"LF", "\n", true, ""},
+      {"CR LF", "\r\n", true, ""},
+      {"CR", "\r", true, ""},
+      {"no mail directory", "\r\n", false, ""},
+      {"blanks around the lines", "\n", true, " \t "},
   };
   for (const Case& c : cases) {
     PostTree t;
@@ -214,7 +216,7 @@ TEST(QwkPost, TakesTheDirectoriesFromTheSettingsFile) {
     std::string settings;
     for (const std::string& line :
          {std::string("jane@example.org"), t.News + "/", c.WithMail ? t.Mail + "/" : std::string(), std::string("Org")})
-      settings += line + c.LineEnd;
+      settings += c.Blanks + line + c.Blanks + c.LineEnd;
     WriteFileBytes(t.Root / "HOMEBBS.OUT", settings);
     ShellResult r = t.Run("-s " + ShellQuote(t.Root / "HOMEBBS.OUT"));
     EXPECT_EQ(r.ExitCode, 0) << c.What << ": " << r.Err;
