@@ -28,8 +28,8 @@
 namespace {
 
 constexpr std::uint8_t StatusAttr = 0x5F;
-// Refused replies shown one by one before the rest are counted.
-constexpr std::size_t ShownRefusals = 5;
+// Refused replies a terminal shows in boxes before their count.
+constexpr std::size_t BoxedRefusals = 3;
 
 void StatusLine(std::string_view text) {
   char line[78];
@@ -51,17 +51,16 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 
 std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./") : dir; }
 
+// Each refused reply on its line; then, for more than one, their count. A
+// terminal shows the first ones in boxes that each wait for a key; a log
+// has room for all.
 [[noreturn]] void StopOnRefused(const std::vector<RefusedReply>& refused) {
   std::vector<std::string> lines;
   for (const RefusedReply& r : refused) lines.push_back("Reply " + std::to_string(r.Number) + ": " + r.Reason);
-  std::size_t shown = std::min(lines.size(), ShownRefusals);
-  for (std::size_t i = 0; i + 1 < shown; ++i) ShowMessage(lines[i]);
-  if (lines.size() > shown) {
-    ShowMessage(lines[shown - 1]);
-    StopWithMessage("... and " + Counted(lines.size() - shown, "more reply", "more replies") +
-                    " refused; nothing written");
-  }
-  StopWithMessage(lines[shown - 1]);
+  if (lines.size() == 1) StopWithMessage(lines[0]);
+  std::size_t shown = CurrentConsoleMode == ConsoleMode::Plain ? lines.size() : std::min(lines.size(), BoxedRefusals);
+  for (std::size_t i = 0; i < shown; ++i) ShowMessage(lines[i]);
+  StopWithMessage(Counted(lines.size(), "reply", "replies") + " refused; nothing written");
 }
 
 ReplyRun RunFor(const OriginalPacket& packet) {

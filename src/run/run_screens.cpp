@@ -1,5 +1,6 @@
 #include "run/run_screens.h"
 
+#include <span>
 #include <string>
 
 #include "base/run_end.h"
@@ -91,7 +92,6 @@ void ShowInformationPanel() {
 
   FillAttr(2, 14, 79, 22, 0x70);
   WriteAt(2, 14, 0x17, std::string(BoxWidth, '\xDC'));
-  WriteAt(2, 15, 0x7B, Centre("How the packet is made", static_cast<long>(BoxWidth)));
   static constexpr std::string_view Body[] = {
       " Every ordinary file of the spool directory is read as a mailbox of articles;",
       " each article becomes a message of MESSAGES.DAT in the work directory, filed",
@@ -100,8 +100,22 @@ void ShowInformationPanel() {
       " packs the work files into the packet in the output directory and the work",
       " files are deleted. The spool files are only read, never changed.",
   };
+  static constexpr std::string_view RepliesBody[] = {
+      " The reply packet of the output directory is read with the packet beside it.",
+      " Each public reply becomes an article (DIGEST.art) in the news directory of",
+      " the OUT settings file, each private or mail reply a message (DIGEST.mail) in",
+      " its mail directory, ready for qwkpost. Nothing is written unless every reply",
+      " converts; then the reply packet is removed. Numbers past the conference",
+      " list are trusted only where the original the reply answers confirms them.",
+  };
+  // A run that only converts replies says so; one that makes a packet too
+  // describes the packet, its longer part.
+  bool replies_only = !Contains(Direction, "/IN");
+  WriteAt(2, 15, 0x7B,
+          Centre(replies_only ? "How the replies are converted" : "How the packet is made", static_cast<long>(BoxWidth)));
   int row = 16;
-  for (std::string_view text : Body) WriteAt(2, row++, 0x70, BoxLine(text));
+  for (std::string_view text : replies_only ? std::span(RepliesBody) : std::span(Body))
+    WriteAt(2, row++, 0x70, BoxLine(text));
   WriteAt(2, 22, 0x17, std::string(BoxWidth, '\xDF'));
   GotoXY(1, 25);
 }

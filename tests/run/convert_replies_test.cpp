@@ -265,14 +265,17 @@ TEST(ConvertReplies, EveryBadReplyIsNamed) {
   setup.WriteReplies(replies);
   InProcessResult r = setup.Run();
   EXPECT_EQ(r.ExitCode, 1);
-  // Five named one by one, then the count of the rest.
+  // Every one named in its place, then their count.
   EXPECT_EQ(r.Stderr,
             "Reply 1: Conference 41 is not in the packet: Bad 1\n"
             "Reply 2: Conference 42 is not in the packet: Bad 2\n"
             "Reply 4: Conference 43 is not in the packet: Bad 3\n"
             "Reply 5: Conference 44 is not in the packet: Bad 4\n"
             "Reply 6: Conference 45 is not in the packet: Bad 5\n"
-            "... and 3 more replies refused; nothing written\n");
+            "Reply 7: Conference 46 is not in the packet: Bad 6\n"
+            "Reply 8: Conference 47 is not in the packet: Bad 7\n"
+            "Reply 9: Conference 48 is not in the packet: Bad 8\n"
+            "8 replies refused; nothing written\n");
   EXPECT_TRUE(setup.Files("news").empty());
 }
 
@@ -641,6 +644,28 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
       EXPECT_EQ(now, done);
     }
     EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertReplies, TheNoticeBoxTellsWhatTheDirectionDoes) {
+  struct Case {
+    const char* Direction;
+    std::string Heading;
+  } cases[] = {{"/out", "How the replies are converted"}, {"/in/out", "How the packet is made"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Direction);
+    ReplySetup setup;
+    setup.Run(c.Direction);
+    std::string heading = ScreenChars(2, 15, 78);
+    EXPECT_NE(heading.find(c.Heading), std::string::npos) << heading;
+    for (int row = 16; row <= 21; ++row) {
+      EXPECT_EQ(ScreenChars(2, row, 1), " ");
+      EXPECT_NE(ScreenChars(3, row, 77), std::string(77, ' ')) << row;
+    }
   }
 }
 
