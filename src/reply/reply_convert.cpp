@@ -70,6 +70,25 @@ std::string MailAddress(std::string_view to_line, std::string_view to_field, con
   return {};
 }
 
+// The groups of a Newsgroups line joined by bare commas, as news servers
+// want them.
+std::string NewsgroupsValue(std::string_view line) {
+  std::string value;
+  std::string safe = HeaderSafe(line);
+  std::size_t at = 0;
+  while (at <= safe.size()) {
+    std::size_t comma = safe.find(',', at);
+    if (comma == std::string::npos) comma = safe.size();
+    std::string_view group = Trim(std::string_view(safe).substr(at, comma - at));
+    if (!group.empty() && group.find(' ') == std::string_view::npos) {
+      if (!value.empty()) value += ',';
+      value += group;
+    }
+    at = comma + 1;
+  }
+  return value;
+}
+
 std::string DateValue(const ReplyRun& run, const PacketReply& r) {
   LocalTime when;
   if (!ReplyDateTime(r.Date, r.Time, when)) when = run.RunTime;
@@ -137,7 +156,7 @@ bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out
   if (out.IsMail) {
     h += "To: " + to + "\n";
   } else {
-    std::string groups = original ? HeaderSafe(original->Newsgroups) : std::string();
+    std::string groups = original ? NewsgroupsValue(original->Newsgroups) : std::string();
     h += "Newsgroups: " + (groups.empty() ? conference->second : groups) + "\n";
   }
   h += FoldedHeader("Subject", UnstructuredValue(subject)) + "\n";

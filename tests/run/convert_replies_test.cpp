@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "support/reply_fixture.h"
 
@@ -53,6 +54,7 @@ const std::vector<QwkOriginal> Originals = {
       "Message-ID: <new@new.example>"},
      {"First."}},
     {2, 0, "Lunch?", {"From: carol@example.net", "Subject: Lunch?", "Message-ID: <lunch@example.net>"}, {"Noon?"}},
+    {11, 1, "Spaced", {"Newsgroups: comp.misc , ,sci.space ", "Subject: Spaced"}, {"x"}},
 };
 
 ReplyMessage Reply(char status, int conference, const std::string& to, const std::string& subject, long reference,
@@ -122,6 +124,9 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
       {"public reply without original: the conference's group",
        Reply(' ', 1, "ALL", "New thread", 0, {"Hi."}), false,
        {{"Newsgroups", "comp.misc"}, {"Subject", "New thread"}, {"References", ""}}, "Hi.\n"},
+      {"blanks and empty names leave the original's Newsgroups line",
+       Reply(' ', 1, "ALL", "Spaced", 11, {"x"}), false,
+       {{"Newsgroups", "comp.misc,sci.space"}, {"Subject", "Re: Spaced"}, {"References", ""}}, "x\n"},
       {"a subject of the user's own stays as written", Reply(' ', 2, "ALL", "My own view", 5, {"x"}), false,
        {{"Subject", "My own view"}, {"References", "<a@x.example> <b@y.example> <faq12@space.example>"}}, "x\n"},
       {"an original with Re: gives no second one", Reply(' ', 2, "ALL", "Re: Orbits and more", 6, {"x"}), false,
@@ -666,6 +671,28 @@ TEST(ConvertReplies, TheNoticeBoxTellsWhatTheDirectionDoes) {
       EXPECT_EQ(ScreenChars(2, row, 1), " ");
       EXPECT_NE(ScreenChars(3, row, 77), std::string(77, ' ')) << row;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+LocalTime FixedNow() { return {2026, 12, 22, 8, 18, 30, 0}; }
+
+TEST(ConvertReplies, AReplyWithoutAValidDateGetsTheTimeOfTheRun) {
+  UtcZone utc;
+  for (const char* date : {"13-45-99", "        ", "02-30-26"}) {
+    SCOPED_TRACE(date);
+    ReplySetup setup;
+    ReplyMessage r = Reply(' ', 1, "ALL", "Undated", 0, {"x"});
+    r.Date = date;
+    setup.WriteReplies({r});
+    Clock.Now = FixedNow;
+    InProcessResult run = setup.Run();
+    UseSystemClock();
+    ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
+    EXPECT_EQ(Parse(setup.OnlyFile("news")).Headers["Date"], "Tue, 22 Dec 2026 08:18:30 +0000");
   }
 }
 
