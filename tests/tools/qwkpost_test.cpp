@@ -269,4 +269,15 @@ TEST(QwkPost, OneRunAtATime) {
   r = t.Run(t.Dirs());
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_FALSE(PathExists(t.News + "/b.art"));
+
+  // A mailer that goes on in the background after it took the mail does
+  // not keep the lock: the next run posts.
+  WriteExecutable(t.Bin + "/lingering-sendmail", "#!/bin/sh\ncat >/dev/null\n(sleep 5) &\nexit 0\n");
+  WriteFileBytes(t.Mail + "/n.mail", "mail\n");
+  r = t.Run(t.Dirs(), "QWKPOST_SENDMAIL=" + ShellQuote(t.Bin + "/lingering-sendmail"));
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  WriteFileBytes(t.News + "/c.art", "article c\n");
+  r = t.Run(t.Dirs());
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_FALSE(PathExists(t.News + "/c.art"));
 }
