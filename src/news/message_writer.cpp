@@ -190,8 +190,10 @@ void BeginMessage() {
   else v.ToName = DisplayName(f.To);
   v.Subject = f.Subject;
   std::uint16_t conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
-  if (conference != v.Conference || v.ConferenceText.Empty())
-    v.ConferenceText = NumberText(conference, NumberForm::Unsigned16);
+  if (conference != v.Conference || v.ConferenceText.Empty()) {
+    char digits[8];
+    v.ConferenceText = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, conference).ptr - digits);
+  }
   v.Conference = conference;
   DateAndTime when = ConvertDate(f.Date);
   v.Date = when.Date;

@@ -3,6 +3,13 @@
 #include "base/text.h"
 #include "news/internet_date.h"
 
+#include <array>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 const std::string_view MonthString = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
@@ -22,8 +29,14 @@ std::string_view TakeToken(std::string_view& source) {
   std::size_t start = 0;
   while (start < source.size() && source[start] == ' ') ++start;
   source.remove_prefix(start);
-  std::size_t end = 0;  // the first blank, semicolon or comma
-  while (end < source.size() && source[end] != ' ' && source[end] != ';' && source[end] != ',') ++end;
+  // The first blank, semicolon or comma: one test of a table a character.
+  static constexpr auto Ends = [] {
+    std::array<bool, 256> ends{};
+    ends[' '] = ends[';'] = ends[','] = true;
+    return ends;
+  }();
+  std::size_t end = 0;
+  while (end < source.size() && !Ends[static_cast<unsigned char>(source[end])]) ++end;
   std::string_view token = source.substr(0, end);
   source = end == source.size() ? std::string_view() : source.substr(end + 1);
   return token;
@@ -102,11 +115,23 @@ DateAndTime ReadDateFields(std::string_view s) {
 }  // namespace
 
 DateAndTime ConvertDate(std::string_view value) {
-  char letters[BoundedText<255>::Capacity];  // no text built for the common case
+  constexpr std::size_t Room = BoundedText<255>::Capacity;
+  char letters[Room + 16] = {};  // no text built for the common case
   std::string_view upper;
   BoundedText<255> long_upper;
-  if (value.size() <= sizeof letters) {
-    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(value[i]);
+  if (value.size() <= Room) {
+    std::memcpy(letters, value.data(), value.size());
+#if defined(__x86_64__)
+    // a to z less 32, 16 at a time (bytes of 128 and more compare below 'a').
+    for (std::size_t i = 0; i < value.size(); i += 16) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
+      __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
+      v = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(32)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(letters + i), v);
+    }
+#else
+    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(letters[i]);
+#endif
     upper = Trim(std::string_view(letters, value.size()));
   } else {
     long_upper = Trim(UpperCase(value));
