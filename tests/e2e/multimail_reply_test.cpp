@@ -268,15 +268,26 @@ TEST(MultiMailReplies, OutTurnsThemIntoOneArticleAndOneMail) {
 
 // A reply to a letter of a group that is not listed (conference 4, a number
 // given as the articles came) goes out while the packet is the one it was
-// written against, and is refused, with nothing written and the reply packet
-// kept, once a packet made since from a spool in another order has given
-// that number to another group.
+// written against. Once a packet made since from a spool in another order
+// has given that number to another group, it is refused, with nothing
+// written and the reply packet kept. The cron order, one run with both
+// directions, converts it first and then makes the new packet.
 TEST(MultiMailReplies, ReplyInAnUnlistedGroupHoldsOnlyWhileItsPacketDoes) {
   if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
   if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  for (bool remade : {false, true}) {
-    SCOPED_TRACE(remade ? "a packet made since" : "the same packet");
+  enum Flow { SamePacket, PacketMadeSince, BothDirectionsInOneRun };
+  struct Case {
+    const char* What;
+    Flow How;
+    bool Converted;
+  } cases[] = {
+      {"/out on the same packet", SamePacket, true},
+      {"/out on a packet made since", PacketMadeSince, false},
+      {"/in/out on a new spool", BothDirectionsInOneRun, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
     CorpusPacket p;
     ASSERT_EQ(MakeCorpusPacket(p, PacketId), "");
     const int conference = 4;
@@ -291,16 +302,24 @@ TEST(MultiMailReplies, ReplyInAnUnlistedGroupHoldsOnlyWhileItsPacketDoes) {
                               {{letter.Position, letter.Message->Number, false, "Unlisted but answered.\n"}}, 60000);
     ASSERT_EQ(run.Error, "");
     const UnpackedMessage original = *letter.Message;  // the packet's messages are read anew below
-    if (remade) {
-      ASSERT_EQ(RemakeCorpusPacket(p, {"--seed", "7"}), "");
+    WriteReplySettings(p, "john@zt.home.arpa", "");
+
+    ShellResult out{0, "", ""};
+    if (c.How == BothDirectionsInOneRun) {
+      ASSERT_EQ(RemakeCorpusPacket(p, {"--seed", "7"}, "/in/out /index"), "");
+    } else {
+      if (c.How == PacketMadeSince) {
+        ASSERT_EQ(RemakeCorpusPacket(p, {"--seed", "7"}), "");
+      }
+      out = RunZt(p, "/out");
+    }
+    if (c.How != SamePacket) {
       std::vector<UnpackedConference> after = ReadPacketConferences(p.Unpacked + "/CONTROL.DAT");
       ASSERT_GT(after.size(), static_cast<std::size_t>(conference));
       ASSERT_NE(after[conference].Name, before[conference].Name) << "the shuffle kept the number's group";
     }
-    WriteReplySettings(p, "john@zt.home.arpa", "");
-    ShellResult out = RunZt(p, "/out");
     std::vector<std::string> articles = FilesEndingWith(p.News, ".art");
-    if (!remade) {
+    if (c.Converted) {
       ASSERT_EQ(out.ExitCode, 0) << out.Out << out.Err;
       ASSERT_EQ(articles.size(), 1u);
       StrictMessage article = ReadMessageStrictly(articles[0]);

@@ -19,14 +19,15 @@ std::string MakeCorpusPacket(CorpusPacket& p, const std::string& id) {
   return RemakeCorpusPacket(p, {});
 }
 
-std::string RemakeCorpusPacket(CorpusPacket& p, const std::vector<std::string>& spool_arguments) {
+std::string RemakeCorpusPacket(CorpusPacket& p, const std::vector<std::string>& spool_arguments,
+                               const std::string& arguments) {
   const std::string& id = p.Id;
   fs::remove_all(p.Tree / "spool");
   fs::remove_all(p.Unpacked);
   fs::create_directory(p.Unpacked);
   if (std::string e = MakeCorpusSpool(p.Tree / "spool", spool_arguments); !e.empty()) return e;
-  ShellResult run = RunZt(p, "/in /index");
-  if (run.ExitCode != 0) return "zt /in failed: " + run.Err;
+  ShellResult run = RunZt(p, arguments);
+  if (run.ExitCode != 0) return "zt " + arguments + " failed: " + run.Out + run.Err;
   ShellResult unzip =
       RunShell("unzip -q " + ShellQuote(p.Out + "/" + id + ".QWK") + " -d " + ShellQuote(p.Unpacked));
   if (unzip.ExitCode != 0) return "unzip failed: " + unzip.Err;

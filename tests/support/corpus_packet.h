@@ -23,9 +23,10 @@ struct CorpusPacket {
 // "" when the packet was made and unpacked, else what went wrong.
 std::string MakeCorpusPacket(CorpusPacket& p, const std::string& id);
 // A new spool (make_spool.py with the arguments, such as a shuffle) and a new
-// packet from it, as the next day's run makes one; the output directory's
-// other files stay.
-std::string RemakeCorpusPacket(CorpusPacket& p, const std::vector<std::string>& spool_arguments);
+// packet from it, as the next day's run makes one with the arguments after
+// BBSID; the output directory's other files stay.
+std::string RemakeCorpusPacket(CorpusPacket& p, const std::vector<std::string>& spool_arguments,
+                               const std::string& arguments = "/in /index");
 // Writes BBSID.OUT beside the configuration: the address, the news and mail
 // directories, the Organization.
 void WriteReplySettings(const CorpusPacket& p, const std::string& address, const std::string& organization);
