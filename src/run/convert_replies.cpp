@@ -90,6 +90,9 @@ void WriteReply(const ConvertedReply& reply) {
 }  // namespace
 
 void ConvertReplies() {
+  // As for the packet: directories that are there and end with "/", or the
+  // reply packet would be looked for under a wrong name.
+  CheckRunDirectories();
   std::string base = Config.OutputDir.Str() + Config.BbsId.Str();
   std::string rep_path = base + ".REP";
   std::string msg_name = Config.BbsId.Str() + ".MSG";

@@ -13,6 +13,7 @@
 #include "dos/clock.h"
 #include "dos/dos_file.h"
 #include "support/reply_fixture.h"
+#include "support/run_fixture.h"
 
 namespace {
 
@@ -694,6 +695,22 @@ TEST(ConvertReplies, AReplyWithoutAValidDateGetsTheTimeOfTheRun) {
     ASSERT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(Parse(setup.OnlyFile("news")).Headers["Date"], "Tue, 22 Dec 2026 08:18:30 +0000");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConvertReplies, TheOutputDirectoryIsCheckedAsForThePacket) {
+  ReplySetup setup;
+  std::vector<std::string> lines = ExampleConfigLines(setup.Dir.Path);
+  lines[7] = setup.Dir / "qwk";
+  WriteFileBytes(setup.Dir / "HOMEBBS.CFG", JoinLines(lines, "\r\n"));
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Directory values must end with \"/\": " + setup.Dir / "qwk\n");
+  EXPECT_TRUE(PathExists(setup.RepPath()));
 }
 
 }  // namespace
