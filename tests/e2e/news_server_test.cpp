@@ -70,7 +70,7 @@ TEST(NewsServer, LeafnodeAcceptsArticlesPostedByQwkpostAndRefusesFaultyOnes) {
       {"no-from.art", "Newsgroups: sci.space\nSubject: x\nMessage-ID: <nf@zt.home.arpa>\n\nbody\n",
        "Missing From: header"},
       {"8bit-header.art", Article("h8", "Organization: Caf\xc3\xa9\n"), "Illegal use of 8-bit data in header"},
-      {"reused-domain.art",
+      {"shared-domain.art",
        "From: a@zt.home.arpa\nNewsgroups: sci.space\nSubject: x\nMessage-ID: <x@example.org>\n\nbody\n",
        "invalid domain name part"},
   };
