@@ -36,14 +36,8 @@ bool DigitsOnly(std::string_view text, std::uint32_t& value) {
   return true;
 }
 
-void TakeValue(std::string_view line, std::string_view keyword, std::string& value, bool whole = false) {
-  if (!StartsWith(line, keyword)) return;
-  if (whole) {
-    std::size_t colon = line.find(':');
-    value = std::string(Trim(line.substr(colon + 1)));
-  } else {
-    value = std::string(Trim(line.substr(keyword.size())));
-  }
+void TakeValue(std::string_view line, std::string_view keyword, std::string& value) {
+  if (StartsWith(line, keyword)) value = std::string(Trim(line.substr(keyword.size())));
 }
 
 void FinishMessage(MessageScan& scan) {
@@ -130,13 +124,13 @@ OriginalMessage OriginalFromBody(std::string_view subject_field, std::string_vie
     std::string_view line = body.substr(start, end - start);
     if (line.empty()) break;
     TakeValue(line, "Date: ", m.Date);
-    TakeValue(line, "Newsgroups:", m.Newsgroups, true);
+    TakeValue(line, "Newsgroups:", m.Newsgroups);
     TakeValue(line, "From: ", m.From);
     TakeValue(line, "To: ", m.To);
     TakeValue(line, "Subject: ", m.Subject);
     TakeValue(line, "Reply-To: ", m.ReplyTo);
     TakeValue(line, "Message-ID: ", m.MessageId);
-    TakeValue(line, "References:", m.References, true);
+    TakeValue(line, "References:", m.References);
     start = end + 1;
   }
   if (m.Subject.empty()) m.Subject = m.SubjectField;
