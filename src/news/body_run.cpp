@@ -6,7 +6,7 @@
 #include "packet/message_file.h"
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -43,6 +43,24 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
   return marks;
 }
 
+#if defined(__x86_64__)
+// The same in two 32-byte halves, on processors that have AVX2 (most bytes
+// of a packet pass here: half the instructions).
+[[gnu::target("avx2")]] inline BlockMarks CopyBlockAvx2(const std::uint8_t* in, std::uint8_t* out) {
+  BlockMarks marks;
+  for (std::size_t i = 0; i < BlockBytes; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i feeds = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    __m256i others = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')), _mm256_cmpeq_epi8(v, _mm256_set1_epi8(26)));
+    __m256i flip = _mm256_and_si256(feeds, _mm256_set1_epi8(static_cast<char>('\n' ^ QwkLineEnd)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, flip));
+    marks.LineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds))} << i;
+    marks.Others |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(others))} << i;
+  }
+  return marks;
+}
+#endif
+
 // The bytes of the run: whole blocks that lie in the buffer before its last
 // byte, in the stream's free space, and within max_bytes.
 std::size_t RunLimit(std::int64_t max_bytes) {
@@ -54,7 +72,9 @@ std::size_t RunLimit(std::int64_t max_bytes) {
 }
 }  // namespace
 
-std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes) {
+namespace {
+template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
+[[gnu::always_inline]] inline std::int32_t TakeLines(std::int32_t max_lines, std::int64_t max_bytes) {
   if (max_lines <= 0 || max_bytes <= 0 || SpoolFile.Pos >= SpoolFile.Count) return 0;
   const std::uint8_t* in = SpoolBuffer + SpoolFile.Pos;
   if (in[0] == 'F') return 0;
@@ -64,7 +84,7 @@ std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes) 
   std::int32_t lines = 0;
   bool stop = false;
   for (std::size_t i = 0; !stop && i + BlockBytes <= limit; i += BlockBytes) {
-    BlockMarks marks = CopyBlock(in + i, out + i);
+    BlockMarks marks = Copy(in + i, out + i);
     for (std::uint64_t feeds = marks.LineFeeds; feeds && !stop; feeds &= feeds - 1) {
       auto bit = static_cast<unsigned>(__builtin_ctzll(feeds));
       std::size_t end = i + bit;  // the line feed; in[end + 1] is in the buffer
@@ -86,3 +106,29 @@ std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes) 
   BodyBytes += static_cast<std::int32_t>(line_start);
   return lines;
 }
+
+std::int32_t TakeLinesSse2(std::int32_t max_lines, std::int64_t max_bytes) {
+  return TakeLines<CopyBlock>(max_lines, max_bytes);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2"), gnu::flatten]] std::int32_t TakeLinesAvx2(std::int32_t max_lines, std::int64_t max_bytes) {
+  return TakeLines<CopyBlockAvx2>(max_lines, max_bytes);
+}
+#endif
+}  // namespace
+
+namespace {
+BodyBlocks Blocks = BodyBlocks::Widest;
+}  // namespace
+
+std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2 && Blocks == BodyBlocks::Widest) return TakeLinesAvx2(max_lines, max_bytes);
+#endif
+  if (Blocks == BodyBlocks::None) return 0;
+  return TakeLinesSse2(max_lines, max_bytes);
+}
+
+void UseBodyBlocksForTests(BodyBlocks blocks) { Blocks = blocks; }

@@ -15,3 +15,9 @@
 // and is not 26 (the end of the data is never met here). Returns the number
 // of lines taken; SpoolFile.Pos, the stream and BodyBytes move past them.
 std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes);
+
+// Tests: the widest blocks the processor has (AVX2, else 16 bytes), the
+// 16-byte blocks alone, or no runs at all (every line by the line-by-line
+// rules), which must all give the same bytes.
+enum class BodyBlocks { Widest, Narrow, None };
+void UseBodyBlocksForTests(BodyBlocks blocks);

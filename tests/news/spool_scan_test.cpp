@@ -6,6 +6,7 @@
 #include "console/screen.h"
 #include "dos/dos_file.h"
 #include "io/memory_block.h"
+#include "news/body_run.h"
 #include "news/message_writer.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"
@@ -354,4 +355,55 @@ TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
   EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
   EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);
   EXPECT_EQ(CapturedFailureText, "");
+}
+
+namespace {
+// Bodies that stop the runs of plain lines in each of their ways, at every
+// place in a 64-byte block and across the refills of the spool buffer.
+std::string RunStoppers() {
+  std::string spool;
+  const std::vector<std::string> stoppers = {
+      "carriage return\r", std::string(254, 'w'), std::string(255, 'x'), std::string(300, 'y'), "From somebody else",
+      "From a@b 1993 12:00", "Fine line", "", "F", "line\r\r", "tab\tand \xe3 byte"};
+  for (int n = 0; n < 400; ++n) {
+    std::vector<std::string> body;
+    for (int k = 0; k < n % 23; ++k) body.push_back(std::string(static_cast<std::size_t>(n * 7 + k * 13) % 90, 'a' + k % 26));
+    body.push_back(stoppers[static_cast<std::size_t>(n) % stoppers.size()]);
+    for (int k = 0; k < n % 5; ++k) body.push_back(std::string(static_cast<std::size_t>(k * 31 + n) % 130, 'p'));
+    std::vector<std::string> headers = Basic;
+    if (n % 7 == 3) headers.push_back("Lines: " + std::to_string(n % 4 + 1));
+    spool += Article(headers, body);
+  }
+  return spool;
+}
+
+// Byte 26 ends a file's data: each of these in a file of its own.
+std::vector<std::pair<std::string, std::string>> SpoolWithEndMarks() {
+  std::vector<std::pair<std::string, std::string>> files = {{"a", RunStoppers()}};
+  const std::vector<std::string> marks = {"end mark \x1a inside", "\x1a", "after the mark"};
+  for (std::size_t n = 0; n < 40; ++n) {
+    std::vector<std::string> body(n % 9, std::string(n * 5 % 70, 'm'));
+    body.push_back(marks[n % 2]);
+    body.push_back(marks[2]);
+    files.push_back({"m" + std::to_string(n), Article(Basic, body)});
+  }
+  return files;
+}
+}  // namespace
+
+TEST_F(SpoolScanTest, RunsOfPlainLinesGiveTheBytesOfTheLineByLineRules) {
+  std::vector<std::pair<std::string, std::string>> files = SpoolWithEndMarks();
+  ASSERT_GT(files[0].second.size(), 3 * SpoolBufferBytes);
+  std::string by_rules;
+  for (BodyBlocks blocks : {BodyBlocks::None, BodyBlocks::Narrow, BodyBlocks::Widest}) {
+    SCOPED_TRACE(static_cast<int>(blocks));
+    ResetConversionState();
+    UseBodyBlocksForTests(blocks);
+    ConvertedSpool run(files);
+    UseBodyBlocksForTests(BodyBlocks::Widest);
+    EXPECT_EQ(run.ExitCode, -1);
+    ASSERT_GE(Parse(run).size(), 400u);
+    if (blocks == BodyBlocks::None) by_rules = run.Messages;
+    else EXPECT_EQ(FirstDifference(by_rules, run.Messages), "");
+  }
 }
