@@ -338,3 +338,47 @@ TEST(MultiMailReplies, ReplyInAnUnlistedGroupHoldsOnlyWhileItsPacketDoes) {
     }
   }
 }
+
+// A new letter that MultiMail enters in conference 0 ("electronic.mail",
+// the To field holding an address) becomes a mail to that address, its
+// subject as typed.
+TEST(MultiMailReplies, NewLetterInElectronicMailBecomesMail) {
+  if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
+  if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  CorpusPacket p;
+  ASSERT_EQ(MakeCorpusPacket(p, PacketId), "");
+  const MultiMailLetter letter = {"leech@cs.unc.edu", "A mail from MultiMail", "Mail body.\n"};
+  MultiMailReplyRun run =
+      WriteMultiMailLetter(p.Out + "/" + PacketId + ".QWK", p.Out, "electronic.mail", letter, 60000);
+  ASSERT_EQ(run.Error, "");
+
+  // Written as the builder writes it: status " ", conference 0, no reference.
+  std::string written = RunShell("unzip -p " + ShellQuote(p.Out + "/corpus.rep") + " " + PacketId + ".MSG").Out;
+  ASSERT_GE(written.size(), 3 * 128u);
+  ReplyMessage expected;
+  expected.Conference = 0;
+  expected.NumberField = " 0";
+  expected.Date = written.substr(128 + 8, 8);
+  expected.Time = written.substr(128 + 16, 5);
+  expected.To = letter.To;
+  expected.From = "John Doe";
+  expected.Subject = letter.Subject;
+  expected.Lines = {"Mail body.", " ", Tearline};
+  EXPECT_EQ(written, BuildReplyMessages(PacketId, {expected}));
+
+  WriteReplySettings(p, "john@zt.home.arpa", "");
+  ShellResult out = RunZt(p, "/out");
+  ASSERT_EQ(out.ExitCode, 0) << out.Out << out.Err;
+  EXPECT_TRUE(FilesEndingWith(p.News, ".art").empty());
+  std::vector<std::string> mails = FilesEndingWith(p.Mail, ".mail");
+  ASSERT_EQ(mails.size(), 1u);
+  StrictMessage mail = ReadMessageStrictly(mails[0]);
+  ASSERT_EQ(mail.Error, "");
+  EXPECT_EQ(AddressOf(mail.Header("To")), letter.To);
+  EXPECT_EQ(mail.Header("Subject"), letter.Subject);
+  EXPECT_EQ(mail.Count("In-Reply-To"), 0);
+  EXPECT_EQ(mail.Count("References"), 0);
+  EXPECT_EQ(mail.Count("Newsgroups"), 0);
+  EXPECT_EQ(mail.Body, "Mail body.\n \n" + std::string(Tearline) + "\n");
+}

@@ -13,15 +13,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The editor MultiMail runs with the reply's file: it keeps the quoted text,
-// writes the prepared reply N (N counts the calls) over it and dates the
-// file ahead, since MultiMail takes a file whose time did not change for an
-// unedited letter.
+// The editor MultiMail runs with the reply's file: it keeps the quoted text
+// (none for a new letter, whose file does not exist yet), writes the
+// prepared reply N (N counts the calls) over it and dates the file ahead,
+// since MultiMail takes a file whose time did not change for an unedited
+// letter.
 const char* const EditorScript =
     "#!/bin/sh\n"
     "n=0\n"
     "while [ -e \"$HOME/quoted.$n\" ]; do n=$((n + 1)); done\n"
-    "cp \"$1\" \"$HOME/quoted.$n\"\n"
+    "cp \"$1\" \"$HOME/quoted.$n\" 2>/dev/null || : >\"$HOME/quoted.$n\"\n"
     "cp \"$HOME/reply.$n\" \"$1\"\n"
     "touch -d \"@$(( $(date +%s) + 5 ))\" \"$1\"\n";
 
@@ -59,6 +60,55 @@ struct Driver {
   }
 };
 
+
+// The private HOME with the editor and the texts it is to write, in turn,
+// and MultiMail started on the packet; "" when it runs.
+std::string StartForWriting(MultiMailSession& mm, const std::string& packet, const std::string& reply_dir,
+                            const std::vector<std::string>& texts) {
+  WriteExecutable(mm.Home / "editor", EditorScript);
+  for (std::size_t i = 0; i < texts.size(); ++i) WriteFileBytes(mm.Home / ("reply." + std::to_string(i)), texts[i]);
+  StartMultiMail(mm, packet,
+                 {{"editor", mm.Home / "editor"}, {"ReplyDir", reply_dir}, {"UseTaglines", "No"},
+                  {"AutoSaveReplies", "Yes"}});
+  return mm.Error;
+}
+
+// The area list narrowed by its filter to the area, which is highlighted.
+void FilterAreas(Driver& d, const std::string& area) {
+  d.Step({}, "Area#", "the area list");
+  d.Step({"-l", "|"}, "Filter", "the area filter");
+  SendKeysTmux(d.Mm.Terminal, {"-l", area});
+  d.Step({"Enter"}, "All Areas | " + area, "the area list narrowed to the area");
+}
+
+// Waits for the editor's n-th call; the text MultiMail gave it.
+std::string Edited(Driver& d, int n, const std::string& which) {
+  std::string quoted = d.Mm.Home / ("quoted." + std::to_string(n));
+  if (!d.Error.empty()) return "";
+  if (!WaitFor([&] { return PathExists(quoted); }, d.LeftMs())) {
+    d.Error = which + ": the editor was not started; the screen:\n" + d.Screen();
+    return "";
+  }
+  return ReadFileBytes(quoted);
+}
+
+// Out of the area list, MultiMail saves the replies and ends.
+void QuitMultiMail(Driver& d) {
+  if (!d.BackTo("All Areas", "the area list again")) return;
+  SendKeysTmux(d.Mm.Terminal, {"Escape"});
+  bool ended = WaitFor(
+      [&] { return RunShell("tmux -L " + ShellQuote(d.Mm.Terminal.Socket) + " has-session").ExitCode != 0; },
+      d.LeftMs());
+  if (!ended) {
+    d.Error = "MultiMail did not end; the screen:\n" + d.Screen();
+    return;
+  }
+  // The server ended with it; only its socket is left.
+  std::error_code ignored;
+  fs::remove(d.Mm.Terminal.SocketPath, ignored);
+  d.Mm.Terminal.Started = false;
+}
+
 }  // namespace
 
 MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::string& reply_dir,
@@ -66,22 +116,13 @@ MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::st
                                         int budget_ms) {
   MultiMailReplyRun run;
   MultiMailSession mm;
-  WriteExecutable(mm.Home / "editor", EditorScript);
-  for (std::size_t i = 0; i < replies.size(); ++i)
-    WriteFileBytes(mm.Home / ("reply." + std::to_string(i)), replies[i].Text);
-  StartMultiMail(mm, packet,
-                 {{"editor", mm.Home / "editor"}, {"ReplyDir", reply_dir}, {"UseTaglines", "No"},
-                  {"AutoSaveReplies", "Yes"}});
-  if (!mm.Error.empty()) {
-    run.Error = mm.Error;
-    return run;
-  }
+  std::vector<std::string> texts;
+  for (const MultiMailReply& r : replies) texts.push_back(r.Text);
+  run.Error = StartForWriting(mm, packet, reply_dir, texts);
+  if (!run.Error.empty()) return run;
   Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
   const std::string letter_list = "in " + area + ", by number";
-  d.Step({}, "Area#", "the area list");
-  d.Step({"-l", "|"}, "Filter", "the area filter");
-  SendKeysTmux(mm.Terminal, {"-l", area});
-  d.Step({"Enter"}, "All Areas | " + area, "the area list narrowed to the area");
+  FilterAreas(d, area);
   d.Step({"Enter"}, letter_list, "the area's letter list");
   for (std::size_t i = 0; i < replies.size() && d.Error.empty(); ++i) {
     const MultiMailReply& r = replies[i];
@@ -94,34 +135,47 @@ MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::st
     d.Step({"R"}, "Reply goes to area", which + ", the area asked");
     d.Step({"Enter"}, "Subj: ", which + ", the header box");
     d.Step({"Enter"}, "Make letter private?", which + ", private or not");
-    std::string quoted = mm.Home / ("quoted." + std::to_string(i));
     if (!d.Error.empty()) break;
     SendKeysTmux(mm.Terminal, {r.Private ? "y" : "n"});
-    if (!WaitFor([&] { return PathExists(quoted); }, d.LeftMs())) {
-      d.Error = which + ": the editor was not started; the screen:\n" + d.Screen();
-      break;
-    }
+    std::string quoted = Edited(d, static_cast<int>(i), which);
     // Back in the letter, the reply kept (MultiMail asks to cancel a letter
     // it takes for unedited).
     d.Step({}, "Msg#: " + std::to_string(r.Number) + " ", which + ", back in the letter");
     if (d.Error.empty() && d.Screen().find("Cancel this letter?") != std::string::npos)
       d.Error = which + ": MultiMail took the reply for unedited";
-    run.Quoted.push_back(ReadFileBytes(quoted));
+    run.Quoted.push_back(quoted);
   }
-  // Out of the area list, MultiMail saves the replies and ends.
-  if (d.BackTo("All Areas", "the area list again")) {
-    SendKeysTmux(mm.Terminal, {"Escape"});
-    bool ended = WaitFor(
-        [&] { return RunShell("tmux -L " + ShellQuote(mm.Terminal.Socket) + " has-session").ExitCode != 0; },
-        d.LeftMs());
-    if (!ended) d.Error = "MultiMail did not end; the screen:\n" + d.Screen();
-    // The server ended with it; only its socket is left.
-    if (ended) {
-      std::error_code ignored;
-      fs::remove(mm.Terminal.SocketPath, ignored);
-      mm.Terminal.Started = false;
-    }
+  QuitMultiMail(d);
+  run.Error = d.Error;
+  return run;
+}
+
+MultiMailReplyRun WriteMultiMailLetter(const std::string& packet, const std::string& reply_dir,
+                                       const std::string& area, const MultiMailLetter& letter, int budget_ms) {
+  MultiMailReplyRun run;
+  MultiMailSession mm;
+  run.Error = StartForWriting(mm, packet, reply_dir, {letter.Text});
+  if (!run.Error.empty()) return run;
+  Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
+  FilterAreas(d, area);
+  // "E" enters a letter in the highlighted area: the header box opens on
+  // the subject; the To above it takes the first key typed in place of "All".
+  d.Step({"E"}, "Subj: ", "the new letter's header box");
+  if (d.Error.empty()) {
+    SendKeysTmux(mm.Terminal, {"Up"});
+    SendKeysTmux(mm.Terminal, {"-l", letter.To});
+    d.Step({}, "To: " + letter.To, "the To typed");
   }
+  d.Step({"Enter"}, "Subj: ", "the subject next");
+  if (d.Error.empty()) SendKeysTmux(mm.Terminal, {"-l", letter.Subject});
+  d.Step({}, "Subj: " + letter.Subject, "the subject typed");
+  d.Step({"Enter"}, "Make letter private?", "private or not");
+  if (d.Error.empty()) SendKeysTmux(mm.Terminal, {"n"});
+  run.Quoted.push_back(Edited(d, 0, "the new letter"));
+  d.Step({}, "All Areas | " + area, "back in the area list");
+  if (d.Error.empty() && d.Screen().find("Cancel this letter?") != std::string::npos)
+    d.Error = "MultiMail took the letter for unedited";
+  QuitMultiMail(d);
   run.Error = d.Error;
   return run;
 }

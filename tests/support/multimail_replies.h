@@ -1,7 +1,7 @@
 #pragma once
 // Replies written with MultiMail, as a user writes them: the packet opened
-// under tmux, a letter of one area chosen from its letter list, "R" to
-// reply (the original's area, MultiMail's proposed To and subject, private
+// under tmux, a letter of one area chosen from its letter list (or a new
+// letter entered in an area), "R" to reply (the original's area, MultiMail's proposed To and subject, private
 // or not), and an EDITOR script that puts the prepared text in place of the
 // quoted letter. Quitting MultiMail saves the reply packet (the packet's
 // name in lower case, ".rep") into the reply directory.
@@ -20,9 +20,20 @@ struct MultiMailReplyRun {
   std::vector<std::string> Quoted;  // what MultiMail gave the editor, per reply
 };
 
+struct MultiMailLetter {
+  std::string To;       // typed in place of "All" (25 characters at most)
+  std::string Subject;  // typed
+  std::string Text;     // the bytes the editor writes
+};
+
 // Opens packet in MultiMail with reply_dir as its reply directory, writes the
 // replies to letters of the area (its name in the area list) in turn, and
 // quits; everything within budget_ms.
 MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::string& reply_dir,
                                         const std::string& area, const std::vector<MultiMailReply>& replies,
                                         int budget_ms);
+
+// Opens packet in MultiMail as above and enters a new letter ("E") in the
+// area, the one area whose name the area filter finds with area's text.
+MultiMailReplyRun WriteMultiMailLetter(const std::string& packet, const std::string& reply_dir,
+                                       const std::string& area, const MultiMailLetter& letter, int budget_ms);
