@@ -35,6 +35,7 @@ bool OpenTextFile(TextFileReader& file, std::string_view path) {
   file.Handle = static_cast<int>(r.Value);
   file.Pos = file.Count = 0;
   file.Ended = false;
+  file.OpenError = r.Error;
   return r.Error == DosOk;
 }
 

@@ -14,6 +14,7 @@ struct TextFileReader {
   std::size_t Pos = 0;
   std::size_t Count = 0;
   bool Ended = false;  // the data ended (end of file or byte 26)
+  int OpenError = 0;   // the DOS error of an open that failed
 };
 
 // False when the file cannot be opened (the caller reports it).

@@ -150,7 +150,8 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       e.Left = LeftoversBefore(i);
       if (call.Op == DosOpKind::Open) {
         e.ExitCode = 1;
-        e.Line = (config ? "Unable to open CFG file: " : "Unable to open/read conflist file: ") + name;
+        e.Line = config ? "Unable to open CFG file: " + name
+                        : "Unable to open/read conflist file: " + name + ": access denied (DOS error 5)";
       } else {
         runtime_error(error);
       }

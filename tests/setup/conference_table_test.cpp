@@ -132,7 +132,7 @@ TEST(ReadConferenceList, Failures) {
     DosClearFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {
-      EXPECT_EQ(capture.Stderr(), "Unable to open/read conflist file: " + ListPath + "\n");
+      EXPECT_EQ(capture.Stderr(), "Unable to open/read conflist file: " + ListPath + ": access denied (DOS error 5)\n");
     } else {
       EXPECT_EQ(capture.Stderr().rfind("Runtime error " + std::to_string(c.Error), 0), 0u) << capture.Stderr();
       EXPECT_NE(capture.Stderr().find(ListPath), std::string::npos);
