@@ -2,7 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "dos/dos_error.h"
 #include "dos/dos_file.h"
@@ -38,4 +41,31 @@ int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
     error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
   if (error) DosDelete(temp);
   return error;
+}
+
+namespace {
+bool IsLeftoverName(std::string_view name) {
+  if (name.size() < 1 + 64 + 4 || name[0] != '.' || name.substr(name.size() - 4) != ".tmp") return false;
+  std::string_view rest = name.substr(65, name.size() - 65 - 4);
+  if (rest != ".art" && rest != ".mail") return false;
+  for (char c : name.substr(1, 64))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+}  // namespace
+
+int DosRemoveLeftoverTemporaries(std::string_view dir) {
+  std::string path = dir.empty() ? std::string(".") : std::string(dir);
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return 0;
+  std::vector<std::string> leftovers;
+  while (dirent* e = ::readdir(d))
+    if (IsLeftoverName(e->d_name)) leftovers.emplace_back(e->d_name);
+  ::closedir(d);
+  int removed = 0;
+  std::string prefix = dir.empty() ? std::string() : std::string(dir);
+  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+  for (const std::string& name : leftovers)
+    if (DosDelete(prefix + name) == DosOk) ++removed;
+  return removed;
 }

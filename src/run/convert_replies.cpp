@@ -149,6 +149,9 @@ void ConvertReplies() {
     if (DosCheckDirectory(dir) != DosOk)
       StopWithMessage(std::string("Cannot find ") + (reply.IsMail ? "mail" : "news") + " directory: " + dir);
   }
+  // What a run ended by a signal left half-written goes before this one writes.
+  DosRemoveLeftoverTemporaries(ReplySettings.NewsDir);
+  if (!ReplySettings.MailDir.empty()) DosRemoveLeftoverTemporaries(ReplySettings.MailDir);
   for (const ConvertedReply& reply : converted) {
     WriteReply(reply);
     ++(reply.IsMail ? mails : articles);

@@ -62,6 +62,22 @@ TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
   }
 }
 
+TEST(WholeFile, LeftoverTemporariesGoAndNothingElse) {
+  ScratchDir dir;
+  std::string digest(64, 'a');
+  digest[5] = '7';
+  for (const std::string& name : {"." + digest + ".art.tmp", "." + digest + ".mail.tmp", "." + digest + ".txt.tmp",
+                                  std::string(".keep.tmp"), digest + ".art", "." + std::string(63, 'a') + ".art.tmp",
+                                  "." + std::string(64, 'A') + ".art.tmp"})
+    WriteFileBytes(dir / name, "x");
+  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir.Path), 2);
+  EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"." + std::string(64, 'A') + ".art.tmp",
+                                                        "." + digest + ".txt.tmp",
+                                                        "." + std::string(63, 'a') + ".art.tmp", ".keep.tmp",
+                                                        digest + ".art"}));
+  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir / "missing"), 0);
+}
+
 TEST(WholeFile, AMissingDirectoryIsAPathError) {
   ScratchDir dir;
   EXPECT_EQ(DosWriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);

@@ -714,3 +714,19 @@ TEST(ConvertReplies, TheOutputDirectoryIsCheckedAsForThePacket) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConvertReplies, TemporaryFilesOfAnInterruptedRunGo) {
+  ReplySetup setup;
+  std::string leftover = setup.Dir / ("news/." + std::string(64, 'b') + ".art.tmp");
+  std::string other = setup.Dir / "news/.mine.tmp";
+  WriteFileBytes(leftover, "half an artic");
+  WriteFileBytes(other, "not ours");
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  EXPECT_FALSE(PathExists(leftover));
+  EXPECT_TRUE(PathExists(other));
+}
+
+}  // namespace
