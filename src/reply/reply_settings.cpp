@@ -33,6 +33,8 @@ void ReadReplySettings(const std::string& path) {
   ReplySettings.MailDir = DirectoryValue(lines[2]);
   ReplySettings.Organization = std::string(Trim(lines[3]));
   std::size_t at = ReplySettings.Address.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 == ReplySettings.Address.size())
+  // A bare address: it stands between "<" and ">" in every From.
+  bool bare = ReplySettings.Address.find_first_of(" \t<>,;\"()") == std::string::npos;
+  if (!bare || at == std::string::npos || at == 0 || at + 1 == ReplySettings.Address.size())
     StopWithMessage("Unable to open OUT file: " + path);
 }

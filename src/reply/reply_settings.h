@@ -21,6 +21,6 @@ extern ReplySettingsRecord ReplySettings;
 
 std::string OutPathFor(std::string_view config_path);
 // Reads the file at path into ReplySettings. A missing file, or one without
-// an address (a line 1 holding "@"), ends the run: "Unable to open OUT file: "
+// an address (a line 1 holding "@" and no blank or bracket), ends the run: "Unable to open OUT file: "
 // and the path, exit code 1.
 void ReadReplySettings(const std::string& path);

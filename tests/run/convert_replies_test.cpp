@@ -309,6 +309,8 @@ TEST(ConvertReplies, SettingsFileIsNeededOnlyWithARepyPacket) {
       {"a reply packet without settings", true, "-", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
       {"settings without an address", true, "\nnews/\nmail/\n", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
       {"an address without @", true, "jane\nnews/\nmail/\n", 1, "Unable to open OUT file: @/HOMEBBS.OUT\n"},
+      {"a name with the address", true, "Jane <jane@example.org>\nnews/\nmail/\n", 1,
+       "Unable to open OUT file: @/HOMEBBS.OUT\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
