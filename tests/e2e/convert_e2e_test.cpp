@@ -54,7 +54,7 @@ TEST(ConvertRun, WritesThePacketFiles) {
   ASSERT_EQ(messages.size(), 128u + 3 * 256u);
   EXPECT_EQ(messages.substr(0, 37), "Produced by Qmail Compatible ZT v1.01");
   std::string problem;
-  std::vector<ParsedMessage> m = ParseMessages(messages, &problem);
+  std::vector<WalkedMessage> m = WalkBlockCounts(messages, &problem);
   ASSERT_EQ(problem, "");
   ASSERT_EQ(m.size(), 3u);
   for (std::size_t i = 0; i < m.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(ConvertRun, PacketFilesOnAFullDisk) {
     EXPECT_EQ(std::filesystem::read_symlink(zt.Dir / ("work/" + std::string(c.file))), "/dev/full") << "the link stays";
     if (c.messages) {
       std::string problem;
-      EXPECT_EQ(ParseMessages(ReadFileBytes(zt.Dir / "work/MESSAGES.DAT"), &problem).size(), c.messages) << problem;
+      EXPECT_EQ(WalkBlockCounts(ReadFileBytes(zt.Dir / "work/MESSAGES.DAT"), &problem).size(), c.messages) << problem;
     } else {
       EXPECT_FALSE(PathExists(zt.Dir / "work/CONTROL.DAT"));
     }

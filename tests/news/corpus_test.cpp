@@ -61,10 +61,10 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
 
   std::string file = ReadFileBytes(work + "/MESSAGES.DAT");
   std::string problem;
-  std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
+  std::vector<WalkedMessage> messages = WalkBlockCounts(file, &problem);
   ASSERT_EQ(problem, "");
   std::uint64_t walked = 128;
-  for (const ParsedMessage& m : messages) walked += 128ull * m.BlockCount;
+  for (const WalkedMessage& m : messages) walked += 128ull * m.Blocks;
   EXPECT_EQ(walked, file.size()) << "block counts walk the file to its end";
 
   // 2000 articles; the six "From:" lines without "@" merge their articles
@@ -90,7 +90,7 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
 
   long previous = 0;
   std::size_t cross_posts_to_listed = 0;
-  for (const ParsedMessage& m : messages) {
+  for (const WalkedMessage& m : messages) {
     const std::string& h = m.Header;
     const auto* b = reinterpret_cast<const std::uint8_t*>(h.data());
     SCOPED_TRACE("message at " + std::to_string(m.Offset));

@@ -56,7 +56,7 @@ TEST_F(SpoolFileFailures, AReadErrorInTheMiddleReportsAndKeepsWhatCameBefore) {
   WriteFileBytes(Root + "/spool/b-after", Article(1000));
   ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
   std::string clean = ReadFileBytes(Root + "/work/MESSAGES.DAT");
-  std::vector<ParsedMessage> clean_messages = ParseMessages(clean);
+  std::vector<WalkedMessage> clean_messages = WalkBlockCounts(clean);
 
   struct Case {
     const char* What;
@@ -72,7 +72,7 @@ TEST_F(SpoolFileFailures, AReadErrorInTheMiddleReportsAndKeepsWhatCameBefore) {
                                        (c.Error == DosReadFault ? "read fault (DOS error 30)" : "access denied (DOS error 5)") +
                                        "; the rest of it passed over\r\n");
     std::string messages = ReadFileBytes(Root + "/work/MESSAGES.DAT");
-    std::vector<ParsedMessage> got = ParseMessages(messages);
+    std::vector<WalkedMessage> got = WalkBlockCounts(messages);
     std::size_t kept = ArticlesFinishedWithin(big, SpoolBufferBytes);
     ASSERT_GT(kept, 0u);
     ASSERT_EQ(got.size(), kept + 1) << "the finished articles and the file after";
@@ -105,7 +105,7 @@ TEST_F(SpoolFileFailures, ANameThatIsNoLongerAnOrdinaryFileIsPassedOver) {
   for (const std::string& path : {fifo, std::string("/dev/null"), dir})
     expected += "Cannot read spool file " + path + ": not an ordinary file (DOS error 102); passed over\r\n";
   EXPECT_EQ(CapturedFailureText, expected);
-  std::vector<ParsedMessage> got = ParseMessages(ReadFileBytes(Root + "/work/MESSAGES.DAT"));
+  std::vector<WalkedMessage> got = WalkBlockCounts(ReadFileBytes(Root + "/work/MESSAGES.DAT"));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(Field(got[0].Header, SubjectOffset, 2), "s7");
 }

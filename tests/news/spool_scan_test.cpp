@@ -41,15 +41,15 @@ std::vector<std::string> With(std::vector<std::string> headers, const std::strin
 }
 
 // The body lines after the header copies and their empty line.
-std::vector<std::string> BodyText(const ParsedMessage& m) {
+std::vector<std::string> BodyText(const WalkedMessage& m) {
   std::size_t i = 0;
   while (i < m.Lines.size() && !m.Lines[i].empty()) ++i;
   return std::vector<std::string>(m.Lines.begin() + static_cast<long>(std::min(i + 1, m.Lines.size())), m.Lines.end());
 }
 
-std::vector<ParsedMessage> Parse(const ConvertedSpool& run) {
+std::vector<WalkedMessage> Parse(const ConvertedSpool& run) {
   std::string problem;
-  std::vector<ParsedMessage> messages = ParseMessages(run.Messages, &problem);
+  std::vector<WalkedMessage> messages = WalkBlockCounts(run.Messages, &problem);
   EXPECT_EQ(problem, "");
   return messages;
 }
@@ -104,7 +104,7 @@ TEST_F(SpoolScanTest, ArticlesAreCutByLinesCountSeparatorAndEndOfFile) {
     ResetConversionState();
     ConvertedSpool run({{"a.txt", c.spool}});
     ASSERT_EQ(run.ExitCode, -1) << c.what;
-    std::vector<ParsedMessage> messages = Parse(run);
+    std::vector<WalkedMessage> messages = Parse(run);
     ASSERT_EQ(messages.size(), c.bodies.size()) << c.what;
     for (std::size_t i = 0; i < messages.size(); ++i) EXPECT_EQ(BodyText(messages[i]), c.bodies[i]) << c.what;
   }
@@ -118,7 +118,7 @@ TEST_F(SpoolScanTest, FromWithoutAtKeepsEachArticleWhole) {
                               {"c1"}) +
                       Article({"From: x@y (X)", "Subject: third", "Date: 3 Mar 93 12:00"}, {"d1"});
   ConvertedSpool run({{"a", spool}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 3u);
   struct Expected {
     std::vector<std::string> body;
@@ -145,7 +145,7 @@ TEST_F(SpoolScanTest, EmptyFileAndUnreadableFileAndMessageNumbers) {
                       {"c-locked", Article(Basic, {"never"})},
                       {"d-two", Article(Basic, {"y"}) + Article(Basic, {"z"})}});
   EXPECT_EQ(run.ExitCode, -1);
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 3u);
   // The empty file takes number 1; the unreadable file takes none.
   const char* numbers[] = {"2      ", "3      ", "4      "};
@@ -165,7 +165,7 @@ TEST_F(SpoolScanTest, HeaderCopiesInOrderAndHeaderFields) {
                                "Date: 6 Jun 95 9:05 EST", "X-Other: y"},
                               {"body"});
   ConvertedSpool run({{"a", spool}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   std::vector<std::string> expected = {"Date: 6 Jun 95 9:05 EST", "Newsgroups: a.b,c.d ", "From: jd@host.edu (John Doe)",
                                        "To: \"Ann B\" <ann@x>", "Subject: Hi there", "Reply-To: r@x",
@@ -185,7 +185,7 @@ TEST_F(SpoolScanTest, HeaderCopiesInOrderAndHeaderFields) {
 
 TEST_F(SpoolScanTest, OnlyFromAndDateGiveToAllAndConferenceZero) {
   ConvertedSpool run({{"a", Article(Basic, {"b"})}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].Lines, (std::vector<std::string>{"Date: " + Basic[1].substr(6), "From: " + Basic[0].substr(6), "",
                                                    "b"}));
@@ -206,7 +206,7 @@ TEST_F(SpoolScanTest, NamesAndSubjectCutAndLongCopyLines) {
                                "Newsgroups: " + group, "Subject:" + subject},
                               {"b"});
   ConvertedSpool run({{"a", spool}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   // The value keeps 246 characters; "Subject: " and they fill 255.
   EXPECT_EQ(m[0].Lines[4], ("Subject: " + subject).substr(0, 255));
@@ -233,9 +233,9 @@ TEST_F(SpoolScanTest, BlockCountsAndFill) {
     std::size_t line = c.body - copies - 1;  // one body line and its terminator
     // The line ends the file: no empty line after it.
     ConvertedSpool run({{"a", Separator() + Basic[0] + "\n" + Basic[1] + "\n\n" + std::string(line, 'x')}});
-    std::vector<ParsedMessage> m = Parse(run);
+    std::vector<WalkedMessage> m = Parse(run);
     ASSERT_EQ(m.size(), 1u) << c.body;
-    EXPECT_EQ(m[0].BlockCount, c.blocks) << c.body;
+    EXPECT_EQ(m[0].Blocks, c.blocks) << c.body;
     EXPECT_EQ(m[0].Fill, std::string((128 - c.body % 128) % 128, ' ')) << c.body;
     EXPECT_EQ(run.Messages.size(), 128u + 128u * c.blocks) << c.body;
   }
@@ -244,7 +244,7 @@ TEST_F(SpoolScanTest, BlockCountsAndFill) {
 TEST_F(SpoolScanTest, ConferenceNumbersAreLittleEndian) {
   for (int n = 1; n < 300; ++n) FindOrAddConference(std::string("g").append(std::to_string(n)));
   ConvertedSpool run({{"a", Article(With(Basic, "Newsgroups: new.group"), {"b"})}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(static_cast<std::uint8_t>(m[0].Header[123]), 44);
   EXPECT_EQ(static_cast<std::uint8_t>(m[0].Header[124]), 1);
@@ -258,10 +258,10 @@ TEST_F(SpoolScanTest, BodyBeyond65535BlocksGetsItsTrueCount) {
   for (int i = 0; i < 70000; ++i) body += line + "\n";
   std::string spool = Separator() + Basic[0] + "\n" + Basic[1] + "\n\n" + body + Article(Basic, {"after"});
   ConvertedSpool run({{"a", spool}});
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 2u);
   // 65 bytes of copies + 70,000 * 128, filled: 70,001 body blocks.
-  EXPECT_EQ(m[0].BlockCount, 70002u);
+  EXPECT_EQ(m[0].Blocks, 70002u);
   EXPECT_EQ(Field(m[0].Header, BlockCountOffset, 6), "70002 ");
   EXPECT_EQ(BodyText(m[1]), (std::vector<std::string>{"after"}));
 }
@@ -283,7 +283,7 @@ TEST_F(SpoolScanTest, MessageIsCutAtTheLastLineThatFits999999Blocks) {
   spool.shrink_to_fit();
   ASSERT_EQ(run.ExitCode, -1);
   std::string problem;
-  std::vector<ParsedMessage> m = ParseMessages(run.Messages, &problem);
+  std::vector<WalkedMessage> m = WalkBlockCounts(run.Messages, &problem);
   ASSERT_EQ(problem, "");
   ASSERT_EQ(m.size(), 2u);
   EXPECT_EQ(Field(m[0].Header, BlockCountOffset, 6), "999999");
@@ -311,7 +311,7 @@ TEST_F(SpoolScanTest, RecipientDateAndTimeFieldsOfOddValues) {
   for (const Case& c : cases) {
     ResetConversionState();
     ConvertedSpool run({{"a", Article(c.headers, {"b"})}});
-    std::vector<ParsedMessage> m = Parse(run);
+    std::vector<WalkedMessage> m = Parse(run);
     ASSERT_EQ(m.size(), 1u) << c.headers.back();
     const std::string& h = m[0].Header;
     EXPECT_EQ(Field(h, ToNameOffset, ToNameWidth), c.to_name + std::string(25 - c.to_name.size(), ' ')) << c.headers.back();
@@ -332,7 +332,7 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   ConvertSpoolFile(root + "/s");
   CloseMessageFile();
   FreeBlock(SpoolBuffer);
-  std::vector<ParsedMessage> m = ParseMessages(ReadFileBytes(MessagesPath));
+  std::vector<WalkedMessage> m = WalkBlockCounts(ReadFileBytes(MessagesPath));
   ASSERT_EQ(m.size(), 4u);
   const char* numbers[] = {"65534  ", "65535  ", "0      ", "1      "};
   const std::uint16_t logical[] = {65534, 65535, 0, 1};
@@ -350,7 +350,7 @@ TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
   std::string name(255 - dir_size, 'l');  // dir, "/" and the name: 256
   ConvertedSpool run({{name, Article(Basic, {"long"})}});
   ASSERT_EQ(run.SpoolDir.size(), dir_size);
-  std::vector<ParsedMessage> m = Parse(run);
+  std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
   EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);

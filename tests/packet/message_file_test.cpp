@@ -58,7 +58,7 @@ TEST_F(MessageFileTest, ALeftoverFileIsStartedAnew) {
   ASSERT_EQ(RunConversionSteps(false), -1);
   std::string first = ReadFileBytes(MessagesPath);
   ASSERT_EQ(first.substr(0, 128), PacketHeaderBlock());
-  ASSERT_EQ(ParseMessages(first).size(), 2u);
+  ASSERT_EQ(WalkBlockCounts(first).size(), 2u);
 
   ResetConversionState();
   UseDirectories(root + "/spool", root);
@@ -129,14 +129,14 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
     for (int i = c.first_body ? 2 : 1; i <= c.articles; ++i) spool += Article(i, c.body);
     ConvertedSpool run({{"a", spool}});
     std::string problem;
-    ASSERT_EQ(ParseMessages(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
+    ASSERT_EQ(WalkBlockCounts(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
     long writes = DosCallCount(DosOpKind::Write);
     long seeks = DosCallCount(DosOpKind::Seek);
     long size = static_cast<long>(run.Messages.size());
     long buffers = (size + static_cast<long>(B) - 1) / static_cast<long>(B);
     EXPECT_GE(writes, buffers);
     if (c.first_body) {
-      EXPECT_EQ(ParseMessages(run.Messages)[1].Offset, B);
+      EXPECT_EQ(WalkBlockCounts(run.Messages)[1].Offset, B);
       EXPECT_EQ(seeks, 0);
       EXPECT_EQ(writes, buffers);
     } else if (c.body < B / 2) {
@@ -207,12 +207,12 @@ TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   // The first write went out whole: every message in it is complete.
   ASSERT_GT(run.Messages.size(), MessageStreamBufferBytes * 9 / 10);
   ASSERT_LE(run.Messages.size(), MessageStreamBufferBytes);
-  std::vector<ParsedMessage> m = ParseMessages(run.Messages);
+  std::vector<WalkedMessage> m = WalkBlockCounts(run.Messages);
   ASSERT_GT(m.size(), 100u);
   for (std::size_t i = 0; i < m.size(); ++i) {
     std::string subject = std::string("n").append(std::to_string(i + 1));
     EXPECT_EQ(Field(m[i].Header, SubjectOffset, 25), subject + std::string(25 - subject.size(), ' '));
-    EXPECT_EQ(m[i].BlockCount, 4u);
+    EXPECT_EQ(m[i].Blocks, 4u);
   }
   EXPECT_EQ(run.Messages.size() % 128, 0u);
 }

@@ -44,7 +44,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
   std::string file = ReadFileBytes(MessagesPath);
   std::string problem;
-  std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
+  std::vector<WalkedMessage> messages = WalkBlockCounts(file, &problem);
   ASSERT_EQ(problem, "");
   ASSERT_EQ(messages.size(), Articles);
   EXPECT_GT(file.size(), 65535u * 128);
@@ -53,7 +53,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   // numbers start again from 0, while the articles stay in order.
   for (std::uint32_t k : {1u, 65535u, 65536u, 65537u, Articles}) {
     SCOPED_TRACE(k);
-    const ParsedMessage& m = messages[k - 1];
+    const WalkedMessage& m = messages[k - 1];
     std::uint16_t number = static_cast<std::uint16_t>(k);
     std::string text = std::to_string(number);
     EXPECT_EQ(Field(m.Header, 1, 7), text + std::string(7 - text.size(), ' '));
@@ -65,7 +65,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   BuildIndexes(MessagesPath, "Nobody Here");
   // Every message is in exactly the index of its conference, in file order.
   std::map<std::uint32_t, std::uint16_t> conference_of;  // record number -> conference
-  for (const ParsedMessage& m : messages)
+  for (const WalkedMessage& m : messages)
     conference_of[m.Offset / 128 + 1] =
         static_cast<std::uint16_t>(static_cast<std::uint8_t>(m.Header[123]) | static_cast<std::uint8_t>(m.Header[124]) << 8);
   std::size_t indexed = 0;
@@ -104,12 +104,12 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   std::string file = ReadFileBytes(MessagesPath);
   ASSERT_GT(file.size(), 8u << 20);
   std::string problem;
-  std::vector<ParsedMessage> messages = ParseMessages(file, &problem);
+  std::vector<WalkedMessage> messages = WalkBlockCounts(file, &problem);
   ASSERT_EQ(problem, "");
   ASSERT_EQ(messages.size(), options.Articles);
 
   std::vector<std::uint32_t> conference_records, personal_records;
-  for (const ParsedMessage& m : messages) {
+  for (const WalkedMessage& m : messages) {
     conference_records.push_back(m.Offset / 128 + 1);
     if (Field(m.Header, 21, 25).starts_with(SyntheticUserName)) personal_records.push_back(m.Offset / 128 + 1);
   }
@@ -125,7 +125,7 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   std::sort(indexed.begin(), indexed.end());
   EXPECT_EQ(indexed, conference_records);
   EXPECT_EQ(personal, personal_records);
-  EXPECT_EQ(indexed.back(), (file.size() - 128 * messages.back().BlockCount) / 128 + 1);
+  EXPECT_EQ(indexed.back(), (file.size() - 128 * messages.back().Blocks) / 128 + 1);
 }
 
 }  // namespace

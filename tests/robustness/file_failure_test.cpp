@@ -111,7 +111,7 @@ TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
   EXPECT_TRUE(walk.Fault.empty()) << walk.Fault;
   EXPECT_EQ(walk.Messages.size(), WalkMessageFile(clean_messages).Messages.size() - 1);
   for (const WalkedMessage& m : walk.Messages)
-    for (const std::string& line : WalkedBodyLines(m)) EXPECT_NE(line, "Subject: To the reader");
+    for (const std::string& line : m.Lines) EXPECT_NE(line, "Subject: To the reader");
 }
 
 // A run that began MESSAGES.DAT indexes it from what the conversion noted of
@@ -246,7 +246,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
     EXPECT_EQ(image.substr(0, big_at), clean_messages.substr(0, big_at));
     MessageFileWalk walk = WalkCompleteMessages(image.substr(0, big_at));
     ASSERT_EQ(walk.Messages.size(), 1u) << walk.Fault;
-    EXPECT_EQ(WalkedBodyLines(walk.Messages[0]).back(), "A long article, line " + std::to_string(BeforeLines - 1) + std::string(70, '.'));
+    EXPECT_EQ(walk.Messages[0].Lines.back(), "A long article, line " + std::to_string(BeforeLines - 1) + std::string(70, '.'));
     // What came after it shows which write failed.
     EXPECT_LT(image.size(), clean_messages.size());
     if (c.Nth == 2) {

@@ -63,7 +63,7 @@ struct ConvertArticlesTest : ::testing::Test {
 std::vector<std::string> Subjects(const std::string& messages) {
   std::string problem;
   std::vector<std::string> subjects;
-  for (const ParsedMessage& m : ParseMessages(messages, &problem)) {
+  for (const WalkedMessage& m : WalkBlockCounts(messages, &problem)) {
     std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
     subjects.push_back(s.substr(0, s.find(' ')));
   }

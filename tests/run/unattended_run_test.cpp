@@ -83,7 +83,7 @@ struct UnattendedRun : ::testing::Test {
 std::vector<std::string> Subjects(const std::string& messages) {
   std::string problem;
   std::vector<std::string> subjects;
-  for (const ParsedMessage& m : ParseMessages(messages, &problem)) {
+  for (const WalkedMessage& m : WalkBlockCounts(messages, &problem)) {
     std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
     subjects.push_back(s.substr(0, s.find(' ')));
   }
@@ -257,10 +257,10 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
   WriteFileBytes(Root + "/spool/a", spool);
   ASSERT_EQ(Run(), -1) << CapturedFailureText;
   std::string whole = Kept("MESSAGES.DAT");
-  std::vector<ParsedMessage> all = ParseMessages(whole);
+  std::vector<WalkedMessage> all = WalkBlockCounts(whole);
   ASSERT_EQ(all.size(), 5u);
-  ASSERT_EQ(all[0].BlockCount, 2u);
-  ASSERT_GT(all[1].BlockCount * 128, MessageStreamBufferBytes);
+  ASSERT_EQ(all[0].Blocks, 2u);
+  ASSERT_GT(all[1].Blocks * 128, MessageStreamBufferBytes);
 
   struct Case {
     const char* What;
@@ -270,10 +270,10 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
       {"all fit exactly", static_cast<std::uint32_t>(whole.size() / 128), {"s1", "s2", "s3", "s4", "s5"}},
       {"the last small one passes by a block", static_cast<std::uint32_t>(whole.size() / 128 - 1),
        {"s1", "s2", "s3", "s4"}},
-      {"the second large one does not fit", 1 + 2 + all[1].BlockCount + 2 + 2 + 10, {"s1", "s2", "s3", "s5"}},
+      {"the second large one does not fit", 1 + 2 + all[1].Blocks + 2 + 2 + 10, {"s1", "s2", "s3", "s5"}},
       {"only small ones fit", 1 + 2 + 2 + 2 + 5, {"s1", "s3", "s5"}},
       // Most of the large one is on disk by then: the file is cut back.
-      {"a large one passes by a block", 1 + 2 + all[1].BlockCount - 1, {"s1", "s3", "s5"}},
+      {"a large one passes by a block", 1 + 2 + all[1].Blocks - 1, {"s1", "s3", "s5"}},
       {"the first alone", 1 + 2 + 1, {"s1"}},
   };
   for (const Case& c : cases) {
@@ -286,7 +286,7 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
     EXPECT_LE(messages.size(), PacketLimitBytes);
     EXPECT_EQ(Subjects(messages), c.Subjects);
     std::size_t blocks = 1;
-    for (const ParsedMessage& m : ParseMessages(messages)) blocks += m.BlockCount;
+    for (const WalkedMessage& m : WalkBlockCounts(messages)) blocks += m.Blocks;
     EXPECT_EQ(messages.size(), 128 * blocks) << "nothing of a message left out stays in the file";
     if (left_out) {
       EXPECT_EQ(CapturedFailureText, "Packet full: " + std::to_string(left_out) +
@@ -297,9 +297,9 @@ TEST_F(UnattendedRun, ArticlesPastThePacketLimitAreLeftOut) {
     EXPECT_TRUE(fs::exists(Root + "/qwk/HOMEBBS.QWK"));
     EXPECT_EQ(Names(Root + "/work"), std::set<std::string>{});
     // The messages written are those of the whole run, byte for byte.
-    for (const ParsedMessage& m : ParseMessages(messages)) {
+    for (const WalkedMessage& m : WalkBlockCounts(messages)) {
       bool found = false;
-      for (const ParsedMessage& w : all) found = found || (w.Header.substr(71, 25) == m.Header.substr(71, 25) && w.Lines == m.Lines);
+      for (const WalkedMessage& w : all) found = found || (w.Header.substr(71, 25) == m.Header.substr(71, 25) && w.Lines == m.Lines);
       EXPECT_TRUE(found) << m.Header.substr(71, 25);
     }
   }

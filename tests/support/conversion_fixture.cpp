@@ -89,38 +89,6 @@ std::string Field(const std::string& header, std::size_t offset, std::size_t wid
   return header.substr(offset, width);
 }
 
-std::vector<ParsedMessage> ParseMessages(std::string_view file, std::string* problem) {
-  std::vector<ParsedMessage> messages;
-  std::size_t at = 128;
-  while (at < file.size()) {
-    ParsedMessage m;
-    m.Offset = static_cast<std::uint32_t>(at);
-    if (at + 128 > file.size()) {
-      if (problem) *problem = "header cut short at " + std::to_string(at);
-      break;
-    }
-    m.Header = std::string(file.substr(at, 128));
-    std::string digits = Field(m.Header, BlockCountOffset, BlockCountWidth);
-    m.BlockCount = static_cast<std::uint32_t>(std::strtoul(digits.c_str(), nullptr, 10));
-    if (m.BlockCount < 2 || at + 128ull * m.BlockCount > file.size()) {
-      if (problem) *problem = "block count '" + digits + "' at " + std::to_string(at) + " does not fit the file";
-      break;
-    }
-    std::string_view body = file.substr(at + 128, 128ull * (m.BlockCount - 1));
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-      if (static_cast<std::uint8_t>(body[i]) == QwkLineEnd) {
-        m.Lines.emplace_back(body.substr(start, i - start));
-        start = i + 1;
-      }
-    }
-    m.Fill = std::string(body.substr(start));
-    messages.push_back(std::move(m));
-    at += 128ull * messages.back().BlockCount;
-  }
-  return messages;
-}
-
 std::string FirstDifference(std::string_view expected, std::string_view actual) {
   std::size_t n = std::min(expected.size(), actual.size());
   std::size_t i = 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/message_file_walk.h"
 #include "support/scratch.h"
 
 // Conference table, article and writer values, faults, screen, Config,
@@ -37,17 +38,6 @@ struct ConvertedSpool {
   explicit ConvertedSpool(const std::vector<std::pair<std::string, std::string>>& files);
 };
 
-struct ParsedMessage {
-  std::uint32_t Offset = 0;
-  std::string Header;               // the 128 header bytes
-  std::vector<std::string> Lines;   // body lines, 227 terminators removed
-  std::string Fill;                 // bytes after the last terminator
-  std::uint32_t BlockCount = 0;     // as the header's digits say
-};
-
-// Walks the messages after the 128-byte packet header block. Stops with a
-// failure in problem when a block count does not fit the file.
-std::vector<ParsedMessage> ParseMessages(std::string_view file, std::string* problem = nullptr);
 std::string Field(const std::string& header, std::size_t offset, std::size_t width);
 // Hex and text of the bytes around the first difference, "" when equal.
 std::string FirstDifference(std::string_view expected, std::string_view actual);

@@ -1,11 +1,14 @@
 #include "support/message_file_walk.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
 constexpr std::size_t Block = 128;
-constexpr unsigned char Terminator = 227;
+constexpr char Terminator = static_cast<char>(227);
+
+enum class Strictness { Whole, CompleteMessages, BlockCounts };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -25,6 +28,11 @@ bool NumberField(std::string_view field, std::uint32_t& value) {
   return true;
 }
 
+// As a reader that takes a number field loosely: blanks, then digits.
+std::uint32_t LooseNumber(std::string_view field) {
+  return static_cast<std::uint32_t>(std::strtoul(std::string(field).c_str(), nullptr, 10));
+}
+
 std::uint16_t Word(std::string_view h, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(h[at]) | static_cast<unsigned char>(h[at + 1]) << 8);
 }
@@ -38,7 +46,6 @@ std::string HeaderFault(std::string_view h, int max_conference, WalkedMessage& m
   if (!NumberField(h.substr(116, 6), m.Blocks)) return "BlockCount is not digits";
   if (m.Blocks < 2) return "BlockCount below 2";
   if (static_cast<unsigned char>(h[122]) != 225) return "active flag is not 225";
-  m.Conference = Word(h, 123);
   if (m.Conference > max_conference) return "conference number out of range";
   if (Word(h, 125) != static_cast<std::uint16_t>(m.Number)) return "LogicalNumber differs from MsgNumber";
   if (h[127] != 0) return "net tag is not 0";
@@ -49,7 +56,7 @@ std::string HeaderFault(std::string_view h, int max_conference, WalkedMessage& m
 // line ends with the terminator, and fewer than 128 fill blanks follow.
 std::string BodyFault(std::string_view body) {
   if (body.substr(0, 6) != "Date: ") return "body does not start with the Date: copy";
-  std::size_t last = body.find_last_of(static_cast<char>(Terminator));
+  std::size_t last = body.find_last_of(Terminator);
   if (last == std::string_view::npos) return "body holds no line terminator";
   std::string_view fill = body.substr(last + 1);
   if (fill.size() >= Block) return "fill of a whole block or more";
@@ -57,14 +64,23 @@ std::string BodyFault(std::string_view body) {
   return {};
 }
 
-MessageFileWalk Walk(std::string_view image, int max_conference, bool whole) {
+void SplitBody(std::string_view body, WalkedMessage& m) {
+  std::size_t start = 0;
+  for (std::size_t end; (end = body.find(Terminator, start)) != std::string_view::npos; start = end + 1)
+    m.Lines.emplace_back(body.substr(start, end - start));
+  m.Fill.assign(body.substr(start));
+}
+
+MessageFileWalk Walk(std::string_view image, Strictness strictness, int max_conference) {
   MessageFileWalk walk;
+  bool whole = strictness == Strictness::Whole;
+  bool checked = strictness != Strictness::BlockCounts;
   if (image.size() < Block) {
-    walk.Fault = "shorter than the packet header block";
+    if (checked || !image.empty()) walk.Fault = "shorter than the packet header block";
     return walk;
   }
-  if (image.substr(0, 37) != "Produced by Qmail Compatible ZT v1.01" || image.substr(64, 2) != "\r\n" ||
-      image.substr(126, 2) != "\r\n") {
+  if (checked && (image.substr(0, 37) != "Produced by Qmail Compatible ZT v1.01" || image.substr(64, 2) != "\r\n" ||
+                  image.substr(126, 2) != "\r\n")) {
     walk.Fault = "packet header block out of form";
     return walk;
   }
@@ -73,21 +89,39 @@ MessageFileWalk Walk(std::string_view image, int max_conference, bool whole) {
     return walk;
   }
   std::size_t at = Block;
-  while (at + Block <= image.size()) {
-    WalkedMessage m{at, 0, 0, 0, {}};
-    std::string fault = HeaderFault(image.substr(at, Block), max_conference, m);
+  while (at < image.size()) {
+    if (at + Block > image.size()) {
+      if (!checked) walk.Fault = "header cut short at " + std::to_string(at);
+      break;
+    }
+    std::string_view h = image.substr(at, Block);
+    WalkedMessage m;
+    m.Offset = at;
+    m.Record = static_cast<std::uint32_t>(at / Block + 1);
+    m.Conference = Word(h, 123);
+    std::string fault;
+    if (checked) {
+      fault = HeaderFault(h, max_conference, m);
+    } else {
+      m.Number = LooseNumber(h.substr(1, 7));
+      m.Blocks = LooseNumber(h.substr(116, 6));
+      if (m.Blocks < 2) fault = "block count below 2";
+    }
     std::size_t end = at + static_cast<std::size_t>(m.Blocks) * Block;
     if (fault.empty() && end > image.size()) {
-      if (!whole) break;
+      if (strictness == Strictness::CompleteMessages) break;
       fault = "block count runs past the end";
     }
-    if (fault.empty()) fault = BodyFault(image.substr(at + Block, end - at - Block));
+    std::string_view body = fault.empty() ? image.substr(at + Block, end - at - Block) : std::string_view();
+    if (fault.empty() && checked) fault = BodyFault(body);
     if (!fault.empty()) {
-      if (!whole) break;  // a message cut short by the failure
-      walk.Fault = "message at " + std::to_string(at) + ": " + fault;
+      if (strictness == Strictness::CompleteMessages) break;  // a message cut short by the failure
+      walk.Fault = "message at " + std::to_string(at) + " (block count '" + std::string(h.substr(116, 6)) +
+                   "'): " + fault;
       return walk;
     }
-    m.Body.assign(image.substr(at + Block, end - at - Block));
+    m.Header.assign(h);
+    SplitBody(body, m);
     walk.Messages.push_back(std::move(m));
     at = end;
   }
@@ -97,25 +131,23 @@ MessageFileWalk Walk(std::string_view image, int max_conference, bool whole) {
 }  // namespace
 
 MessageFileWalk WalkMessageFile(std::string_view image, int max_conference) {
-  return Walk(image, max_conference, true);
+  return Walk(image, Strictness::Whole, max_conference);
 }
 
 MessageFileWalk WalkCompleteMessages(std::string_view image, int max_conference) {
-  return Walk(image, max_conference, false);
+  return Walk(image, Strictness::CompleteMessages, max_conference);
 }
 
-std::vector<std::string> WalkedBodyLines(const WalkedMessage& message) {
-  std::vector<std::string> lines;
-  std::string_view body = message.Body;
-  std::size_t last = body.find_last_of(static_cast<char>(Terminator));
-  if (last == std::string_view::npos) return lines;
-  body = body.substr(0, last + 1);
-  while (!body.empty()) {
-    std::size_t t = body.find(static_cast<char>(Terminator));
-    lines.emplace_back(body.substr(0, t));
-    body.remove_prefix(t + 1);
-  }
-  return lines;
+std::vector<WalkedMessage> WalkBlockCounts(std::string_view image, std::string* fault) {
+  MessageFileWalk walk = Walk(image, Strictness::BlockCounts, 0);
+  if (fault) *fault = walk.Fault;
+  return std::move(walk.Messages);
+}
+
+std::string TrimmedField(const WalkedMessage& message, std::size_t offset, std::size_t width) {
+  std::string f = message.Header.substr(offset, width);
+  while (!f.empty() && f.back() == ' ') f.pop_back();
+  return f;
 }
 
 std::string ReadFileImage(const std::string& path) {

@@ -8,25 +8,14 @@
 #include "base/text.h"
 #include "packet/ndx_record.h"
 #include "packet/sound_code.h"
+#include "support/message_file_walk.h"
 
 std::vector<PacketEntry> WalkPacket(std::string_view bytes) {
+  std::string fault;
   std::vector<PacketEntry> messages;
-  std::size_t offset = 128;
-  while (offset + 128 <= bytes.size()) {
-    std::string_view h = bytes.substr(offset, 128);
-    std::string digits(Trim(h.substr(116, 6)));
-    std::uint32_t blocks = digits.empty() ? 0 : static_cast<std::uint32_t>(std::stoul(digits));
-    if (blocks == 0) {
-      ADD_FAILURE() << "no block count at offset " << offset;
-      return messages;
-    }
-    auto conference = static_cast<std::uint16_t>(static_cast<unsigned char>(h[123]) |
-                                                  (static_cast<unsigned char>(h[124]) << 8));
-    messages.push_back({static_cast<std::uint32_t>(offset / 128 + 1), conference, std::string(h.substr(21, 25)),
-                        std::string(h.substr(71, 25))});
-    offset += 128ull * blocks;
-  }
-  EXPECT_EQ(offset, bytes.size()) << "block counts do not walk the file to its end";
+  for (const WalkedMessage& m : WalkBlockCounts(bytes, &fault))
+    messages.push_back({m.Record, m.Conference, m.Header.substr(21, 25), m.Header.substr(71, 25)});
+  EXPECT_EQ(fault, "") << "block counts do not walk the file to its end";
   return messages;
 }
 

@@ -15,8 +15,8 @@ struct PacketEntry {
   std::string ToName, Subject;  // the 25-character fields as stored
 };
 
-// The messages after the packet header block; a failure is added when the
-// block counts do not walk the file exactly to its end.
+// The messages of the file (read by WalkBlockCounts); a failure is added
+// when the block counts do not walk the file exactly to its end.
 std::vector<PacketEntry> WalkPacket(std::string_view bytes);
 
 struct ExpectedIndexes {

@@ -2,16 +2,11 @@
 
 #include <cstdlib>
 
+#include "support/message_file_walk.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
 namespace {
-
-std::string Field(const std::string& block, std::size_t offset, std::size_t width) {
-  std::string f = block.substr(offset, width);
-  while (!f.empty() && f.back() == ' ') f.pop_back();
-  return f;
-}
 
 std::vector<std::string> CrLfLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -35,25 +30,10 @@ std::vector<UnpackedConference> ReadPacketConferences(const std::string& control
 }
 
 std::vector<UnpackedMessage> ReadPacketMessages(const std::string& messages_dat) {
-  std::string data = ReadFileBytes(messages_dat);
   std::vector<UnpackedMessage> messages;
-  std::size_t at = 128;
-  while (at + 128 <= data.size()) {
-    std::string h = data.substr(at, 128);
-    long blocks = std::atol(h.substr(116, 6).c_str());
-    if (blocks < 2 || at + 128 * static_cast<std::size_t>(blocks) > data.size()) break;
-    UnpackedMessage m;
-    m.Number = std::atoi(h.substr(1, 7).c_str());
-    m.Conference = static_cast<unsigned char>(h[123]) | (static_cast<unsigned char>(h[124]) << 8);
-    m.To = Field(h, 21, 25);
-    m.From = Field(h, 46, 25);
-    m.Subject = Field(h, 71, 25);
-    std::string body = data.substr(at + 128, 128 * static_cast<std::size_t>(blocks - 1));
-    std::size_t start = 0;
-    for (std::size_t end; (end = body.find('\xe3', start)) != std::string::npos; start = end + 1)
-      m.Lines.push_back(body.substr(start, end - start));
-    messages.push_back(std::move(m));
-    at += 128 * static_cast<std::size_t>(blocks);
+  for (WalkedMessage& m : WalkBlockCounts(ReadFileBytes(messages_dat))) {
+    messages.push_back({static_cast<int>(m.Number), m.Conference, TrimmedField(m, 46, 25), TrimmedField(m, 21, 25),
+                        TrimmedField(m, 71, 25), std::move(m.Lines)});
   }
   return messages;
 }

@@ -18,5 +18,6 @@ struct UnpackedMessage {
 
 // Empty when the file is missing or not a control file.
 std::vector<UnpackedConference> ReadPacketConferences(const std::string& control_dat);
-// Stops at the first header whose block count is not sound.
+// Read by WalkBlockCounts: stops at the first header whose block count is
+// not sound.
 std::vector<UnpackedMessage> ReadPacketMessages(const std::string& messages_dat);
