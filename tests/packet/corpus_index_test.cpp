@@ -19,6 +19,7 @@
 #include "support/corpus.h"
 #include "support/packet_fixture.h"
 #include "support/packet_walk.h"
+#include "support/run_state_reset.h"
 
 namespace {
 
@@ -30,15 +31,11 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   ASSERT_EQ(MakeCorpusSpool(spool), "");
   std::filesystem::create_directory(dir / "work");
 
-  ResetFileOpsForTests();
-  ResetIndexBuilderForTests();
-  ResetScreenForTests();
+  ResetRunState();
   FailureCapture capture;
-  Config = ConfigRecord{};
   Config.SpoolDir = spool + "/";
   Config.WorkDir = (dir / "work") + "/";
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  ResetConferences();
 
   ConvertSpoolFiles();
 

@@ -22,8 +22,6 @@ constexpr std::uint32_t Articles = 70000;
 // into root/work.
 void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options) {
   ResetConversionState();
-  ResetFileOpsForTests();
-  ResetIndexBuilderForTests();
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");
   WriteSyntheticSpool(root + "/spool", options);

@@ -40,16 +40,9 @@ void CaptureFailureOutput() {
 }  // namespace
 
 void ResetConversionState() {
-  ResetConferences();
-  ClearArticleFields();
-  ResetMessageWriterForTests();
-  MessageCounter = 0;
-  DosClearFaults();
-  ResetScreenForTests();
+  ResetRunState();
   SetMemoryLimitForTests(0);
   UseSystemClock();
-  Config = ConfigRecord{};
-  MessagesPath.clear();
   CapturedFailureText.clear();
   CaptureFailureOutput();
 }
@@ -62,10 +55,7 @@ void UseDirectories(const std::string& spool_dir, const std::string& work_dir) {
 
 int RunToItsEnd(const std::function<void()>& steps) {
   int code = ExitCodeOf(steps);
-  if (code != -1) {
-    if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
-    MessageFile.Handle = -1;
-  }
+  if (code != -1) ReleaseWhatARunLeftOpen();
   return code;
 }
 

@@ -36,13 +36,6 @@ std::string Article(const std::string& from, const std::string& groups, const st
   return text;
 }
 
-// Everything a run may leave open or set, back to the start of a run.
-void ReleaseRunState() {
-  if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
-  MessageFile.Handle = -1;
-  CloseSpoolFile();
-  ResetIndexBuilderForTests();
-}
 }  // namespace
 
 FaultRunSetup::FaultRunSetup(const std::vector<std::pair<std::string, std::string>>& spool) {
@@ -85,13 +78,6 @@ std::vector<std::pair<std::string, std::string>> SmallSpool() {
 FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFault>& faults,
                              std::vector<std::string> arguments) {
   ResetRunState();
-  ResetMessageWriterForTests();
-  ClearArticleFields();
-  MessageCounter = 0;
-  ResetFileOpsForTests();
-  ResetProgramWindowForTests();
-  ResetMessageBoxForTests();
-  ResetConsoleTextForTests();
   ReadRetryCount();  // RETRY_COUNT as the test set it
   UseInstantClock();
   for (const DosFault& f : faults) DosAddFault(f);
@@ -101,7 +87,7 @@ FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFa
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
   DosTraceCalls(nullptr);
   DosClearFaults();
-  ReleaseRunState();
+  ReleaseWhatARunLeftOpen();
   UseSystemClock();
   result.Ended = run.Ended;
   result.ExitCode = run.ExitCode;

@@ -37,17 +37,6 @@ PlainCapture::~PlainCapture() {
 const std::string& PlainCapture::Stdout() const { return CapturedOut; }
 const std::string& PlainCapture::Stderr() const { return CapturedErr; }
 
-void ResetRunState() {
-  ResetScreenForTests();
-  CurrentConsoleMode = ConsoleMode::Plain;
-  ResetConfig();
-  ResetRunValues();
-  ResetConferences();
-  RunEndMessage.clear();
-  ResetRunTally();
-  DosClearFaults();
-}
-
 InProcessResult RunSequenceAs(const std::string& program_path, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv_text{program_path};
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());

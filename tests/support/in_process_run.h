@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/run_state_reset.h"
+
 // Captures what the console prints in plain mode while it lives.
 struct PlainCapture {
   PlainCapture();
@@ -16,9 +18,6 @@ struct PlainCapture {
   const std::string& Stderr() const;
 };
 
-// Screen, console, configuration, run values, conference table and faults
-// back to their start.
-void ResetRunState();
 
 struct InProcessResult {
   bool Ended = false;  // the run left through EndRun

@@ -1,0 +1,50 @@
+#include "support/run_state_reset.h"
+
+#include "base/run_end.h"
+#include "console/console_text.h"
+#include "console/message_box.h"
+#include "console/program_window.h"
+#include "console/screen.h"
+#include "dos/dos_file.h"
+#include "io/file_ops.h"
+#include "news/article_fields.h"
+#include "news/message_writer.h"
+#include "news/spool_reader.h"
+#include "news/spool_scan.h"
+#include "packet/index_builder.h"
+#include "packet/index_feed.h"
+#include "packet/message_file.h"
+#include "packet/message_stream.h"
+#include "setup/conference_table.h"
+#include "setup/config.h"
+#include "setup/run_tally.h"
+#include "setup/run_values.h"
+
+void ReleaseWhatARunLeftOpen() {
+  if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
+  MessageFile.Handle = -1;
+  CloseSpoolFile();
+  ResetIndexBuilderForTests();
+  ClearIndexFeed();
+}
+
+void ResetRunState() {
+  ReleaseWhatARunLeftOpen();
+  // What the run was told and what it counted.
+  ResetConfig();
+  ResetRunValues();
+  ResetConferences();
+  ResetRunTally();
+  RunEndMessage.clear();
+  ClearArticleFields();
+  ResetMessageWriterForTests();
+  MessageCounter = 0;
+  // The console and the seams of the platform layer.
+  ResetScreenForTests();
+  ResetConsoleTextForTests();
+  ResetProgramWindowForTests();
+  ResetMessageBoxForTests();
+  CurrentConsoleMode = ConsoleMode::Plain;
+  ResetFileOpsForTests();
+  DosClearFaults();
+}
