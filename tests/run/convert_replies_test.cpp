@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/console_text.h"
 #include "dos/clock.h"
+#include "dos/keyboard.h"
+#include "support/stepping_clock.h"
 #include "dos/dos_file.h"
 #include "support/reply_fixture.h"
 #include "support/run_fixture.h"
@@ -729,6 +732,40 @@ TEST(ConvertReplies, TemporaryFilesOfAnInterruptedRunGo) {
   ASSERT_EQ(setup.Run().ExitCode, 0);
   EXPECT_FALSE(PathExists(leftover));
   EXPECT_TRUE(PathExists(other));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> BoxLines;
+void NoteBoxLine() {
+  std::string line = ScreenChars(5, 20, 72);
+  std::size_t first = line.find_first_not_of(' '), last = line.find_last_not_of(' ');
+  line = first == std::string::npos ? "" : line.substr(first, last - first + 1);
+  if (BoxLines.empty() || BoxLines.back() != line) BoxLines.push_back(line);
+}
+
+TEST(ConvertReplies, ATerminalShowsTheFirstRefusedRepliesInBoxesThenTheirCount) {
+  ReplySetup setup;
+  std::vector<ReplyMessage> replies;
+  for (int i = 1; i <= 5; ++i) replies.push_back(Reply(' ', 40 + i, "ALL", "Bad " + std::to_string(i), 0, {"x"}));
+  setup.WriteReplies(replies);
+  ResetRunState();
+  DosResetKeyboardForTests();
+  CurrentConsoleMode = ConsoleMode::Terminal;
+  UseSteppingClock(12 * 3600000);
+  BoxLines.clear();
+  TestClock.OnSleep = NoteBoxLine;
+  InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+  TestClock.OnSleep = nullptr;
+  UseSystemClock();
+  CurrentConsoleMode = ConsoleMode::Plain;
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(BoxLines, (std::vector<std::string>{"Reply 1: Conference 41 is not in the packet: Bad 1",
+                                                "Reply 2: Conference 42 is not in the packet: Bad 2",
+                                                "Reply 3: Conference 43 is not in the packet: Bad 3",
+                                                "5 replies refused; nothing written"}));
 }
 
 }  // namespace
