@@ -1,5 +1,6 @@
 #include "packet/index_feed.h"
 
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -22,6 +23,11 @@ struct Feed {
   bool Whole = false;
   std::string UserCode;
   std::deque<PackedEntry> Entries;
+  // Most messages are to ALL: the to-field before and whether it was
+  // personal, so that its sound is not worked out again.
+  bool HaveLastTo = false;
+  std::uint8_t LastTo[ToNameWidth] = {};
+  bool LastPersonal = false;
 };
 Feed TheFeed;
 }  // namespace
@@ -35,7 +41,13 @@ void StartIndexFeed(bool whole, std::string_view user_name) {
 void NoteIndexedMessage(std::uint32_t record, const QwkHeaderRecord& header) {
   if (!TheFeed.Whole) return;
   std::uint32_t word = record;
-  if (HeaderIsPersonal(header.Bytes, TheFeed.UserCode)) word |= PersonalBit;
+  const std::uint8_t* to = header.Bytes + ToNameOffset;
+  if (!TheFeed.HaveLastTo || std::memcmp(to, TheFeed.LastTo, ToNameWidth) != 0) {
+    std::memcpy(TheFeed.LastTo, to, ToNameWidth);
+    TheFeed.LastPersonal = HeaderIsPersonal(header.Bytes, TheFeed.UserCode);
+    TheFeed.HaveLastTo = true;
+  }
+  if (TheFeed.LastPersonal) word |= PersonalBit;
   if (HeaderIsCancel(header.Bytes)) word |= CancelBit;
   TheFeed.Entries.push_back({static_cast<std::uint16_t>(word), static_cast<std::uint16_t>(word >> 16),
                              QwkWordAt(header.Bytes, ConferenceOffset)});
@@ -52,5 +64,6 @@ IndexFeedEntry IndexFeedAt(std::size_t i) {
 
 void ClearIndexFeed() {
   TheFeed.Whole = false;
+  TheFeed.HaveLastTo = false;
   std::deque<PackedEntry>().swap(TheFeed.Entries);
 }
