@@ -235,6 +235,15 @@ void WriteNdxRecord(BufFile& index, std::int32_t record) {
   if (BufResult) StopOnIndexWriteError(index.Name);
 }
 
+namespace {
+// The indexes opened before the first message, closed (and so deleted) empty.
+void CloseWithoutMessages() {
+  BufClose(Indexing.PacketFile);
+  CloseConferenceIndexes();
+  CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
+}
+}  // namespace
+
 void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   Indexing = IndexRun{};
   IndexFilesReleased released;
@@ -252,6 +261,9 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   EnterConference(0, false);
   OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
   BufRead(Indexing.PacketFile, Indexing.Header);
+  // A packet of its header block alone holds no message: no index, and an
+  // empty packet is still a packet (a day without new articles).
+  if (BufResult && Indexing.PacketSize < 2u * PacketBlockBytes) return CloseWithoutMessages();
   if (BufResult) Fail("Unexpected end of " + Indexing.PacketPath);
 
   // Record numbers stay whole 32-bit numbers: a packet of more than 65535
@@ -288,7 +300,7 @@ void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_s
   Indexing.CurrentRecord = 1;
   EnterConference(0, false);
   OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
-  if (IndexFeedCount() == 0) Fail("Unexpected end of " + Indexing.PacketPath);
+  if (IndexFeedCount() == 0) return CloseWithoutMessages();
   for (std::size_t i = 0; i < IndexFeedCount(); ++i) {
     IndexFeedEntry m = IndexFeedAt(i);
     Indexing.CurrentRecord = m.Record;

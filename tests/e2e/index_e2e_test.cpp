@@ -89,21 +89,18 @@ TEST(IndexRun, TheArchiverIsGivenAnIndexPerConferenceAndThePersonalIndex) {
                 " conferences, " + std::to_string(expected.Personal.size()) + " personal; packet qwk/HOMEBBS.QWK\n");
 }
 
-TEST(IndexRun, NoMessageEndsWithUnexpectedEndAndLeavesTheEmptyIndexes) {
+// No article (a day without news): an empty packet, exit code 0, and the
+// indexes opened before the first message are gone again.
+TEST(IndexRun, NoMessageMakesAnEmptyPacketWithoutIndexes) {
   IndexRun zt;
   ProgramResult r = zt.Run();
   ASSERT_FALSE(r.TimedOut);
-  EXPECT_EQ(r.ExitCode, 1);
-  // The line, whichever line end the diagnostic stream gives it.
-  std::string line = r.Stderr;
-  if (line.ends_with("\r\n")) line.erase(line.size() - 2, 1);
-  EXPECT_EQ(line, "Unexpected end of work/MESSAGES.DAT\n");
-  EXPECT_EQ(Names(zt.Dir / "work"), (std::vector<std::string>{"000.NDX", "CONTROL.DAT", "MESSAGES.DAT", "PERSONAL.NDX"}));
-  EXPECT_EQ(fs::file_size(zt.Dir / "work/000.NDX"), 0u);
-  EXPECT_EQ(fs::file_size(zt.Dir / "work/PERSONAL.NDX"), 0u);
-  EXPECT_EQ(fs::file_size(zt.Dir / "work/MESSAGES.DAT"), 128u);
-  EXPECT_EQ(Names(zt.Dir / "qwk"), std::vector<std::string>{}) << "nothing is packed";
-  EXPECT_EQ(Names(zt.Dir / "seen"), std::vector<std::string>{});
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(Names(zt.Dir / "seen"), (std::vector<std::string>{"CONTROL.DAT", "MESSAGES.DAT"}));
+  EXPECT_EQ(fs::file_size(zt.Dir / "seen/MESSAGES.DAT"), 128u);
+  EXPECT_EQ(Names(zt.Dir / "work"), std::vector<std::string>{});
+  EXPECT_EQ(Names(zt.Dir / "qwk"), std::vector<std::string>{"HOMEBBS.QWK"});
 }
 
 }  // namespace

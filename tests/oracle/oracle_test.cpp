@@ -304,7 +304,7 @@ SpoolFixture ManyConferences() {
   return {"ManyConferences", {{"many", mbox}}, "group.3\ngroup.2\n"};
 }
 
-// No message at all: the index builder stops with "Unexpected end of ".
+// No message at all: an empty packet, without index files.
 SpoolFixture NoMessage() { return {"NoMessage", {{"empty", ""}, {"headonly", "From: a@b\nDate: 1 Jan 93\n\n"}}, ""}; }
 
 // Bodies whose header copies, lines and terminators come to sizes around

@@ -658,7 +658,10 @@ def build_indexes(messages, user_name, existing):
     index.open(conference_name)
     index.open("PERSONAL.NDX")
     if size < 2 * BLOCK:
-        return index.files, "Unexpected end of "
+        # no message: the empty indexes are closed, and so removed
+        index.close(conference_name)
+        index.close("PERSONAL.NDX")
+        return index.files, None
     record = 1  # 0-based index of the header about to be read
     header = messages[record * BLOCK:(record + 1) * BLOCK]
     while True:

@@ -204,6 +204,15 @@ TEST_F(BuildIndexesTest, MoreThan65535BlocksAreIndexedToTheLastMessage) {
   EXPECT_EQ(std::filesystem::file_size(packet), 128u * (70001 + 1200));
 }
 
+// A packet of its header block alone (a run without articles) is an empty
+// packet: the indexes opened before the first message go again, empty.
+TEST_F(BuildIndexesTest, TheHeaderBlockAloneGivesNoIndexFiles) {
+  WriteFileBytes(packet, std::string(128, ' '));
+  BuildIndexes(packet, "Nobody Here");
+  EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(capture.Lines.empty());
+}
+
 TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
   struct Case {
     const char* name;
@@ -212,7 +221,6 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
   } cases[] = {
       {"missing", "-", "Cannot open: " + packet + ": file not found (DOS error 2)"},
       {"short", std::string(50, 'x'), packet + " packet header Read error!"},
-      {"header block only", std::string(128, ' '), "Unexpected end of " + packet},
   };
   std::size_t held = MemoryBytesHeld();
   for (const Case& c : cases) {
@@ -226,9 +234,8 @@ TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
     EXPECT_EQ(capture.Pauses, 0);
     EXPECT_EQ(MemoryBytesHeld(), held) << "the stopped build let its buffers go";
   }
-  // The run that wrote no message leaves the two empty files of the set-up.
-  EXPECT_EQ(NdxFiles(), (std::vector<std::string>{"000.NDX", "PERSONAL.NDX"}));
-  EXPECT_EQ(std::filesystem::file_size(dir / "000.NDX"), 0u);
+  // Both stop before any index is opened.
+  EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
   // A later build in the same process first releases what the ended one held.
   Build({M(1, "ALL", "a", 2)});
   EXPECT_EQ(MemoryBytesHeld(), held);

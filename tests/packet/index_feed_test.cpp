@@ -96,7 +96,7 @@ TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheWalk) {
   } cases[] = {
       {"groups in turn, personal, cancels, no group", false, MixedSpool(), -1},
       {"the corpus", true, "", -1},
-      {"no article: the packet ends at its header", false, "", 1},
+      {"no article: the packet ends at its header", false, "", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,14 +127,15 @@ TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheWalk) {
 
     EXPECT_EQ(from_notes.ExitCode, c.exit_code) << notes_failure;
     EXPECT_EQ(from_walk.ExitCode, c.exit_code) << CapturedFailureText;
-    if (c.exit_code == -1) {
+    if (!c.spool.empty() || c.corpus) {
       EXPECT_GT(from_notes.Files.size(), c.corpus ? 10u : 30u);
       if (!c.corpus) {
         EXPECT_TRUE(from_notes.Files.count("PERSONAL.NDX"));
       }
     } else {
-      EXPECT_EQ(notes_failure, "Unexpected end of " + MessagesPath + "\r\n");
-      EXPECT_EQ(CapturedFailureText, "Unexpected end of " + walk + "/MESSAGES.DAT\r\n");
+      EXPECT_TRUE(from_notes.Files.empty()) << "no message, no index";
+      EXPECT_EQ(notes_failure, "");
+      EXPECT_EQ(CapturedFailureText, "");
     }
     EXPECT_EQ(from_notes.Files.size(), from_walk.Files.size());
     for (const auto& [name, bytes] : from_walk.Files) {

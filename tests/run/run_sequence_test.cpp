@@ -31,12 +31,12 @@ TEST(RunSequence, ArgumentsAndDirection) {
       {"no direction word", {"HOMEBBS", "/x"}, true, 1, true, false, false},
       {"a dash is no slash", {"HOMEBBS", "-in"}, true, 1, true, false, false},
       {"in", {"HOMEBBS", "/in"}, false, 0, false, false, false},
-      // The example spool is empty: "/INDEX" finds no message to index and
-      // ends the run with exit code 1.
-      {"in with index", {"HOMEBBS", "/in", "/index"}, true, 1, false, false, true},
-      {"INDEX holds IN", {"HOMEBBS", "/INDEX"}, true, 1, false, false, true},
+      // The example spool is empty: "/INDEX" finds no message to index, and
+      // the empty packet is made all the same.
+      {"in with index", {"HOMEBBS", "/in", "/index"}, false, 0, false, false, true},
+      {"INDEX holds IN", {"HOMEBBS", "/INDEX"}, false, 0, false, false, true},
       {"only the substring counts", {"HOMEBBS", "x/inx"}, false, 0, false, false, false},
-      {"index anywhere", {"HOMEBBS", "/in", "extra", "zz/Index"}, true, 1, false, false, true},
+      {"index anywhere", {"HOMEBBS", "/in", "extra", "zz/Index"}, false, 0, false, false, true},
       {"words split at blanks inside one argument", {"HOMEBBS /in"}, false, 0, false, false, false},
       {"words split at tabs and control characters", {"HOMEBBS\t\x01/in"}, false, 0, false, false, false},
       {"out", {"HOMEBBS", "/out"}, false, 0, false, true, false},
