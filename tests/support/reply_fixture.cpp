@@ -1,6 +1,8 @@
 #include "support/reply_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "dos/dos_file.h"
@@ -92,3 +94,73 @@ std::string ReplySetup::OnlyFile(const std::string& subdir) const {
   std::vector<std::string> names = Files(subdir);
   return names.size() == 1 ? ReadFileBytes(Dir / (subdir + "/" + names[0])) : std::string();
 }
+
+UtcZone::UtcZone() {
+  if (const char* tz = std::getenv("TZ")) Saved = tz, Had = true;
+  setenv("TZ", "UTC0", 1);
+  tzset();
+}
+
+UtcZone::~UtcZone() {
+  if (Had) setenv("TZ", Saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+const std::vector<std::string> PacketConferences = {"comp.misc", "sci.space", "alt.new"};
+
+const std::vector<QwkOriginal> Originals = {
+    {5, 2, "Space FAQ 12/15 - Controv",
+     {"Date: Mon, 5 Apr 1993 13:45:00 GMT", "Newsgroups: sci.space,sci.answers",
+      "From: faq@space.example (FAQ Keeper)", "Subject: Space FAQ 12/15 - Controversial Questions",
+      "Message-ID: <faq12@space.example>", "References: <a@x.example> <b@y.example>"},
+     {"The FAQ text."}},
+    {6, 2, "Re: Orbits and more",
+     {"From: pat@orbit.example", "Subject: Re: Orbits and more", "Message-ID: <orbits@orbit.example>"},
+     {"Text."}},
+    {7, 1, "Hello",
+     {"From: bob@example.com (Bob)", "Newsgroups: comp.misc", "Subject: Hello",
+      "Reply-To: bob-replies@example.com", "Message-ID: <hello@example.com>"},
+     {"Hello all."}},
+    {9, 3, "Brand new group topic",
+     {"From: new@new.example", "Newsgroups: alt.new", "Subject: Brand new group topic",
+      "Message-ID: <new@new.example>"},
+     {"First."}},
+    {2, 0, "Lunch?", {"From: carol@example.net", "Subject: Lunch?", "Message-ID: <lunch@example.net>"}, {"Noon?"}},
+    {11, 1, "Spaced", {"Newsgroups: comp.misc , ,sci.space ", "Subject: Spaced"}, {"x"}},
+};
+
+ReplyMessage Reply(char status, int conference, const std::string& to, const std::string& subject, long reference,
+                   const std::vector<std::string>& lines) {
+  ReplyMessage r;
+  r.Status = status;
+  r.Conference = conference;
+  r.To = to;
+  r.Subject = subject;
+  r.Reference = reference;
+  r.Lines = lines;
+  return r;
+}
+
+Parsed Parse(const std::string& text) {
+  Parsed p;
+  std::size_t end = text.find("\n\n");
+  std::string head = text.substr(0, end == std::string::npos ? text.size() : end + 1);
+  p.Body = end == std::string::npos ? "" : text.substr(end + 2);
+  std::string last;
+  std::size_t at = 0;
+  while (at < head.size()) {
+    std::size_t nl = head.find('\n', at);
+    std::string line = head.substr(at, nl - at);
+    at = nl + 1;
+    if (!line.empty() && line[0] == ' ') {
+      p.Headers[last] += line;
+      continue;
+    }
+    std::size_t colon = line.find(": ");
+    last = line.substr(0, colon);
+    p.Headers[last] = line.substr(colon + 2);
+  }
+  return p;
+}
+

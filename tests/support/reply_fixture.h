@@ -4,6 +4,7 @@
 // the root), and the packet HOMEBBS.QWK that the replies answer, built from
 // originals laid out as the "/IN" run writes them.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,3 +48,28 @@ struct ReplySetup {
   // The content of the only file of the directory ("" unless there is one).
   std::string OnlyFile(const std::string& subdir) const;
 };
+
+// Dates of the articles come out in UTC whatever the machine's zone, while
+// one lives.
+struct UtcZone {
+  std::string Saved;
+  bool Had = false;
+  UtcZone();
+  ~UtcZone();
+};
+
+// The conference list of ReplySetup holds comp.misc (1) and sci.space (2);
+// this packet added alt.new (3) after them.
+extern const std::vector<std::string> PacketConferences;
+// Originals of that packet, by number and conference.
+extern const std::vector<QwkOriginal> Originals;
+
+ReplyMessage Reply(char status, int conference, const std::string& to, const std::string& subject, long reference,
+                   const std::vector<std::string>& lines);
+
+// The header lines of a converted file (continuation lines joined) and its body.
+struct Parsed {
+  std::map<std::string, std::string> Headers;
+  std::string Body;
+};
+Parsed Parse(const std::string& text);
