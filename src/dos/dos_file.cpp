@@ -221,8 +221,14 @@ int DosCheckDirectory(std::string_view name) {
 
 int DosLockDirectory(std::string_view name) {
   if (int e = DosInjectedError(DosOpKind::Lock, name)) return e;
-  DosUnlockDirectory();
   std::string path = name.empty() ? std::string(".") : DosResolveName(name);
+  // A run that holds the directory already ("/OUT" then "/IN") keeps its
+  // lock: letting it go in between would let another run in.
+  struct stat held, wanted;
+  if (HeldLock >= 0 && ::fstat(HeldLock, &held) == 0 && ::stat(path.c_str(), &wanted) == 0 &&
+      held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino)
+    return DosOk;
+  DosUnlockDirectory();
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
   int rc;

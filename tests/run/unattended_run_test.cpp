@@ -317,3 +317,29 @@ TEST_F(UnattendedRun, ThePlainRunKeepsTheArchiversTwoStreamsApart) {
   EXPECT_NE(PlainOut.find("progress one\r\nprogress two\r\n"), std::string::npos) << PlainOut;
   EXPECT_EQ(PlainOut.find("warning"), std::string::npos) << PlainOut;
 }
+
+// A run that locks its work directory again ("/OUT", then "/IN") keeps the
+// lock it holds, never letting it go in between; a lock on another
+// directory gives the first one up.
+TEST(WorkDirectoryLock, KeptForTheSameDirectoryGivenUpForAnother) {
+  ScratchDir scratch;
+  MakeDirectory(scratch / "one");
+  MakeDirectory(scratch / "two");
+  auto free = [](const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0) ::close(fd);
+    return got;
+  };
+  ASSERT_EQ(DosLockDirectory(scratch / "one/"), DosOk);
+  int held = DosHeldLockHandle();
+  EXPECT_FALSE(free(scratch / "one"));
+  ASSERT_EQ(DosLockDirectory(scratch / "one"), DosOk);
+  EXPECT_EQ(DosHeldLockHandle(), held) << "the same lock, never let go";
+  ASSERT_EQ(DosLockDirectory(scratch / "two/"), DosOk);
+  EXPECT_TRUE(free(scratch / "one"));
+  EXPECT_FALSE(free(scratch / "two"));
+  DosUnlockDirectory();
+  EXPECT_TRUE(free(scratch / "two"));
+  EXPECT_EQ(DosHeldLockHandle(), -1);
+}
