@@ -1,7 +1,9 @@
 #pragma once
 // Text helpers shared by every subsystem. Only blank (32) and tab (9) count
 // as white space; only a to z change case.
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,11 @@ inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char
 std::string_view WithoutTrailingControls(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+// A literal prefix, compared in place: every header line is tested so.
+template <std::size_t K>
+inline bool StartsWith(std::string_view text, const char (&prefix)[K]) {
+  return text.size() >= K - 1 && std::memcmp(text.data(), prefix, K - 1) == 0;
+}
 
 // n blanks; above 255 gives 255, below 1 the empty text.
 std::string Blanks(long n);

@@ -205,9 +205,16 @@ void FinishMessage() {
 
   std::int32_t fill = (128 - BodyBytes % 128) % 128;
   if (fill) {
-    std::uint8_t blanks[QwkBlockBytes];
-    std::memset(blanks, ' ', sizeof blanks);
-    StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
+    // A whole block of blanks where the free space holds one: stores of a
+    // known size, the bytes past the fill left to the next message.
+    if (std::uint8_t* room = StreamRoom(MessageFile, QwkBlockBytes)) {
+      std::memset(room, ' ', QwkBlockBytes);
+      StreamCommit(MessageFile, static_cast<std::size_t>(fill));
+    } else {
+      std::uint8_t blanks[QwkBlockBytes];
+      std::memset(blanks, ' ', sizeof blanks);
+      StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
+    }
     BodyBytes += fill;
   }
   if (MessageFile.Error) StopOnMessageWriteError();
