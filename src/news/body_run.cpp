@@ -1,11 +1,12 @@
 #include "news/body_run.h"
 
+#include "base/vector_loops.h"
 #include "news/message_writer.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
 
-#if defined(__x86_64__)
+#if ZT_SSE2
 #include <immintrin.h>
 #endif
 
@@ -21,7 +22,7 @@ struct BlockMarks {
 // for most lines, whose lengths no branch can foretell.
 BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
   BlockMarks marks;
-#if defined(__x86_64__)
+#if ZT_SSE2
   for (std::size_t i = 0; i < BlockBytes; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
     __m128i feeds = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
@@ -43,7 +44,7 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
   return marks;
 }
 
-#if defined(__x86_64__)
+#if ZT_SSE2
 // The same in two 32-byte halves, on processors that have AVX2 (most bytes
 // of a packet pass here: half the instructions).
 [[gnu::target("avx2")]] inline BlockMarks CopyBlockAvx2(const std::uint8_t* in, std::uint8_t* out) {
@@ -111,7 +112,7 @@ std::int32_t TakeLinesSse2(std::int32_t max_lines, std::int64_t max_bytes) {
   return TakeLines<CopyBlock>(max_lines, max_bytes);
 }
 
-#if defined(__x86_64__)
+#if ZT_SSE2
 [[gnu::target("avx2"), gnu::flatten]] std::int32_t TakeLinesAvx2(std::int32_t max_lines, std::int64_t max_bytes) {
   return TakeLines<CopyBlockAvx2>(max_lines, max_bytes);
 }
@@ -123,7 +124,7 @@ BodyBlocks Blocks = BodyBlocks::Widest;
 }  // namespace
 
 std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes) {
-#if defined(__x86_64__)
+#if ZT_SSE2
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2 && Blocks == BodyBlocks::Widest) return TakeLinesAvx2(max_lines, max_bytes);
 #endif

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__)
+#include "base/vector_loops.h"
+
+#if ZT_SSE2
 #include <emmintrin.h>
 #define ZT_LINE_BLOCKS_X86 1
 #endif

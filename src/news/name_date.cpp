@@ -1,12 +1,13 @@
 #include "news/name_date.h"
 
 #include "base/text.h"
+#include "base/vector_loops.h"
 #include "news/internet_date.h"
 
 #include <array>
 #include <cstring>
 
-#if defined(__x86_64__)
+#if ZT_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -121,7 +122,7 @@ DateAndTime ConvertDate(std::string_view value) {
   BoundedText<255> long_upper;
   if (value.size() <= Room) {
     std::memcpy(letters, value.data(), value.size());
-#if defined(__x86_64__)
+#if ZT_SSE2
     // a to z less 32, 16 at a time (bytes of 128 and more compare below 'a').
     for (std::size_t i = 0; i < value.size(); i += 16) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
