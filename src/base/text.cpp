@@ -25,12 +25,6 @@ std::string Blanks(long n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-std::string PadRight(std::string_view text, long width) {
-  std::string out(text);
-  out += Blanks(width - static_cast<long>(text.size()) + 1);
-  return out;
-}
-
 std::string Centre(std::string_view text, long width) {
   std::string_view kept = TrimRight(text);
   long length = static_cast<long>(kept.size());

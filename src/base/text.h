@@ -34,7 +34,5 @@ inline bool StartsWith(std::string_view text, const char (&prefix)[K]) {
 
 // n blanks; above 255 gives 255, below 1 the empty text.
 std::string Blanks(long n);
-// The text followed by Blanks(width - length + 1).
-std::string PadRight(std::string_view text, long width);
 // The text without trailing blanks and tabs, centred in width.
 std::string Centre(std::string_view text, long width);

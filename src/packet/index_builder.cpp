@@ -270,7 +270,7 @@ void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
   // blocks is walked to its last message.
   for (;;) {
     ++Indexing.CurrentRecord;
-    std::uint32_t conference = Indexing.Header[ConferenceOffset] | (Indexing.Header[ConferenceOffset + 1] << 8);
+    std::uint32_t conference = QwkWordAt(Indexing.Header, ConferenceOffset);
     if (conference != Indexing.CurrentConference) EnterConference(conference);
     if (!HandleMessage()) break;
     BufSeek(Indexing.PacketFile, static_cast<std::uint32_t>(Indexing.CurrentRecord));

@@ -20,14 +20,12 @@ TEST(TextHelpers, TrimOnlyBlanksAndTabs) {
   EXPECT_EQ(UpperCase("abz\xe4{"), "ABZ\xe4{");
 }
 
-TEST(TextHelpers, BlanksPadRightCentre) {
+TEST(TextHelpers, BlanksCentre) {
   struct Case {
     long n;
     std::size_t len;
   } cases[] = {{0, 0}, {-3, 0}, {1, 1}, {255, 255}, {300, 255}};
   for (const Case& c : cases) EXPECT_EQ(Blanks(c.n).size(), c.len) << c.n;
-  EXPECT_EQ(PadRight("abc", 5), "abc   ");
-  EXPECT_EQ(PadRight("abcdefg", 5), "abcdefg");
   EXPECT_EQ(Centre("ab  \t", 6), "  ab  ");
   EXPECT_EQ(Centre(std::string(43, 'x'), 72), std::string(14, ' ') + std::string(43, 'x') + std::string(15, ' '));
   EXPECT_EQ(Centre(std::string(74, 'x'), 72), std::string(74, 'x'));

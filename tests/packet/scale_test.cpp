@@ -63,9 +63,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   BuildIndexes(MessagesPath, "Nobody Here");
   // Every message is in exactly the index of its conference, in file order.
   std::map<std::uint32_t, std::uint16_t> conference_of;  // record number -> conference
-  for (const WalkedMessage& m : messages)
-    conference_of[m.Offset / 128 + 1] =
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>(m.Header[123]) | static_cast<std::uint8_t>(m.Header[124]) << 8);
+  for (const WalkedMessage& m : messages) conference_of[m.Record] = m.Conference;
   std::size_t indexed = 0;
   std::uint32_t last_record = 0;
   for (const auto& entry : std::filesystem::directory_iterator(root + "/work")) {
