@@ -27,9 +27,13 @@ std::string BuildQwkMessages(const std::vector<QwkOriginal>& originals) {
     body += LineEnd;
     for (const std::string& line : m.Lines) body += line + LineEnd;
     body.resize((body.size() + 127) / 128 * 128, ' ');
-    std::string h = "-" + Field(std::to_string(m.Number), 7) + Field("04-05-93", 8) + Field("13:45", 5) +
-                    Field("ALL", 25) + Field("Someone", 25) + Field(m.Subject, 25) + Field("", 12) +
-                    Field("", 8) + Field(std::to_string(body.size() / 128 + 1), 6);
+    // Appended piece by piece: a chain of + makes the optimised build warn of an overlap that cannot happen.
+    std::string h = "-";
+    for (const std::string& field :
+         {Field(std::to_string(m.Number), 7), Field("04-05-93", 8), Field("13:45", 5), Field("ALL", 25),
+          Field("Someone", 25), Field(m.Subject, 25), Field("", 12), Field("", 8),
+          Field(std::to_string(body.size() / 128 + 1), 6)})
+      h += field;
     h += static_cast<char>(225);
     h += static_cast<char>(m.Conference & 0xFF);
     h += static_cast<char>(m.Conference >> 8);
