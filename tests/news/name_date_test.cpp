@@ -99,6 +99,37 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
   }
 }
 
+// The usual "D MON YYYY HH:MM:SS" is read in place; each near miss of it
+// must read as the tokens read it.
+TEST(ConvertDate, CommonShapeAndItsNearMisses) {
+  struct Case {
+    const char* value;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {"Tue, 20 Apr 1993 14:22:33 GMT", "04-20-93", "14:22:33"},
+      {"20 Apr 1993 14:22", "04-20-93", "14:22"},
+      {"5 Apr 93 14:22:33", "04-05-93", "14:22:33"},
+      {"20 Apr 1993 14:22:33;x", "04-20-93", "14:22:33"},
+      {"20 Apr 1993 14:22:3", "04-20-93", "14:22:3"},
+      {"20 Apr 1993 14:22:334", "04-20-93", "14:22:334"},
+      {"20 Apr 1993 4:22:33", "04-20-93", "04:22:33"},
+      {"20 Apr 19934 14:22", "04-20-19934", "14:22"},
+      {"20 Apr 993 14:22", "04-20-993", "14:22"},
+      {"20 AXR 1993 14:22", "00-20-93", "14:22"},
+      {"20 Ap 1993 14:22", "04-20-93", "14:22"},
+      {"20 Apr 1993 14-22", "04-20-93", "14-22"},
+      {"20 Apr 1993 14:2", "04-20-93", "14:2"},
+      {"20 Apr 1993", "04-20-93", ""},
+      {"20 Apr 1993 14:22,GMT", "04-20-93", "14:22"},
+  };
+  for (const Case& c : cases) {
+    DateAndTime r = ConvertDate(c.value);
+    EXPECT_EQ(r.Date.View(), c.date) << c.value;
+    EXPECT_EQ(r.Time.View(), c.time) << c.value;
+  }
+}
+
 // Where the first reading gives no valid date, the value is read again as
 // mailers write it; where that fails too, the first reading stands.
 TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
