@@ -33,5 +33,12 @@ struct Sse2Block {
                                _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   }
+  // Four blocks at once, a bit per byte of 64: most header lines end within
+  // them, found with no branch per block.
+  static std::uint64_t CopyAndFind4(const std::uint8_t* in, char* out) {
+    std::uint64_t hits = 0;
+    for (std::size_t i = 0; i < 4 * Bytes; i += Bytes) hits |= std::uint64_t{CopyAndFind(in + i, out + i)} << i;
+    return hits;
+  }
 };
 #endif

@@ -54,7 +54,20 @@ template <class Block>
   std::size_t limit = capacity < SpoolFile.Count - pos ? capacity : SpoolFile.Count - pos;
   limit = limit / Block::Bytes * Block::Bytes;
   const std::uint8_t* in = SpoolBuffer + pos;
-  for (std::size_t i = 0; i < limit; i += Block::Bytes) {
+  std::size_t first = 0;
+  if constexpr (Block::Bytes == 16) {
+    if (limit >= 4 * Block::Bytes) {
+      std::uint64_t hits = Block::CopyAndFind4(in, out);
+      if (hits) {
+        std::size_t n = static_cast<std::size_t>(__builtin_ctzll(hits));
+        if (in[n] != '\n') return npos;
+        SpoolFile.Pos = pos + static_cast<std::uint32_t>(n + 1);
+        return n;
+      }
+      first = 4 * Block::Bytes;
+    }
+  }
+  for (std::size_t i = first; i < limit; i += Block::Bytes) {
     unsigned hits = Block::CopyAndFind(in + i, out + i);
     if (hits == 0) continue;
     std::size_t n = i + static_cast<std::size_t>(__builtin_ctz(hits));
