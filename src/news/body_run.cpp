@@ -16,6 +16,7 @@ constexpr std::size_t BlockBytes = 64;
 struct BlockMarks {
   std::uint64_t LineFeeds = 0;  // a bit per line feed of the block
   std::uint64_t Others = 0;     // a bit per carriage return or byte 26
+  std::uint64_t Fs = 0;         // a bit per "F", which may begin a separator
 };
 
 // Copies 64 bytes with each line feed turned into the QWK line end: one test
@@ -32,6 +33,7 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(v, flip));
     marks.LineFeeds |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(feeds))} << i;
     marks.Others |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(others))} << i;
+    marks.Fs |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('F'))))} << i;
   }
 #else
   for (std::size_t i = 0; i < BlockBytes; ++i) {
@@ -39,6 +41,7 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
     out[i] = c == '\n' ? QwkLineEnd : c;
     if (c == '\n') marks.LineFeeds |= std::uint64_t{1} << i;
     if (c == '\r' || c == 26) marks.Others |= std::uint64_t{1} << i;
+    if (c == 'F') marks.Fs |= std::uint64_t{1} << i;
   }
 #endif
   return marks;
@@ -57,6 +60,8 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, flip));
     marks.LineFeeds |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(feeds))} << i;
     marks.Others |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(others))} << i;
+    marks.Fs |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('F'))))}
+                << i;
   }
   return marks;
 }
@@ -86,6 +91,22 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
   bool stop = false;
   for (std::size_t i = 0; !stop && i + BlockBytes <= limit; i += BlockBytes) {
     BlockMarks marks = Copy(in + i, out + i);
+    // The whole block at once where every line ending in it is plain, none
+    // is followed by "F" or 26 and none is the last one wanted: no branch
+    // per line. Only its first line can have begun before the block.
+    if (marks.LineFeeds && !marks.Others) {
+      std::uint64_t feeds = marks.LineFeeds;
+      auto first = static_cast<std::size_t>(__builtin_ctzll(feeds));
+      auto last = static_cast<std::size_t>(63 - __builtin_clzll(feeds));
+      auto count = static_cast<std::int32_t>(__builtin_popcountll(feeds));
+      bool next_stops = (feeds << 1) & marks.Fs;
+      if (last == BlockBytes - 1 && (in[i + BlockBytes] == 'F' || in[i + BlockBytes] == 26)) next_stops = true;
+      if (!next_stops && i + first - line_start < 255 && count < max_lines - lines) {
+        lines += count;
+        line_start = i + last + 1;
+        continue;
+      }
+    }
     for (std::uint64_t feeds = marks.LineFeeds; feeds && !stop; feeds &= feeds - 1) {
       auto bit = static_cast<unsigned>(__builtin_ctzll(feeds));
       std::size_t end = i + bit;  // the line feed; in[end + 1] is in the buffer

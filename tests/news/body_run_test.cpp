@@ -99,3 +99,71 @@ TEST(PlainBodyRuns, GiveTheLineByLineBytesAtTheBufferEnd) {
   }
   EXPECT_GT(compared, 900);
 }
+
+namespace {
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+}  // namespace
+
+// A block whose lines all end plainly is taken whole: each case is a reason
+// that must stop it at the right line (a "Lines:" limit inside the block, a
+// line after it that begins with F or is 26, a long line ending in it, a
+// carriage return), the pattern put at every phase of the 64-byte blocks;
+// the runs of each width give the bytes of the line-by-line rules.
+TEST(PlainBodyRuns, WholeBlocksStopWhereTheLineByLineRulesDo) {
+  struct Case {
+    const char* What;
+    const char* LinesHeader;  // "" for none
+    std::string Pattern;
+  };
+  const Case cases[] = {
+      {"a limit inside a block of short lines", "Lines: 9", Repeated(Line(3), 14)},
+      {"a limit on a block's last line", "Lines: 17", Repeated(Line(3), 20)},
+      {"a limit of one line", "Lines: 1", Repeated(Line(5), 12)},
+      {"F after short lines", "", Repeated(Line(5), 9) + "From me\n" + Repeated(Line(5), 9)},
+      {"a separator after short lines", "", Repeated(Line(6), 9) + "From x@y Mon Jun  5 14:05:33 1995\n" + Line(4)},
+      {"26 after short lines", "", Repeated(Line(7), 9) + "\x1a" + Line(4)},
+      {"a 300-character line ending among short ones", "", Line(300) + Repeated(Line(3), 20)},
+      {"a 254-character line ending among short ones", "", Line(254) + Repeated(Line(3), 20)},
+      {"a 255-character line ending among short ones", "", Line(255) + Repeated(Line(3), 20)},
+      {"CR LF among short lines", "", Repeated(Line(3), 9) + "ab\r\n" + Repeated(Line(3), 9)},
+  };
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string head = "From jd@host.edu Mon Jun  5 14:05:33 1995\nFrom: jd@host.edu (John Doe)\n"
+                       "Date: Tue, 6 Jun 1995 14:05:33 GMT\nSubject: blocks\n";
+    if (*c.LinesHeader) head += std::string(c.LinesHeader) + "\n";
+    head += "\n";
+    for (std::size_t phase = 0; phase < 64; ++phase) {
+      SCOPED_TRACE("phase " + std::to_string(phase));
+      // The first body line is read by the rules, the run starts with the
+      // filler line: its length sets where the pattern lies in the blocks.
+      std::string spool =
+          head + "first\n" + std::string(phase, 'p') + "\n" + c.Pattern + Repeated(Line(20), 3) + Head + "next\n";
+      std::vector<std::pair<std::string, std::string>> files = {{"a", spool}};
+      std::string by_rules;
+      for (BodyBlocks blocks : {BodyBlocks::None, BodyBlocks::Narrow, BodyBlocks::Widest}) {
+        SCOPED_TRACE(static_cast<int>(blocks));
+        ResetConversionState();
+        UseBodyBlocksForTests(blocks);
+        ConvertedSpool run(files);
+        UseBodyBlocksForTests(BodyBlocks::Widest);
+        ASSERT_EQ(run.ExitCode, -1);
+        if (blocks == BodyBlocks::None) {
+          std::string fault;
+          ASSERT_GE(WalkBlockCounts(run.Messages, &fault).size(), 1u);
+          ASSERT_EQ(fault, "");
+          by_rules = run.Messages;
+        } else {
+          ASSERT_EQ(FirstDifference(by_rules, run.Messages), "");
+          ++compared;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 10 * 64 * 2);
+}
