@@ -71,6 +71,23 @@ bool DigitAt(std::string_view text, std::size_t index) {
   return index < text.size() && text[index] >= '0' && text[index] <= '9';
 }
 
+// Where the name lies first in the month string. A month's own name, as
+// nearly every date gives it, is found without a search: each lies first at
+// its own place there.
+std::size_t MonthPosition(std::string_view name) {
+  if (name.size() == 3) {
+    auto key = [](const char* p) {
+      return static_cast<std::uint32_t>(static_cast<unsigned char>(p[0])) |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(p[1])) << 8 |
+             static_cast<std::uint32_t>(static_cast<unsigned char>(p[2])) << 16;
+    };
+    std::uint32_t wanted = key(name.data());
+    for (std::size_t m = 0; m < 12; ++m)
+      if (key(MonthString.data() + 3 * m) == wanted) return 3 * m;
+  }
+  return name.empty() ? std::string_view::npos : MonthString.find(name);
+}
+
 // "D[D] MON YY[YY] HH:MM[:SS]", then the end or a blank, as nearly every
 // article writes its date: the views the tokens would give, found in place.
 bool ReadCommonShape(std::string_view s, std::string_view& day, std::string_view& month, std::string_view& year,
@@ -132,7 +149,7 @@ DateAndTime ReadDateFields(std::string_view s) {
     day_digits[1] = day.size() > 1 ? day[1] : '0';
     day = std::string_view(day_digits, day.size());
   }
-  std::size_t position = month_name.empty() ? std::string_view::npos : MonthString.find(month_name);
+  std::size_t position = MonthPosition(month_name);
   std::size_t month_number = position == std::string_view::npos ? 0 : (position + 1 + 2) / 3;
   // The month's number in two digits ("00" for none).
   constexpr std::string_view MonthDigits = "00010203040506070809101112";

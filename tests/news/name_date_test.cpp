@@ -130,6 +130,23 @@ TEST(ConvertDate, CommonShapeAndItsNearMisses) {
   }
 }
 
+// A month is the place where its letters lie first in "JANFEB...DEC": each
+// month's name, and three letters that lie across two names.
+TEST(ConvertDate, MonthIsWhereItsLettersLieFirst) {
+  struct Case {
+    const char* value;
+    const char* date;
+  } cases[] = {
+      {"1 Jan 93 10:00", "01-01-93"}, {"1 Feb 93 10:00", "02-01-93"}, {"1 Mar 93 10:00", "03-01-93"},
+      {"1 Apr 93 10:00", "04-01-93"}, {"1 May 93 10:00", "05-01-93"}, {"1 Jun 93 10:00", "06-01-93"},
+      {"1 Jul 93 10:00", "07-01-93"}, {"1 Aug 93 10:00", "08-01-93"}, {"1 Sep 93 10:00", "09-01-93"},
+      {"1 Oct 93 10:00", "10-01-93"}, {"1 Nov 93 10:00", "11-01-93"}, {"1 Dec 93 10:00", "12-01-93"},
+      {"1 ANF 93 10:00", "01-01-93"}, {"1 UNJ 93 10:00", "06-01-93"}, {"1 CTN 93 10:00", "10-01-93"},
+      {"1 ECJ 93 10:00", "00-01-93"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ConvertDate(c.value).Date.View(), c.date) << c.value;
+}
+
 // Where the first reading gives no valid date, the value is read again as
 // mailers write it; where that fails too, the first reading stands.
 TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
