@@ -1,8 +1,28 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "news/name_date.h"
+
+namespace {
+
+struct DateCase {
+  const char* value;
+  const char* date;
+  const char* time;
+};
+
+template <std::size_t N>
+void ExpectDates(const DateCase (&cases)[N]) {
+  for (const DateCase& c : cases) {
+    DateAndTime r = ConvertDate(c.value);
+    EXPECT_EQ(r.Date.View(), c.date) << c.value;
+    EXPECT_EQ(r.Time.View(), c.time) << c.value;
+  }
+}
+
+}  // namespace
 
 TEST(DisplayName, TakesTheNameOutOfTheAddressForms) {
   struct Case {
@@ -54,11 +74,7 @@ TEST(SenderName, StandsInTheAddressForAnEmptyComment) {
 }
 
 TEST(ConvertDate, GivesQwkDateAndTime) {
-  struct Case {
-    const char* value;
-    const char* date;
-    const char* time;
-  } cases[] = {
+  const DateCase cases[] = {
       {"Tue, 6 Jun 1995 14:05:33 GMT", "06-06-95", "14:05:33"},
       {"6 Jun 95 9:05 EST", "06-06-95", "09:05"},
       {"06-05-95 12:34:56", "06-05-95", "12:34"},
@@ -92,21 +108,13 @@ TEST(ConvertDate, GivesQwkDateAndTime) {
       // Each token is trimmed before it is cut to its width.
       {"12 \t\t\t\t\t\t\t\t\t\tJun \t\t\t\t\t\t\t\t\t\t1995 10:00", "06-12-95", "10:00"},
   };
-  for (const Case& c : cases) {
-    DateAndTime r = ConvertDate(c.value);
-    EXPECT_EQ(r.Date.View(), c.date) << c.value;
-    EXPECT_EQ(r.Time.View(), c.time) << c.value;
-  }
+  ExpectDates(cases);
 }
 
 // The usual "D MON YYYY HH:MM:SS" is read in place; each near miss of it
 // must read as the tokens read it.
 TEST(ConvertDate, CommonShapeAndItsNearMisses) {
-  struct Case {
-    const char* value;
-    const char* date;
-    const char* time;
-  } cases[] = {
+  const DateCase cases[] = {
       {"Tue, 20 Apr 1993 14:22:33 GMT", "04-20-93", "14:22:33"},
       {"20 Apr 1993 14:22", "04-20-93", "14:22"},
       {"5 Apr 93 14:22:33", "04-05-93", "14:22:33"},
@@ -123,11 +131,7 @@ TEST(ConvertDate, CommonShapeAndItsNearMisses) {
       {"20 Apr 1993", "04-20-93", ""},
       {"20 Apr 1993 14:22,GMT", "04-20-93", "14:22"},
   };
-  for (const Case& c : cases) {
-    DateAndTime r = ConvertDate(c.value);
-    EXPECT_EQ(r.Date.View(), c.date) << c.value;
-    EXPECT_EQ(r.Time.View(), c.time) << c.value;
-  }
+  ExpectDates(cases);
 }
 
 // A month is the place where its letters lie first in "JANFEB...DEC": each
@@ -150,11 +154,7 @@ TEST(ConvertDate, MonthIsWhereItsLettersLieFirst) {
 // Where the first reading gives no valid date, the value is read again as
 // mailers write it; where that fails too, the first reading stands.
 TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
-  struct Case {
-    const char* value;
-    const char* date;
-    const char* time;
-  } cases[] = {
+  const DateCase cases[] = {
       {"Tuesday, 20 Apr 1993 19:32:03 MST", "04-20-93", "19:32"},
       {"Thursday 22 Apr 1993 12:37", "04-22-93", "12:37"},
       {"Tue Apr 20 10:00:00 1993", "04-20-93", "10:00"},
@@ -182,32 +182,20 @@ TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
       {"1 Jan 93 1:2", "01-01-93", "01:2"},
       {"Apr 20 1993 10:00", "00-APR-93", "10:00"},
   };
-  for (const Case& c : cases) {
-    DateAndTime r = ConvertDate(c.value);
-    EXPECT_EQ(r.Date.View(), c.date) << c.value;
-    EXPECT_EQ(r.Time.View(), c.time) << c.value;
-  }
+  ExpectDates(cases);
 }
 
 // A valid first reading is never read again, even where the second would
 // read otherwise: only the header's 8 and 5 characters are judged.
 TEST(ConvertDate, ValidFirstReadingStands) {
-  struct Case {
-    const char* value;
-    const char* date;
-    const char* time;
-  } cases[] = {
+  const DateCase cases[] = {
       {"Tue, 6 Jun 1995 14:05:33 GMT", "06-06-95", "14:05:33"},
       {"06-05-95 12:34:56", "06-05-95", "12:34"},
       {"6 Jun 11995 10:00", "06-06-11995", "10:00"},
       {"12-31-99 23:59", "12-31-99", "23:59"},
       {"01-01-00 00:00", "01-01-00", "00:00"},
   };
-  for (const Case& c : cases) {
-    DateAndTime r = ConvertDate(c.value);
-    EXPECT_EQ(r.Date.View(), c.date) << c.value;
-    EXPECT_EQ(r.Time.View(), c.time) << c.value;
-  }
+  ExpectDates(cases);
 }
 
 TEST(DigitsValue, ReadsTheDigitsOfTheFirst128Characters) {
