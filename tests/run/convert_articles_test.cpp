@@ -60,16 +60,6 @@ struct ConvertArticlesTest : ::testing::Test {
   bool Exists(const std::string& name) { return std::filesystem::exists(Root + "/" + name); }
 };
 
-std::vector<std::string> Subjects(const std::string& messages) {
-  std::string problem;
-  std::vector<std::string> subjects;
-  for (const WalkedMessage& m : WalkBlockCounts(messages, &problem)) {
-    std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
-    subjects.push_back(s.substr(0, s.find(' ')));
-  }
-  EXPECT_EQ(problem, "");
-  return subjects;
-}
 }  // namespace
 
 TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControlDatAndPacks) {

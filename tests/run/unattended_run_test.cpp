@@ -80,16 +80,6 @@ struct UnattendedRun : ::testing::Test {
   std::string Kept(const std::string& name) { return ReadFileBytes(Root + "/kept/" + name); }
 };
 
-std::vector<std::string> Subjects(const std::string& messages) {
-  std::string problem;
-  std::vector<std::string> subjects;
-  for (const WalkedMessage& m : WalkBlockCounts(messages, &problem)) {
-    std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
-    subjects.push_back(s.substr(0, s.find(' ')));
-  }
-  EXPECT_EQ(problem, "");
-  return subjects;
-}
 }  // namespace
 
 TEST(PacketIdentifier, UsableFileNames) {

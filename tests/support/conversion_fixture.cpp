@@ -79,6 +79,17 @@ std::string Field(const std::string& header, std::size_t offset, std::size_t wid
   return header.substr(offset, width);
 }
 
+std::vector<std::string> Subjects(const std::string& messages) {
+  std::string problem;
+  std::vector<std::string> subjects;
+  for (const WalkedMessage& m : WalkBlockCounts(messages, &problem)) {
+    std::string s = Field(m.Header, SubjectOffset, SubjectWidth);
+    subjects.push_back(s.substr(0, s.find(' ')));
+  }
+  EXPECT_EQ(problem, "");
+  return subjects;
+}
+
 std::string FirstDifference(std::string_view expected, std::string_view actual) {
   std::size_t n = std::min(expected.size(), actual.size());
   std::size_t i = 0;

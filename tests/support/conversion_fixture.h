@@ -39,5 +39,8 @@ struct ConvertedSpool {
 };
 
 std::string Field(const std::string& header, std::size_t offset, std::size_t width);
+// The first word of each message's subject, in file order (the walk by block
+// counts must find the file whole).
+std::vector<std::string> Subjects(const std::string& messages);
 // Hex and text of the bytes around the first difference, "" when equal.
 std::string FirstDifference(std::string_view expected, std::string_view actual);
