@@ -1,5 +1,7 @@
 #include "news/article_fields.h"
 
+#include <cstring>
+
 #include "base/text.h"
 #include "news/name_date.h"
 #include "setup/conference_table.h"
@@ -13,7 +15,12 @@ std::string_view Rest(std::string_view line, std::string_view keyword, std::size
   return line.substr(keyword.size(), width);
 }
 
-void TrimField(BoundedText<255>& field) { field = Trim(field.View()); }
+// A value of at most 255 characters into a field: one copy, as the value is
+// never the field's own bytes (it lies in the spool buffer or the line read).
+void Capture(BoundedText<255>& field, std::string_view value) {
+  field.Length = static_cast<unsigned char>(value.size());
+  std::memcpy(field.Data, value.data(), value.size());
+}
 }  // namespace
 
 // Only the lengths: a text's characters past its length are never read, and
@@ -29,10 +36,10 @@ void ClearArticleFields() {
 
 void ChooseNewsgroup(std::string_view line) {
   constexpr std::string_view keyword = "Newsgroups:";
-  ArticleFields.NewsgroupsLine = line;
+  Capture(ArticleFields.NewsgroupsLine, line.substr(0, 255));
   std::string_view rest = line.substr(keyword.size());
   if (rest.find(',') == std::string_view::npos) {
-    ArticleFields.Newsgroup = rest.substr(0, 243);
+    Capture(ArticleFields.Newsgroup, rest.substr(0, 243));
     return;
   }
   std::string_view fallback = rest.substr(0, rest.find(','));
@@ -62,29 +69,31 @@ void ClassifyHeaderLine(std::string_view line) {
     case 'F':
       // With or without "@": a bang path or a bare name is a sender too, and
       // passing it over would run the article into the next one.
-      if (StartsWith(line, "From:")) f.From = Trim(Rest(line, "From:", 249));
+      if (StartsWith(line, "From:")) Capture(f.From, Trim(Rest(line, "From:", 249)));
       return;
     case 'S':
-      if (StartsWith(line, "Subject:")) f.Subject = Trim(Rest(line, "Subject:", 246));
+      if (StartsWith(line, "Subject:")) Capture(f.Subject, Trim(Rest(line, "Subject:", 246)));
       return;
     case 'N':
       if (StartsWith(line, "Newsgroups:")) {
         ChooseNewsgroup(line);
-        TrimField(f.Newsgroup);
+        f.Newsgroup.Length = static_cast<unsigned char>(TrimRight(f.Newsgroup.View()).size());
+        if (std::string_view trimmed = TrimLeft(f.Newsgroup.View()); trimmed.size() != f.Newsgroup.Size())
+          f.Newsgroup = trimmed;
       }
       return;
     case 'R':
-      if (StartsWith(line, "References:")) f.ReferencesLine = line;
-      else if (StartsWith(line, "Reply-To:")) f.ReplyTo = Trim(Rest(line, "Reply-To:", 245));
+      if (StartsWith(line, "References:")) Capture(f.ReferencesLine, line.substr(0, 255));
+      else if (StartsWith(line, "Reply-To:")) Capture(f.ReplyTo, Trim(Rest(line, "Reply-To:", 245)));
       return;
     case 'M':
-      if (StartsWith(line, "Message-ID:")) f.MessageId = Trim(Rest(line, "Message-ID:", 243));
+      if (StartsWith(line, "Message-ID:")) Capture(f.MessageId, Trim(Rest(line, "Message-ID:", 243)));
       return;
     case 'D':
-      if (StartsWith(line, "Date:")) f.Date = Trim(Rest(line, "Date:", 249));
+      if (StartsWith(line, "Date:")) Capture(f.Date, Trim(Rest(line, "Date:", 249)));
       return;
     case 'T':
-      if (StartsWith(line, "To:")) f.To = Trim(Rest(line, "To:", 251));
+      if (StartsWith(line, "To:")) Capture(f.To, Trim(Rest(line, "To:", 251)));
       return;
     case 'L':
       if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));

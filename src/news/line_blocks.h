@@ -21,6 +21,14 @@ struct ByteBlock {
     *out = static_cast<char>(*in);
     return *in == '\n' || *in == '\r' || *in == 26;
   }
+  // A bit for each byte of 26 or below of 64: the three bytes, and control
+  // bytes that header lines hardly ever hold.
+  static std::uint64_t FindLow64(const std::uint8_t* in) {
+    std::uint64_t hits = 0;
+    for (std::size_t i = 0; i < 64; ++i)
+      if (in[i] <= 26) hits |= std::uint64_t{1} << i;
+    return hits;
+  }
 };
 
 #if ZT_LINE_BLOCKS_X86
@@ -32,6 +40,15 @@ struct Sse2Block {
     __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
                                _mm_cmpeq_epi8(v, _mm_set1_epi8(26)));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  }
+  static std::uint64_t FindLow64(const std::uint8_t* in) {
+    std::uint64_t hits = 0;
+    for (std::size_t i = 0; i < 64; i += Bytes) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(26)), v);
+      hits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(low))} << i;
+    }
+    return hits;
   }
   // Four blocks at once, a bit per byte of 64: most header lines end within
   // them, found with no branch per block.

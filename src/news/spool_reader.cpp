@@ -1,8 +1,13 @@
 #include "news/spool_reader.h"
 
 #include "dos/dos_file.h"
+#include "base/vector_loops.h"
 #include "news/line_blocks.h"
 #include "news/spool_scan.h"
+
+#if ZT_LINE_BLOCKS_X86
+#include <immintrin.h>
+#endif
 
 std::string SpoolPath;
 BoundedText<255> CurrentLine;
@@ -18,6 +23,7 @@ bool Fill() {
   if (f.Pos < f.Count) return true;
   if (f.DataEnded) return false;
   DosResult r = DosRead(f.Handle, SpoolBuffer, SpoolBufferBytes);
+  f.MarksBase = SpoolFileState{}.MarksBase;  // the marks were of the old bytes
   f.Pos = 0;
   f.Count = r.Error ? 0 : static_cast<std::uint32_t>(r.Value);
   if (r.Error) f.ReadError = r.Error;
@@ -154,6 +160,74 @@ std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
   std::size_t plain = ReadPlainLine<LineBlock>(out, capacity);
   if (plain != static_cast<std::size_t>(-1)) return plain;
   return ReadLineByRules<LineBlock>(out, capacity);
+}
+
+namespace {
+#if ZT_LINE_BLOCKS_X86
+[[gnu::target("avx2")]] std::uint64_t FindLow64Avx2(const std::uint8_t* in) {
+  std::uint64_t hits = 0;
+  for (std::size_t i = 0; i < 64; i += 32) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(26)), v);
+    hits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} << i;
+  }
+  return hits;
+}
+[[gnu::target("avx2")]] SpoolMarks FindLow128Avx2(const std::uint8_t* in) {
+  return SpoolMarks{FindLow64Avx2(in + 64)} << 64 | FindLow64Avx2(in);
+}
+#endif
+SpoolMarks FindLow128(const std::uint8_t* in) {
+  return SpoolMarks{LineBlock::FindLow64(in + 64)} << 64 | LineBlock::FindLow64(in);
+}
+#if ZT_LINE_BLOCKS_X86
+const auto FindMarksOf128 = __builtin_cpu_supports("avx2") ? FindLow128Avx2 : FindLow128;
+#else
+constexpr auto FindMarksOf128 = FindLow128;
+#endif
+
+std::string_view LineByRules() {
+  ReadSpoolLine(255);
+  return CurrentLine.View();
+}
+}  // namespace
+
+std::string_view ReadSpoolLineViewFindingMarks() {
+  // The marks of 128 bytes are found at once and serve every line that
+  // ends among them: about one find for two header lines, and no copy. A
+  // window is only taken where the buffer's data fills it; near the data's
+  // end, and where the first mark is not a line feed (a carriage return,
+  // 26, or a tab or other control byte, which the rules keep), the rules
+  // read the line from its start.
+  SpoolFileState& f = SpoolFile;
+  const std::uint32_t start = f.Pos;
+  std::uint32_t base = f.MarksBase;
+  SpoolMarks marks;
+  if (start - base < MarksBytes) {
+    marks = f.Marks >> (start - base) << (start - base);
+  } else {
+    if (start > f.Count || f.Count - start < MarksBytes) return LineByRules();
+    base = start;
+    marks = FindMarksOf128(SpoolBuffer + base);
+  }
+  while (marks == 0) {
+    const std::uint32_t next = base + MarksBytes;
+    if (next - start >= 255) break;  // no mark within the 255 characters
+    if (f.Count - next < MarksBytes) return LineByRules();
+    base = next;
+    marks = FindMarksOf128(SpoolBuffer + base);
+  }
+  f.MarksBase = base;
+  f.Marks = marks;
+  const char* text = reinterpret_cast<const char*>(SpoolBuffer) + start;
+  const std::uint32_t end = marks ? base + FirstMark(marks) : base + MarksBytes;
+  if (end - start >= 255) {  // the 255th character ends the line; the rest is the next one
+    f.Pos = start + 255;
+    return {text, 255};
+  }
+  if (SpoolBuffer[end] != '\n') return LineByRules();
+  f.Pos = end + 1;
+  return {text, end - start};
 }
 
 bool SpoolAtEndAfterRefill() {

@@ -15,12 +15,27 @@ extern std::string SpoolPath;
 // The line last read.
 extern BoundedText<255> CurrentLine;
 
+__extension__ typedef unsigned __int128 SpoolMarks;
+constexpr std::uint32_t MarksBytes = 128;
+
+inline std::uint32_t FirstMark(SpoolMarks marks) {  // marks not 0
+  auto low = static_cast<std::uint64_t>(marks);
+  return low ? static_cast<std::uint32_t>(__builtin_ctzll(low))
+             : 64 + static_cast<std::uint32_t>(__builtin_ctzll(static_cast<std::uint64_t>(marks >> 64)));
+}
+
 struct SpoolFileState {
   int Handle = -1;
   std::uint32_t Pos = 0;    // next unread byte of SpoolBuffer
   std::uint32_t Count = 0;  // bytes of SpoolBuffer that hold data
   bool DataEnded = false;   // the file gave no more bytes (or failed)
   int ReadError = 0;        // the DOS error of the read that failed, 0 none
+  // Where the bytes of 26 and below (line feed, carriage return, 26 and the
+  // rare control bytes) lie in the MarksBytes bytes of SpoolBuffer from
+  // MarksBase, a bit a byte, kept from one header line to the next; a base
+  // far past any position of the buffer holds none.
+  std::uint32_t MarksBase = 0x80000000u;
+  SpoolMarks Marks = 0;
 };
 extern SpoolFileState SpoolFile;
 
@@ -33,6 +48,26 @@ void ReadSpoolLine(std::size_t capacity);
 // The same line rules, the line stored at out (room for capacity bytes, of
 // which bytes past the line's length may be overwritten); its length.
 std::size_t ReadSpoolLineInto(char* out, std::size_t capacity);
+// The next line of at most 255 characters by the same rules, not copied: a
+// view of SpoolBuffer where the line lies there whole, holding no carriage
+// return or 26 (as header lines do), else of CurrentLine. Valid until the
+// next read. Inline where the line ends among marks already found.
+std::string_view ReadSpoolLineViewFindingMarks();
+inline std::string_view ReadSpoolLineView() {
+  SpoolFileState& f = SpoolFile;
+  const std::uint32_t start = f.Pos;
+  const std::uint32_t offset = start - f.MarksBase;
+  if (offset < MarksBytes) {
+    if (SpoolMarks marks = f.Marks >> offset) {
+      const std::uint32_t end = start + FirstMark(marks);
+      if (end - start < 255 && SpoolBuffer[end] == '\n') {
+        f.Pos = end + 1;
+        return {reinterpret_cast<const char*>(SpoolBuffer) + start, end - start};
+      }
+    }
+  }
+  return ReadSpoolLineViewFindingMarks();
+}
 // True when no byte can be read any more, or the next unread byte is 26.
 // Asked after every line: the buffer is looked at in place, and refilled
 // out of line only when it is used up.

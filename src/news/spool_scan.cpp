@@ -64,8 +64,7 @@ void ConvertArticle() {
   BodyBytes = 0;
 
   do {
-    ReadSpoolLine(255);
-    ClassifyHeaderLine(CurrentLine);
+    ClassifyHeaderLine(ReadSpoolLineView());
   } while (!SpoolAtEnd() && !ArticleFields.HeaderEnd);
 
   BodyLines = 0;

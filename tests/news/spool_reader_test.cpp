@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,25 @@ struct SpoolReaderTest : ::testing::Test {
     CloseSpoolFile();
     FreeBlock(SpoolBuffer);
   }
-  // Every line the reader gives until SpoolAtEnd.
+  // Every line the reader gives until SpoolAtEnd, by the copying reader
+  // and by the one that gives views of the buffer, which must agree.
   std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> copied = LinesBy(bytes, [] {
+      ReadSpoolLine(255);
+      return CurrentLine.Str();
+    });
+    std::vector<std::string> viewed = LinesBy(bytes, [] { return std::string(ReadSpoolLineView()); });
+    EXPECT_EQ(viewed, copied) << "the view reader differs from the copying one";
+    return copied;
+  }
+  template <class Read>
+  std::vector<std::string> LinesBy(const std::string& bytes, Read read) {
     WriteFileBytes(dir + "/s", bytes);
     EXPECT_EQ(OpenSpoolFile(dir + "/s"), 0);
     // As the header phase reads: one line at least, then until the end.
     std::vector<std::string> lines;
-    do {
-      ReadSpoolLine(255);
-      lines.push_back(CurrentLine.Str());
-    } while (!SpoolAtEnd());
+    do lines.push_back(read());
+    while (!SpoolAtEnd());
     CloseSpoolFile();
     return lines;
   }
@@ -69,6 +79,7 @@ TEST_F(SpoolReaderTest, CutsLinesByTheReaderRules) {
       {"a carriage return after the last line feed", "a\n\r", {"a", Z}},
       {"a lone carriage return line", "a\n\r\nb\n", {"a", "", "b"}},
       {"control bytes and high bytes kept", "\x01\x7f\xe3\xff\x0c\n", {"\x01\x7f\xe3\xff\x0c"}},
+      {"tabs kept", "\tcontinued\tvalue\n", {"\tcontinued\tvalue"}},
       {"NUL kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
       {"empty file", "", {Z}},
       {"only byte 26", "\x1a", {Z}},
@@ -157,10 +168,11 @@ std::vector<std::string> ModelLines(const std::string& bytes) {
 
 TEST_F(SpoolReaderTest, LinesOfEveryLengthMatchTheByteByByteRules) {
   std::string bytes;
-  const std::size_t lengths[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 191, 192, 193, 200, 254, 255, 256, 300};
+  const std::size_t lengths[] = {0,   1,   15,  16,  17,  31,  32,  33,  63,  64,  65,  127, 128,
+                                 129, 191, 192, 193, 200, 254, 255, 256, 257, 300, 383, 384, 385, 510};
   for (std::size_t length : lengths) {
     for (std::size_t special_at : {std::size_t{0}, length / 2, length - 1, length}) {
-      for (char special : {'\r', '\x1a', 'x'}) {
+      for (char special : {'\r', '\x1a', '\t', '\x01', 'x'}) {
         // Byte 26 where a line begins (after a cut at 255 too) would end the data.
         if (special == '\x1a' && special_at % 255 == 0) continue;
         std::string line;
@@ -171,12 +183,38 @@ TEST_F(SpoolReaderTest, LinesOfEveryLengthMatchTheByteByByteRules) {
     }
   }
   // The same lines again at each shift of one to 70 bytes, so that every
-  // length meets the buffer's edge at every place.
+  // length meets the buffer's edge, and the edges of the pieces the readers
+  // look at, at every place.
   std::string all;
   for (std::size_t shift = 1; all.size() < 3 * SpoolBufferBytes; shift += 7) all += std::string(shift, 's') + "\n" + bytes;
   std::vector<std::string> model = ModelLines(all);
   ASSERT_GT(model.size(), 1000u);  // no byte 26 ended the data early
   EXPECT_EQ(Lines(all), model);
+}
+
+// A spool file that grows while it is read (a news server appending to it):
+// each read returns only what was added since the last one, and lands where
+// the old bytes were in the buffer.
+TEST_F(SpoolReaderTest, BytesArrivingInLaterReadsAreReadAsThemselves) {
+  static std::vector<std::string> parts;
+  static std::string path;
+  static std::size_t reads;
+  parts.clear();
+  for (int part = 0; part < 4; ++part) {
+    // Line feeds where the bytes before had them, and new ones between.
+    std::string bytes;
+    for (int i = 0; i < 8; ++i)
+      bytes += (part % 2 ? "xx\n" : "") + std::string(part % 2 ? 17 : 20, static_cast<char>('a' + 8 * part + i)) + "\n";
+    parts.push_back(bytes);
+  }
+  path = dir + "/s";
+  reads = 0;
+  BeforeFileReadHook = [] {
+    if (++reads >= 2 && reads <= parts.size()) std::ofstream(path, std::ios::binary | std::ios::app) << parts[reads - 1];
+  };
+  std::vector<std::string> viewed = LinesBy(parts[0], [] { return std::string(ReadSpoolLineView()); });
+  BeforeFileReadHook = nullptr;
+  EXPECT_EQ(viewed, ModelLines(parts[0] + parts[1] + parts[2] + parts[3]));
 }
 
 TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
