@@ -9,17 +9,24 @@
 ArticleFieldsRecord ArticleFields;
 
 namespace {
-// Each width is 255 less the keyword less one: a value ends at the 254th
-// character of a line of 255.
-std::string_view Rest(std::string_view line, std::string_view keyword, std::size_t width) {
-  return line.substr(keyword.size(), width);
+// The value after a keyword, blanks and tabs trimmed from both ends, into a
+// field: one copy, as the value is never the field's own bytes (it lies in
+// the spool buffer or the line read). Each width is 255 less the keyword
+// less one: a value ends at the 254th character of a line of 255.
+template <std::size_t K>
+void CaptureValue(BoundedText<255>& field, std::string_view line, const char (&)[K], std::size_t width) {
+  const char* p = line.data() + (K - 1);
+  const char* end = line.data() + (line.size() < K - 1 + width ? line.size() : K - 1 + width);
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  field.Length = static_cast<unsigned char>(end - p);
+  std::memcpy(field.Data, p, static_cast<std::size_t>(end - p));
 }
 
-// A value of at most 255 characters into a field: one copy, as the value is
-// never the field's own bytes (it lies in the spool buffer or the line read).
-void Capture(BoundedText<255>& field, std::string_view value) {
-  field.Length = static_cast<unsigned char>(value.size());
-  std::memcpy(field.Data, value.data(), value.size());
+void CaptureLine(BoundedText<255>& field, std::string_view line) {
+  std::size_t n = line.size() < 255 ? line.size() : 255;
+  field.Length = static_cast<unsigned char>(n);
+  std::memcpy(field.Data, line.data(), n);
 }
 }  // namespace
 
@@ -36,10 +43,10 @@ void ClearArticleFields() {
 
 void ChooseNewsgroup(std::string_view line) {
   constexpr std::string_view keyword = "Newsgroups:";
-  Capture(ArticleFields.NewsgroupsLine, line.substr(0, 255));
+  CaptureLine(ArticleFields.NewsgroupsLine, line);
   std::string_view rest = line.substr(keyword.size());
   if (rest.find(',') == std::string_view::npos) {
-    Capture(ArticleFields.Newsgroup, rest.substr(0, 243));
+    CaptureLine(ArticleFields.Newsgroup, rest.substr(0, 243));
     return;
   }
   std::string_view fallback = rest.substr(0, rest.find(','));
@@ -69,10 +76,10 @@ void ClassifyHeaderLine(std::string_view line) {
     case 'F':
       // With or without "@": a bang path or a bare name is a sender too, and
       // passing it over would run the article into the next one.
-      if (StartsWith(line, "From:")) Capture(f.From, Trim(Rest(line, "From:", 249)));
+      if (StartsWith(line, "From:")) CaptureValue(f.From, line, "From:", 249);
       return;
     case 'S':
-      if (StartsWith(line, "Subject:")) Capture(f.Subject, Trim(Rest(line, "Subject:", 246)));
+      if (StartsWith(line, "Subject:")) CaptureValue(f.Subject, line, "Subject:", 246);
       return;
     case 'N':
       if (StartsWith(line, "Newsgroups:")) {
@@ -83,20 +90,20 @@ void ClassifyHeaderLine(std::string_view line) {
       }
       return;
     case 'R':
-      if (StartsWith(line, "References:")) Capture(f.ReferencesLine, line.substr(0, 255));
-      else if (StartsWith(line, "Reply-To:")) Capture(f.ReplyTo, Trim(Rest(line, "Reply-To:", 245)));
+      if (StartsWith(line, "References:")) CaptureLine(f.ReferencesLine, line);
+      else if (StartsWith(line, "Reply-To:")) CaptureValue(f.ReplyTo, line, "Reply-To:", 245);
       return;
     case 'M':
-      if (StartsWith(line, "Message-ID:")) Capture(f.MessageId, Trim(Rest(line, "Message-ID:", 243)));
+      if (StartsWith(line, "Message-ID:")) CaptureValue(f.MessageId, line, "Message-ID:", 243);
       return;
     case 'D':
-      if (StartsWith(line, "Date:")) Capture(f.Date, Trim(Rest(line, "Date:", 249)));
+      if (StartsWith(line, "Date:")) CaptureValue(f.Date, line, "Date:", 249);
       return;
     case 'T':
-      if (StartsWith(line, "To:")) Capture(f.To, Trim(Rest(line, "To:", 251)));
+      if (StartsWith(line, "To:")) CaptureValue(f.To, line, "To:", 251);
       return;
     case 'L':
-      if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));
+      if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(line.substr(6, 248));
       return;
     default:
       return;

@@ -17,18 +17,9 @@ std::int32_t BodyLines = 0;
 bool ArticleLeftOut = false;
 
 namespace {
-// Reads the next body line straight into the free space of the message
-// stream when a whole line fits there, so that writing it costs no copy;
-// else into CurrentLine. A line that is not written is simply overwritten.
-std::string_view ReadBodyLine() {
-  std::uint8_t* room = StreamRoom(MessageFile, 255 + 1);
-  if (!room) {
-    ReadSpoolLine(255);
-    return CurrentLine.View();
-  }
-  char* at = reinterpret_cast<char*>(room);
-  return {at, ReadSpoolLineInto(at, 255)};
-}
+// The next body line, mostly a view of the spool buffer that the write
+// copies once; a line that is not written is simply passed over.
+std::string_view ReadBodyLine() { return ReadSpoolLineView(); }
 
 // How many more lines the body may have by its "Lines:" header: each line
 // is read only while fewer than that many have been.
