@@ -173,17 +173,17 @@ namespace {
   }
   return hits;
 }
-[[gnu::target("avx2")]] SpoolMarks FindLow128Avx2(const std::uint8_t* in) {
-  return SpoolMarks{FindLow64Avx2(in + 64)} << 64 | FindLow64Avx2(in);
+[[gnu::target("avx2")]] void FindMarksAvx2(const std::uint8_t* in, std::uint64_t* marks) {
+  for (std::uint32_t w = 0; w < MarkWords; ++w) marks[w] = FindLow64Avx2(in + 64 * w);
 }
 #endif
-SpoolMarks FindLow128(const std::uint8_t* in) {
-  return SpoolMarks{LineBlock::FindLow64(in + 64)} << 64 | LineBlock::FindLow64(in);
+void FindMarksPlain(const std::uint8_t* in, std::uint64_t* marks) {
+  for (std::uint32_t w = 0; w < MarkWords; ++w) marks[w] = LineBlock::FindLow64(in + 64 * w);
 }
 #if ZT_LINE_BLOCKS_X86
-const auto FindMarksOf128 = __builtin_cpu_supports("avx2") ? FindLow128Avx2 : FindLow128;
+const auto FindMarks = __builtin_cpu_supports("avx2") ? FindMarksAvx2 : FindMarksPlain;
 #else
-constexpr auto FindMarksOf128 = FindLow128;
+constexpr auto FindMarks = FindMarksPlain;
 #endif
 
 std::string_view LineByRules() {
@@ -193,41 +193,29 @@ std::string_view LineByRules() {
 }  // namespace
 
 std::string_view ReadSpoolLineViewFindingMarks() {
-  // The marks of 128 bytes are found at once and serve every line that
-  // ends among them: about one find for two header lines, and no copy. A
-  // window is only taken where the buffer's data fills it; near the data's
-  // end, and where the first mark is not a line feed (a carriage return,
-  // 26, or a tab or other control byte, which the rules keep), the rules
-  // read the line from its start.
+  // The marks of 512 bytes are found at once and serve every line that
+  // ends among them, about nine header lines, with no copy. A window is
+  // taken where a line does not end in the one before, and only where the
+  // buffer's data fills it; near the data's end, and where the first mark
+  // is not a line feed (a carriage return, 26, or a tab or other control
+  // byte, which the rules keep), the rules read the line from its start.
   SpoolFileState& f = SpoolFile;
   const std::uint32_t start = f.Pos;
-  std::uint32_t base = f.MarksBase;
-  SpoolMarks marks;
-  if (start - base < MarksBytes) {
-    marks = f.Marks >> (start - base) << (start - base);
-  } else {
-    if (start > f.Count || f.Count - start < MarksBytes) return LineByRules();
-    base = start;
-    marks = FindMarksOf128(SpoolBuffer + base);
-  }
-  while (marks == 0) {
-    const std::uint32_t next = base + MarksBytes;
-    if (next - start >= 255) break;  // no mark within the 255 characters
-    if (f.Count - next < MarksBytes) return LineByRules();
-    base = next;
-    marks = FindMarksOf128(SpoolBuffer + base);
-  }
-  f.MarksBase = base;
-  f.Marks = marks;
+  if (start > f.Count || f.Count - start < MarksBytes) return LineByRules();
+  f.MarksBase = start;
+  FindMarks(SpoolBuffer + start, f.Marks);
   const char* text = reinterpret_cast<const char*>(SpoolBuffer) + start;
-  const std::uint32_t end = marks ? base + FirstMark(marks) : base + MarksBytes;
-  if (end - start >= 255) {  // the 255th character ends the line; the rest is the next one
-    f.Pos = start + 255;
-    return {text, 255};
+  const std::uint32_t end = MarkedLineEnd(f, start);
+  if (end != UINT32_MAX) {
+    f.Pos = end + 1;
+    return {text, end - start};
   }
-  if (SpoolBuffer[end] != '\n') return LineByRules();
-  f.Pos = end + 1;
-  return {text, end - start};
+  // No line feed within 255 characters: the first mark is another byte, or
+  // the 255th character ends the line and the rest is the next one.
+  for (std::uint32_t i = 0; i < 255; ++i)
+    if (SpoolBuffer[start + i] <= 26) return LineByRules();
+  f.Pos = start + 255;
+  return {text, 255};
 }
 
 bool SpoolAtEndAfterRefill() {

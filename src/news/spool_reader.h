@@ -15,14 +15,11 @@ extern std::string SpoolPath;
 // The line last read.
 extern BoundedText<255> CurrentLine;
 
-__extension__ typedef unsigned __int128 SpoolMarks;
-constexpr std::uint32_t MarksBytes = 128;
-
-inline std::uint32_t FirstMark(SpoolMarks marks) {  // marks not 0
-  auto low = static_cast<std::uint64_t>(marks);
-  return low ? static_cast<std::uint32_t>(__builtin_ctzll(low))
-             : 64 + static_cast<std::uint32_t>(__builtin_ctzll(static_cast<std::uint64_t>(marks >> 64)));
-}
+// The marks of a window of the buffer: a bit for each byte of 26 and below
+// (line feed, carriage return, 26 and the rare control bytes), 64 bytes a
+// word.
+constexpr std::uint32_t MarkWords = 8;
+constexpr std::uint32_t MarksBytes = 64 * MarkWords;
 
 struct SpoolFileState {
   int Handle = -1;
@@ -30,12 +27,11 @@ struct SpoolFileState {
   std::uint32_t Count = 0;  // bytes of SpoolBuffer that hold data
   bool DataEnded = false;   // the file gave no more bytes (or failed)
   int ReadError = 0;        // the DOS error of the read that failed, 0 none
-  // Where the bytes of 26 and below (line feed, carriage return, 26 and the
-  // rare control bytes) lie in the MarksBytes bytes of SpoolBuffer from
-  // MarksBase, a bit a byte, kept from one header line to the next; a base
-  // far past any position of the buffer holds none.
+  // The marks of the MarksBytes bytes of SpoolBuffer from MarksBase, kept
+  // from one header line to the next; a base far past any position of the
+  // buffer holds none.
   std::uint32_t MarksBase = 0x80000000u;
-  SpoolMarks Marks = 0;
+  std::uint64_t Marks[MarkWords] = {};
 };
 extern SpoolFileState SpoolFile;
 
@@ -53,17 +49,28 @@ std::size_t ReadSpoolLineInto(char* out, std::size_t capacity);
 // return or 26 (as header lines do), else of CurrentLine. Valid until the
 // next read. Inline where the line ends among marks already found.
 std::string_view ReadSpoolLineViewFindingMarks();
+// The line that ends at the first mark from start within the window, if
+// that is a line feed within 255 characters: the line's end, else npos.
+inline std::uint32_t MarkedLineEnd(const SpoolFileState& f, std::uint32_t start) {
+  const std::uint32_t offset = start - f.MarksBase;
+  std::uint32_t word = offset / 64;
+  std::uint64_t bits = f.Marks[word] >> (offset % 64) << (offset % 64);
+  while (bits == 0) {
+    if (++word == MarkWords) return UINT32_MAX;
+    bits = f.Marks[word];
+  }
+  const std::uint32_t end = f.MarksBase + 64 * word + static_cast<std::uint32_t>(__builtin_ctzll(bits));
+  return end - start < 255 && SpoolBuffer[end] == '\n' ? end : UINT32_MAX;
+}
+
 inline std::string_view ReadSpoolLineView() {
   SpoolFileState& f = SpoolFile;
   const std::uint32_t start = f.Pos;
-  const std::uint32_t offset = start - f.MarksBase;
-  if (offset < MarksBytes) {
-    if (SpoolMarks marks = f.Marks >> offset) {
-      const std::uint32_t end = start + FirstMark(marks);
-      if (end - start < 255 && SpoolBuffer[end] == '\n') {
-        f.Pos = end + 1;
-        return {reinterpret_cast<const char*>(SpoolBuffer) + start, end - start};
-      }
+  if (start - f.MarksBase < MarksBytes) {
+    const std::uint32_t end = MarkedLineEnd(f, start);
+    if (end != UINT32_MAX) {
+      f.Pos = end + 1;
+      return {reinterpret_cast<const char*>(SpoolBuffer) + start, end - start};
     }
   }
   return ReadSpoolLineViewFindingMarks();
