@@ -7,6 +7,7 @@
 #include "support/run_fixture.h"
 #include "support/run_program.h"
 #include "support/scratch.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -108,6 +109,14 @@ TEST(ProgramRun, OutWithoutReplyPacketSaysSoAndEndsWithZero) {
   EXPECT_EQ(r.ExitCode, 0);
   EXPECT_EQ(r.Stdout, "No reply packet: qwk/HOMEBBS.REP\n");
   EXPECT_EQ(r.Stderr, "");
+}
+
+// libarchive is loaded when a reply packet is read, not by every run.
+TEST(ProgramRun, StartsWithoutLibarchive) {
+  ShellResult libraries = RunShell("ldd " + ShellQuote(ZT_BINARY));
+  ASSERT_EQ(libraries.ExitCode, 0) << libraries.Err;
+  EXPECT_NE(libraries.Out.find("libc.so.6"), std::string::npos) << libraries.Out;
+  EXPECT_EQ(libraries.Out.find("libarchive"), std::string::npos) << libraries.Out;
 }
 
 TEST(ProgramRun, InConvertsAndEndsWithZero) {
