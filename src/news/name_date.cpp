@@ -44,7 +44,7 @@ std::string_view TakeToken(std::string_view& source) {
 }
 }  // namespace
 
-BoundedText<255> DisplayName(std::string_view address) {
+std::string_view DisplayNameInFull(std::string_view address) {
   std::string_view s = Trim(address);
   std::size_t p = s.find(" (");
   if (p != std::string_view::npos) {
@@ -57,14 +57,88 @@ BoundedText<255> DisplayName(std::string_view address) {
   return s;
 }
 
-BoundedText<255> SenderName(std::string_view address) {
-  BoundedText<255> name = DisplayName(address);
-  if (!name.Empty()) return name;
+std::string_view SenderNameInFull(std::string_view address) {
+  std::string_view name = DisplayNameInFull(address);
+  if (!name.empty()) return name;
   // "a@b ()", "a@b (" and "a@b (x" name nobody: the address stands in.
   std::string_view s = Trim(address);
   std::size_t p = s.find(" (");
-  return p == std::string_view::npos ? name : BoundedText<255>(Trim(s.substr(0, p)));
+  return p == std::string_view::npos ? name : Trim(s.substr(0, p));
 }
+
+namespace {
+// Where c first lies in [b, e); e for none. Past 16 bytes 32 a step as two
+// blocks, the second ending at e where fewer are left, and the last step
+// ending at e: the bytes it sees again do not hold c. From 8 to 15 bytes the
+// first 8 and the last 8.
+inline const char* FindByte(const char* b, const char* e, char c) {
+  std::size_t n = static_cast<std::size_t>(e - b);
+#if ZT_SSE2
+  const __m128i wanted = _mm_set1_epi8(c);
+  auto mask = [wanted](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))); };
+  if (n >= 16) {
+    for (const char* i = b;;) {
+      std::size_t left = static_cast<std::size_t>(e - i);
+      std::size_t second = left >= 32 ? 16 : left - 16;
+      std::uint32_t m = mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(i))) |
+                        mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(i + second))) << second;
+      if (m) return i + __builtin_ctz(m);
+      if (left <= 32) return e;
+      i = left >= 64 ? i + 32 : e - 32;
+    }
+  }
+  if (n >= 8) {
+    std::uint32_t m = mask(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
+                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e - 8))));
+    if (m & 0xFF) return b + __builtin_ctz(m);
+    return m ? e - 8 + __builtin_ctz(m >> 8) : e;
+  }
+#endif
+  for (const char* i = b; i < e; ++i)
+    if (*i == c) return i;
+  return e;
+}
+
+// A bracket is rare in a name: the first of its kind is the pair's, or the
+// value is left to the general reading. So is a name that comes out empty.
+inline bool CommonName(std::string_view address, std::string_view& name) {
+  const char* b = address.data();
+  const char* e = b + address.size();
+  while (b < e && (*b == ' ' || *b == '\t')) ++b;
+  while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  const char* paren = FindByte(b, e, '(');
+  if (paren != e) {
+    // The comment, less the last character of the text.
+    if (paren == b || paren[-1] != ' ' || e - paren <= 2) return false;
+    name = std::string_view(paren + 1, static_cast<std::size_t>(e - paren - 2));
+    return true;
+  }
+  const char* angle = FindByte(b, e, '<');
+  if (angle != e) {
+    if (angle == b || angle[-1] != ' ') return false;
+    name = std::string_view(b, static_cast<std::size_t>(angle - 1 - b));
+    return true;
+  }
+  if (b == e) return false;
+  name = std::string_view(b, static_cast<std::size_t>(e - b));
+  return true;
+}
+}  // namespace
+
+bool ReadCommonName(std::string_view address, std::string_view& name) { return CommonName(address, name); }
+
+std::string_view DisplayNamePart(std::string_view address) {
+  std::string_view name;
+  return CommonName(address, name) ? name : DisplayNameInFull(address);
+}
+
+std::string_view SenderNamePart(std::string_view address) {
+  std::string_view name;
+  return CommonName(address, name) ? name : SenderNameInFull(address);
+}
+
+BoundedText<255> DisplayName(std::string_view address) { return DisplayNamePart(address); }
+BoundedText<255> SenderName(std::string_view address) { return SenderNamePart(address); }
 
 namespace {
 bool DigitAt(std::string_view text, std::size_t index) {
@@ -163,7 +237,7 @@ DateAndTime ReadDateFields(std::string_view s) {
 }
 }  // namespace
 
-DateAndTime ConvertDate(std::string_view value) {
+DateAndTime ConvertDateInFull(std::string_view value) {
   constexpr std::size_t Room = BoundedText<255>::Capacity;
   char letters[Room + 16];  // no text built for the common case
   std::string_view upper;

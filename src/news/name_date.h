@@ -12,13 +12,28 @@ extern const char* const MonthNames[13];  // 1 to 12; entry 0 unused
 // The month names run together; month k occupies positions 3k - 2 to 3k.
 extern const std::string_view MonthString;
 
+// The display name of an address: the text of its comment, or what comes
+// before " <", or the whole trimmed value.
 BoundedText<255> DisplayName(std::string_view address);
 // The display name of a "From:" value; where its comment leaves no name,
 // the trimmed address before the comment.
 BoundedText<255> SenderName(std::string_view address);
+// The same names as parts of the address, valid while it is: a caller that
+// keeps a shorter field stores from these without a copy of 255.
+std::string_view DisplayNamePart(std::string_view address);
+std::string_view SenderNamePart(std::string_view address);
 
 struct DateAndTime {
   BoundedText<30> Date;  // "MM-DD-YY"
   BoundedText<30> Time;  // "HH:MM..."
 };
-DateAndTime ConvertDate(std::string_view value);
+DateAndTime ConvertDate(std::string_view value);  // in news/common_date.cpp, beside its common reading
+
+// The two readings behind the names and the date. The common one takes the
+// usual shapes with one search or one pass and declines (false) the rest;
+// the full one takes every value, and the two agree wherever the common one
+// reads.
+bool ReadCommonName(std::string_view address, std::string_view& name);  // a name that is not empty
+std::string_view DisplayNameInFull(std::string_view address);
+std::string_view SenderNameInFull(std::string_view address);
+DateAndTime ConvertDateInFull(std::string_view value);  // ReadCommonDate is in news/common_date.h
