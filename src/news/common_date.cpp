@@ -90,11 +90,7 @@ inline bool Read(std::string_view value, DateAndTime& when) {
   if (!Matches(head, 0xFFFF0000000000FFull, 0x0000FF000000FF00ull, Byte(' ', 1) | Byte(' ', 5))) return false;
   std::uint64_t month = MonthDigits(static_cast<std::uint32_t>(head >> 16));
   if (month == 0) return false;
-  const char* r = q;
-  if (IsDigit(q[8])) {
-    if (!IsDigit(q[9])) return false;
-    r = q + 2;
-  }
+  const char* r = IsDigit(q[8]) ? q + 2 : q;  // four digits are seen below
   std::size_t t = static_cast<std::size_t>(r - p) + 9;  // the time
   if (size < t + 5) return false;
   std::uint64_t tail = Load8(r + 6);

@@ -1,7 +1,8 @@
 // ConvertDate, DisplayName and SenderName on arbitrary values: each name is
-// a piece of the address, the second reading of a date gives only dates it
-// would accept, the date begins with a month number 00 to 12, and the digit
-// and number conversions agree with each other.
+// a piece of the address, the common readings agree with the full ones, the
+// second reading of a date gives only dates it would accept, the date begins
+// with a month number 00 to 12, and the digit and number conversions agree
+// with each other.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "base/text.h"
 #include "fuzz_support.h"
+#include "news/common_date.h"
 #include "news/internet_date.h"
 #include "news/name_date.h"
 
@@ -22,12 +24,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!name.Empty() && sender.View() != name.View()) FuzzFinding("the sender's name differs from a non-empty display name");
   if (Trim(value).find(sender.View()) == std::string_view::npos) FuzzFinding("the sender's name is not in the address");
 
+  std::string_view common_name;
+  if (ReadCommonName(value, common_name) &&
+      (common_name.empty() || common_name != DisplayNameInFull(value) || common_name != SenderNameInFull(value)))
+    FuzzFinding("the common name search differs from the full one");
+  if (name.View() != DisplayNameInFull(value) || sender.View() != SenderNameInFull(value))
+    FuzzFinding("a name differs from the full search's");
+
   DateAndTime read_again{"unchanged", "x"};
   bool read = ReadInternetDate(UpperCase(Trim(value)), read_again);
   if (read && !ShowsValidDate(read_again)) FuzzFinding("the second reading gave a date it would read again");
   if (!read && read_again.Date.View() != "unchanged") FuzzFinding("a failed second reading changed its result");
 
   DateAndTime when = ConvertDate(value);
+  DateAndTime full = ConvertDateInFull(value);
+  if (when.Date.View() != full.Date.View() || when.Time.View() != full.Time.View())
+    FuzzFinding("ConvertDate differs from the full reading");
+  DateAndTime common{"unchanged", "x"};
+  if (ReadCommonDate(value, common) ? common.Date.View() != full.Date.View() || common.Time.View() != full.Time.View()
+                                    : common.Date.View() != "unchanged")
+    FuzzFinding("the common date reading differs from the full one, or a declined one changed its result");
   std::string_view date = when.Date.View();
   if (date.size() < 3 || date[2] != '-') FuzzFinding("the date does not begin with MM-");
   int month = (date[0] - '0') * 10 + (date[1] - '0');

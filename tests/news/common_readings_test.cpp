@@ -1,0 +1,302 @@
+// The common readings of dates and names against the full ones they stand
+// for: at their edges, on every mix of pieces, and on the real articles.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "base/text.h"
+#include "news/common_date.h"
+#include "news/name_date.h"
+#include "support/corpus.h"
+#include "support/scratch.h"
+
+namespace {
+
+// The common reading, where it takes a value, gives what the full reading
+// gives; ConvertDate gives it always.
+// The value is read from longer texts whose bytes past it would make a date
+// of it or spoil one: a reading past its end changes what is read.
+void ExpectSameReading(const std::string& text, bool* taken = nullptr) {
+  std::string backing[2] = {text + "1 Jan 93 10:00:00 0:00:00 0:00:00 0:00:00", text + std::string(40, 'x')};
+  bool read[2];
+  DateAndTime full = ConvertDateInFull(text);
+  for (int b = 0; b < 2; ++b) {
+    std::string_view value(backing[b].data(), text.size());
+    DateAndTime common{"unchanged", "x"};
+    read[b] = ReadCommonDate(value, common);
+    if (read[b]) {
+      EXPECT_EQ(common.Date.View(), full.Date.View()) << '"' << text << '"';
+      EXPECT_EQ(common.Time.View(), full.Time.View()) << '"' << text << '"';
+    } else {
+      EXPECT_EQ(common.Date.View(), "unchanged") << '"' << text << '"';
+      EXPECT_EQ(common.Time.View(), "x") << '"' << text << '"';
+    }
+    DateAndTime converted = ConvertDate(value);
+    EXPECT_EQ(converted.Date.View(), full.Date.View()) << '"' << text << '"';
+    EXPECT_EQ(converted.Time.View(), full.Time.View()) << '"' << text << '"';
+  }
+  EXPECT_EQ(read[0], read[1]) << '"' << text << '"';
+  if (taken) *taken = read[0];
+}
+
+// The names of the common search agree with those of the full one; a name
+// it gives is a part of the address, never empty. As above, the bytes past
+// the address are brackets, or letters.
+void ExpectSameNames(std::string_view text, bool* taken = nullptr) {
+  std::string backing[2] = {std::string(text) + " ( < ( < ( < ( < ( < ( < ( < ( < ( <", std::string(text) + std::string(40, 'x')};
+  bool read[2];
+  for (int b = 0; b < 2; ++b) {
+    std::string_view address(backing[b].data(), text.size());
+    std::string_view common;
+    read[b] = ReadCommonName(address, common);
+    if (read[b]) {
+      EXPECT_FALSE(common.empty()) << '"' << text << '"';
+      EXPECT_EQ(common, DisplayNameInFull(address)) << '"' << text << '"';
+      EXPECT_EQ(common, SenderNameInFull(address)) << '"' << text << '"';
+      EXPECT_TRUE(common.data() >= address.data() && common.data() + common.size() <= address.data() + address.size())
+          << '"' << text << '"';
+    }
+    EXPECT_EQ(DisplayNamePart(address), DisplayNameInFull(address)) << '"' << text << '"';
+    EXPECT_EQ(SenderNamePart(address), SenderNameInFull(address)) << '"' << text << '"';
+    EXPECT_EQ(DisplayName(address).View(), DisplayNameInFull(address)) << '"' << text << '"';
+    EXPECT_EQ(SenderName(address).View(), SenderNameInFull(address)) << '"' << text << '"';
+  }
+  EXPECT_EQ(read[0], read[1]) << '"' << text << '"';
+  if (taken) *taken = read[0];
+}
+
+}  // namespace
+
+// Each case says whether the common reading takes it: the usual shapes it
+// must, each step off them it must leave to the full reading, and where it
+// reads it must agree.
+TEST(ConvertDate, CommonReadingTakesTheUsualShapesAndAgrees) {
+  struct Case {
+    std::string value;
+    bool taken;
+  } cases[] = {
+      {"Tue, 20 Apr 1993 12:34:56 GMT", true},
+      {"20 Apr 93 12:34:56 GMT", true},
+      {"20 Apr 1993 12:34:56", true},
+      {"20 Apr 1993 12:34 GMT", true},
+      {"5 Apr 93 12:34", true},
+      {"Tue, 5 Apr 1993 12:34:56 -0400", true},
+      {"tue, 5 apr 93 12:34:56 gmt", true},
+      {"TUE, 05 APR 93 12:34:56", true},
+      {"Sun, 1 jAN 2001 00:00:00 +0000 (comment)", true},
+      {"\t 20 Apr 1993 12:34 \t", true},
+      {"20 Apr 1993 12:34\t", true},
+      {"123, 5 Jun 95 10:00", true},  // any five characters before a blank go
+      {"1 Jan 93 10:00", true},  // the shortest
+      {"31 Dec 99 23:59:99", true},  // seconds are not judged
+      {"01 Feb 93 00:00", true},
+      {"09 Mar 93 10:00", true},
+      {"10 May 93 10:00", true},
+      {"Mon, 6 Jun 93 1:02", false},
+      {"1 Jan 93 1:00", false},
+      {"Tue 20 Apr 1993 12:34:56", false},  // weekday without comma
+      {"Tuesday, 20 Apr 1993 12:34:56", false},
+      {"Tue,  5 Apr 1993 12:34:56 -0400", false},  // two blanks after the comma
+      {"Tue,\t5 Apr 1993 12:34:56", false},
+      {"20 Apr 1993 12:34:5", false},
+      {"20 Apr 1993 12:34:567", false},
+      {"20 Apr 1993 12:34:56:78", false},
+      {"20 Apr 1993 12:34,GMT", false},
+      {"20 Apr 1993 12:34;GMT", false},
+      {"20 Apr 1993 12:34\tGMT", false},
+      {"20 Apr 1993 12:34:56\tGMT", false},
+      {"32 Apr 1993 12:34", false},
+      {"0 Apr 1993 12:34", false},
+      {"00 Apr 1993 12:34", false},
+      {"20 Apr 1993 24:00", false},
+      {"20 Apr 1993 00:60", false},
+      {"20 Apr 1993 99:99", false},
+      {"20 ANF 1993 12:34", false},  // letters across two month names
+      {"20 Xyz 1993 12:34", false},
+      {"20 A\xd0R 1993 12:34", false},
+      {"20 A\xf0R 1993 12:34", false},
+      {"20 A`R 1993 12:34", false},
+      {"20 Apri 1993 12:34", false},
+      {"20 Ap 1993 12:34", false},
+      {"20 Apr 993 12:34", false},
+      {"20 Apr 19934 12:34", false},
+      {"20 Apr 1 12:34", false},
+      {"20  Apr 1993 12:34", false},
+      {"20 Apr  1993 12:34", false},
+      {"20 Apr 1993  12:34", false},
+      {"2O Apr 1993 12:34", false},
+      // Characters just below '0' and above '9' at each digit's place.
+      {"20 Apr 9? 12:34", false},
+      {"20 Apr 9/ 12:34", false},
+      {"20 Apr 19?3 12:34", false},
+      {"20 Apr 1993 1?:34", false},
+      {"20 Apr 1993 1/:34", false},
+      {"20 Apr 1993 ?2:34", false},
+      {"20 Apr 1993 12:3?", false},
+      {"20 Apr 1993 12:?4", false},
+      {"20 Apr 1993 12:34:5?", false},
+      {"20 Apr 1993 12:34:?5", false},
+      {"20 Apr 1993 12:34:5/", false},
+      {"2? Apr 1993 12:34", false},
+      {"123 Apr 1993 12:34", false},
+      {"20-Apr-1993 12:34", false},
+      {"06-05-95 12:34:56", false},
+      {"20 Apr 1993", false},
+      {"20 Apr 1993 12-34", false},
+      {"", false},
+      {"20 Apr 1993 12:34:56 " + std::string(234, 'x'), true},  // 255 characters
+      {"20 Apr 1993 12:34:56 " + std::string(235, 'x'), false},  // 256: cut first
+      {"20 Apr 1993 12:34" + std::string(240, ' '), false},
+  };
+  for (const Case& c : cases) {
+    bool taken = false;
+    ExpectSameReading(c.value, &taken);
+    EXPECT_EQ(taken, c.taken) << '"' << c.value << '"';
+  }
+}
+
+// Every mix of the pieces around the edges of the usual shape, and every cut
+// of whole dates: the common reading may take or leave each, but must agree.
+TEST(ConvertDate, CommonReadingAgreesOnEveryMixOfPieces) {
+  const char* const weekdays[] = {"", "Tue, ", "tue, ", "Tue ", "Tuesday, ", "  Tue,  ", "Tue,"};
+  const char* const days[] = {"1", "9", "0", "01", "31", "32", "00", "123", " 5"};
+  const char* const months[] = {"Jan", "dec", "sEP", "ANF", "Jun\xe9", "J\xe1n", "Ju", "June"};
+  const char* const years[] = {"93", "1993", "993", "19934", "9"};
+  const char* const times[] = {"12:34", "12:34:56", "1:02", "23:59", "24:00", "00:60", "12:3", "12:34:5", "12:34:567"};
+  const char* const trailers[] = {"", " GMT", "  (EST)", ",GMT", ";x", "\t", "\tGMT", " "};
+  const char* const blanks[] = {" ", "\t"};
+  std::size_t taken = 0, count = 0;
+  for (const char* w : weekdays)
+    for (const char* d : days)
+      for (const char* m : months)
+        for (const char* y : years)
+          for (const char* t : times)
+            for (const char* tr : trailers)
+              for (const char* b : blanks) {
+                std::string value = std::string(w) + d + b + m + " " + y + b + t + tr;
+                bool read = false;
+                ExpectSameReading(value, &read);
+                taken += read;
+                ++count;
+                if (::testing::Test::HasFailure()) return;  // the first few values tell it
+              }
+  // Both readings are reached, or the comparison shows nothing.
+  EXPECT_GE(taken, 500u);
+  EXPECT_LT(taken, count / 10);
+
+  for (std::string whole : {"Tue, 20 Apr 1993 12:34:56 GMT", "5 Apr 93 12:34:56", "Mon, 1 Jan 2001 00:00 +0100"})
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+      ExpectSameReading(whole.substr(0, n));
+      ExpectSameReading(whole.substr(0, n) + " ");
+      ExpectSameReading(whole.substr(n));
+    }
+}
+
+// The common search takes the usual forms and leaves each form where the
+// first bracket is not the pair's, or the name would come out empty.
+TEST(CommonName, TakesTheUsualFormsAndLeavesTheRest) {
+  struct Case {
+    std::string address;
+    bool taken;
+  } cases[] = {
+      {"jd@host.edu (John Doe)", true},
+      {"John Doe <jd@host.edu>", true},
+      {"\"John Doe\" <jd@host.edu>", true},
+      {"jd@host.edu", true},
+      {" \tjd@host.edu (John Doe) \t", true},
+      {"John (Jack) Doe <jd@host.edu>", true},
+      {"John Doe <jd@host.edu> (x)", true},  // a " (" wins over an earlier " <"
+      {"jd@host.edu (J)", true},
+      {"a (bc", true},
+      {"x (\xe9t\xe9)", true},
+      {"jd@host.edu ()", false},
+      {"jd@host.edu (", false},
+      {"jd@host.edu (x", false},
+      {"(John) jd@host.edu (Doe)", false},  // no blank before the first '('
+      {"jd(x) (John Doe)", false},
+      {"a(b)", false},
+      {"John<jd@host.edu> <x>", false},
+      {"<jd@host.edu>", false},
+      {"John Doe<jd@host.edu>", false},
+      {"", false},
+      {" \t ", false},
+  };
+  for (const Case& c : cases) {
+    bool taken = false;
+    ExpectSameNames(c.address, &taken);
+    EXPECT_EQ(taken, c.taken) << '"' << c.address << '"';
+  }
+}
+
+// Brackets at every place of texts of every length around the 8, 16 and 32
+// bytes the search takes at a time, and texts of a few telling characters
+// drawn at random (with a fixed seed): the two searches agree on all.
+TEST(CommonName, AgreesWithTheFullSearchAtEveryPlaceAndLength) {
+  for (std::size_t n = 1; n <= 70; ++n)
+    for (std::size_t k = 0; k < n; ++k)
+      for (const char* pair : {" (", " <", "(", "<", "( ", " ()"}) {
+        std::string text(n, 'x');
+        text.replace(k, std::string_view(pair).size(), pair);
+        text.resize(n, 'x');
+        ExpectSameNames(text);
+        ExpectSameNames(text + " (" + text);
+        ExpectSameNames(text + " <" + text);
+      }
+  std::string longest = std::string(240, 'x') + " (John Doe)";
+  longest.resize(255, ')');
+  ExpectSameNames(longest);
+
+  const char alphabet[] = {'a', 'b', ' ', ' ', '(', '<', ')', '>', '\t', '\xe9', '@'};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 16;
+  };
+  for (int i = 0; i < 20000 && !::testing::Test::HasFailure(); ++i) {
+    std::string text(next() % 72, ' ');
+    for (char& c : text) c = alphabet[next() % sizeof alphabet];
+    ExpectSameNames(text);
+  }
+}
+
+// Every "Date:" and "From:" value of the real articles, as the header
+// reader keeps it and as the line holds it: the common readings agree with
+// the full ones, and take nearly all of them.
+TEST(CommonReadings, AgreeWithTheFullOnesOnEveryCorpusDateAndSender) {
+  std::string corpus = CorpusDirectory();
+  if (corpus.empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
+  std::size_t dates = 0, dates_taken = 0, senders = 0, senders_taken = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus + "/articles")) {
+    if (!entry.is_regular_file()) continue;
+    std::string bytes = ReadFileBytes(entry.path().string());
+    for (std::size_t at = 0; at < bytes.size();) {
+      std::size_t nl = bytes.find('\n', at);
+      std::string_view line = std::string_view(bytes).substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      at = nl == std::string::npos ? bytes.size() : nl + 1;
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.empty()) break;  // the end of the header
+      bool taken = false;
+      if (StartsWith(line, "Date:")) {
+        ExpectSameReading(std::string(line.substr(5)));
+        ExpectSameReading(std::string(Trim(line.substr(5, 249))), &taken);
+        ++dates;
+        dates_taken += taken;
+      } else if (StartsWith(line, "From:")) {
+        ExpectSameNames(line.substr(5));
+        ExpectSameNames(Trim(line.substr(5, 249)), &taken);
+        ++senders;
+        senders_taken += taken;
+      }
+    }
+    if (::testing::Test::HasFailure()) return;
+  }
+  EXPECT_GE(dates, 2000u);
+  EXPECT_GE(senders, 2000u);
+  EXPECT_GT(dates_taken, dates * 9 / 10);
+  EXPECT_GT(senders_taken, senders * 9 / 10);
+  std::printf("corpus: %zu of %zu dates and %zu of %zu senders read the common way\n", dates_taken, dates,
+              senders_taken, senders);
+}
