@@ -72,8 +72,8 @@ namespace {
 // ending at e: the bytes it sees again do not hold c. From 8 to 15 bytes the
 // first 8 and the last 8.
 inline const char* FindByte(const char* b, const char* e, char c) {
-  std::size_t n = static_cast<std::size_t>(e - b);
 #if ZT_SSE2
+  std::size_t n = static_cast<std::size_t>(e - b);
   const __m128i wanted = _mm_set1_epi8(c);
   auto mask = [wanted](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))); };
   if (n >= 16) {
