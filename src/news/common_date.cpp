@@ -8,6 +8,8 @@
 
 
 namespace {
+// A blank or a tab, as Trim takes them; one test for nearly every other byte.
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Eight characters as one number, the first in the low byte on any machine.
@@ -74,8 +76,8 @@ inline bool Read(std::string_view value, DateAndTime& when) {
   if (value.size() > BoundedText<255>::Capacity) return false;
   const char* p = value.data();
   const char* end = p + value.size();
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
+  while (p < end && IsBlank(*p)) ++p;
+  while (end > p && IsBlank(end[-1])) --end;
   if (end - p > 4 && p[4] == ' ') p += 5;  // "Tue, "
 
   // "D[D] MON YY[YY] HH:MM[:SS]", then the end or a blank. The shortest,

@@ -16,6 +16,8 @@ const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "J
 const std::string_view MonthString = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
 namespace {
+// A blank or a tab, as Trim takes them; one test for nearly every other byte.
+inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 // A test of a position beyond the end of a text is false.
 bool CharIs(std::string_view text, std::size_t index, char c) { return index < text.size() && text[index] == c; }
 
@@ -104,8 +106,8 @@ inline const char* FindByte(const char* b, const char* e, char c) {
 inline bool CommonName(std::string_view address, std::string_view& name) {
   const char* b = address.data();
   const char* e = b + address.size();
-  while (b < e && (*b == ' ' || *b == '\t')) ++b;
-  while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+  while (b < e && IsBlank(*b)) ++b;
+  while (e > b && IsBlank(e[-1])) --e;
   const char* paren = FindByte(b, e, '(');
   if (paren != e) {
     // The comment, less the last character of the text.
