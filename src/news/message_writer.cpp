@@ -19,50 +19,65 @@ std::int32_t BodyBytes = 0;
 namespace {
 constexpr std::uint8_t StatusAttr = 0x5F;
 
-// QwkHeader was built from HeaderValues as they are still, but for the
-// message number, which the next provisional header alone changes.
-bool HeaderHoldsValues = false;
+// QwkHeader holds the fields of the message begun last (blanks before the
+// first), the block count of the message finished last and the kept
+// numbers: what a header built from all of them holds. Each message then
+// changes only its own fields in it.
+bool HeaderBuilt = false;
 
-void PutHeaderBlock() {
+// The header before any message: blank fields and the kept numbers.
+void BuildFirstHeader() {
+  const MessageHeaderValues& v = HeaderValues;
+  ClearQwkHeader(QwkHeader);
+  QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
+  char count[12];
+  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(v.BlockCount)).ptr;
+  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, count_end - count));
+  QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
+  PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
+  QwkHeader.Bytes[NetTagOffset] = 0;
+  HeaderBuilt = true;
+}
+
+template <std::size_t Width, std::size_t N>
+void PutField(std::size_t offset, const BoundedText<N>& text) {
+  static_assert(sizeof text.Data + sizeof text.Length >= PaddedReadBytes(Width));
+  PutQwkPadded<Width>(QwkHeader, offset, text.Data, text.Size());
+}
+
+// The message's number and logical number.
+void PutNumbers() {
+  if (!HeaderBuilt) BuildFirstHeader();
+  PutField<MsgNumberWidth>(MsgNumberOffset, HeaderValues.MsgNumberText);
+  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
+}
+
+void PutBlockCount() {
+  char count[PaddedReadBytes(BlockCountWidth) + 8];
+  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
+  PutQwkPadded<BlockCountWidth>(QwkHeader, BlockCountOffset, count, static_cast<std::size_t>(count_end - count));
+}
+
+const BoundedText<PaddedReadBytes(ToNameWidth)> AllName = "ALL";
+
+inline void PutHeaderBlock() {
   HeaderPosition = StreamPosition(MessageFile);
+  if (std::uint8_t* room = StreamRoom(MessageFile, QwkBlockBytes)) {
+    std::memcpy(room, QwkHeader.Bytes, QwkBlockBytes);
+    StreamCommit(MessageFile, QwkBlockBytes);
+    return;
+  }
   StreamWrite(MessageFile, QwkHeader.Bytes, sizeof QwkHeader.Bytes);
   if (MessageFile.Error) StopOnMessageWriteError();
 }
 
-// The final header of the message before with this message's numbers: the
-// provisional header, which is that built from the values, without
-// building it again.
-void WriteProvisionalHeader() {
-  if (!HeaderHoldsValues || HeaderValues.MsgNumber != MessageCounter) return WriteMessageHeader();
-  std::memset(QwkHeader.Bytes + MsgNumberOffset, ' ', MsgNumberWidth);
-  PutQwkText(QwkHeader, MsgNumberOffset, MsgNumberWidth, HeaderValues.MsgNumberText);
-  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
-  PutHeaderBlock();
-}
-
-// " Messages Processed: N -> group (conference)" on row 23, made in place.
-void ShowStatus() {
-  const MessageHeaderValues& v = HeaderValues;
-  char line[78];
-  std::memset(line, ' ', sizeof line);
-  char* p = line + 1;
-  char* const end = line + sizeof line;
-  auto add = [&](std::string_view piece) {
-    std::size_t n = piece.size() < static_cast<std::size_t>(end - p) ? piece.size() : static_cast<std::size_t>(end - p);
-    std::memcpy(p, piece.data(), n);
-    p += n;
-  };
-  add("Messages Processed: ");
-  BoundedText<12> number = v.MsgNumber == MessageCounter ? BoundedText<12>(v.MsgNumberText)
-                                                          : NumberText(MessageCounter, NumberForm::Signed32);
-  add(number);
-  add(" -> ");
-  add(ArticleFields.Newsgroup);
-  add(" (");
-  add(v.ConferenceText);
-  add(")");
-  WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
-}
+// The status line is made of pieces put with stores of known size, each
+// running past the piece's end into room the next piece covers; the line is
+// the first StatusLineWidth bytes, blanks after the last piece.
+constexpr std::string_view StatusPrefix = " Messages Processed: ";
+constexpr std::size_t StatusRoom = StatusPrefix.size() + 12 + 4 + 256 + 2 + 8 + 1 + 64;
+char StatusLine[StatusRoom];
+constexpr char Blanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // The keyword and the value as one line of at most 255 characters, written
 // without joining them first.
@@ -79,15 +94,23 @@ void WriteCopy(const BoundedText<255>& whole_line) {
 }
 
 // The copies made straight in the stream's free space when it holds them
-// all, as most messages find it: no test per copy, and each value moved 16
-// bytes at a time. The bytes moved past a value's end are read inside its
-// 256-byte record and land in the free space, which the next bytes cover.
-constexpr std::size_t CopiesRoom = 8 * (255 + 16 + 1) + 1;
+// all, as most messages find it: no test per copy, and each value moved in
+// one 32-byte piece, then 16 bytes at a time. The bytes moved past a value's
+// end are read inside its 256-byte record and land in the free space, which
+// the next bytes cover.
+constexpr std::size_t CopiesRoom = 8 * (255 + 32 + 1) + 1;
+
+// The first 32 bytes from in, then 16 at a time up to n.
+inline void MoveRun(void* out, const void* in, std::size_t n) {
+  auto* o = static_cast<std::uint8_t*>(out);
+  const auto* i = static_cast<const std::uint8_t*>(in);
+  std::memcpy(o, i, 32);
+  for (std::size_t k = 32; k < n; k += 16) std::memcpy(o + k, i + k, 16);
+}
 
 std::uint8_t* PutValue(std::uint8_t* out, const BoundedText<255>& value, std::size_t n) {
-  const auto* in = reinterpret_cast<const std::uint8_t*>(&value);
   static_assert(sizeof(BoundedText<255>) == 256);
-  for (std::size_t i = 0; i < n; i += 16) std::memcpy(out + i, in + i, 16);
+  MoveRun(out, &value, n);
   out[n] = QwkLineEnd;
   return out + n + 1;
 }
@@ -134,25 +157,37 @@ void WriteCopies() {
 }
 }  // namespace
 
-void WriteMessageHeader() {
+void ShowStatus() {
   const MessageHeaderValues& v = HeaderValues;
-  ClearQwkHeader(QwkHeader);
-  QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
-  PutQwkText(QwkHeader, MsgNumberOffset, MsgNumberWidth, v.MsgNumberText);
-  PutQwkText(QwkHeader, DateOffset, DateWidth, v.Date);
-  PutQwkText(QwkHeader, TimeOffset, TimeWidth, v.Time);
-  PutQwkText(QwkHeader, ToNameOffset, ToNameWidth, v.ToName);
-  PutQwkText(QwkHeader, FromNameOffset, FromNameWidth, v.FromName);
-  PutQwkText(QwkHeader, SubjectOffset, SubjectWidth, v.Subject);
-  char count[12];
-  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(v.BlockCount)).ptr;
-  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, count_end - count));
-  QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
-  PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
-  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
-  QwkHeader.Bytes[NetTagOffset] = 0;
-  HeaderHoldsValues = true;
-  PutHeaderBlock();
+  const BoundedText<255>& group = ArticleFields.Newsgroup;
+  const BoundedText<7>& conference = v.ConferenceText;
+  char* p = StatusLine;
+  std::memcpy(p, StatusPrefix.data(), StatusPrefix.size());
+  p += StatusPrefix.size();
+  if (v.MsgNumber == MessageCounter) {
+    std::memcpy(p, v.MsgNumberText.Data, sizeof v.MsgNumberText.Data);
+    p += v.MsgNumberText.Size();
+  } else {
+    BoundedText<12> number = NumberText(MessageCounter, NumberForm::Signed32);
+    std::memcpy(p, number.Data, sizeof number.Data);
+    p += number.Size();
+  }
+  std::memcpy(p, " -> ", 4);
+  p += 4;
+  static_assert(sizeof group == 256);
+  MoveRun(p, group.Data, group.Size());
+  p += group.Size();
+  std::memcpy(p, " (", 2);
+  p += 2;
+  std::memcpy(p, conference.Data, sizeof conference.Data);
+  p += conference.Size();
+  *p++ = ')';
+  // The fixed pieces alone take 27 characters: four blocks reach the end.
+  static_assert(StatusLineWidth - (StatusPrefix.size() + 4 + 2 + 1) <= 4 * sizeof Blanks16);
+  if (p < StatusLine + StatusLineWidth) {
+    for (std::size_t i = 0; i < 4; ++i) std::memcpy(p + 16 * i, Blanks16, 16);
+  }
+  WriteAt(2, 23, StatusAttr, std::string_view(StatusLine, StatusLineWidth));
 }
 
 void SetMessageNumberText() {
@@ -175,29 +210,31 @@ void SetMessageNumberText() {
 }
 
 void BeginMessage() {
-  // Provisional: it reserves the block and fixes HeaderPosition. The stream
+  // Provisional: the final header of the message before with this message's
+  // numbers. It reserves the block and fixes HeaderPosition. The stream
   // keeps it buffered from here on (never the finished message before it),
   // so that the final header is patched in memory.
   MessageFile.KeepFrom = StreamPosition(MessageFile);
-  WriteProvisionalHeader();
+  PutNumbers();
+  PutHeaderBlock();
   WriteCopies();
-  const ArticleFieldsRecord& f = ArticleFields;
 
+  const ArticleFieldsRecord& f = ArticleFields;
   MessageHeaderValues& v = HeaderValues;
-  HeaderHoldsValues = false;
-  v.FromName = SenderName(f.From);
-  if (f.To.Empty()) v.ToName = "ALL";
-  else v.ToName = DisplayName(f.To);
-  v.Subject = f.Subject;
+  PutField<FromNameWidth>(FromNameOffset, SenderName(f.From));
+  if (f.To.Empty()) PutField<ToNameWidth>(ToNameOffset, AllName);
+  else PutField<ToNameWidth>(ToNameOffset, DisplayName(f.To));
+  PutField<SubjectWidth>(SubjectOffset, f.Subject);
   std::uint16_t conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
   if (conference != v.Conference || v.ConferenceText.Empty()) {
-    char digits[8];
-    v.ConferenceText = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, conference).ptr - digits);
+    BoundedText<7>& text = v.ConferenceText;
+    text.Length = static_cast<unsigned char>(std::to_chars(text.Data, text.Data + sizeof text.Data, conference).ptr - text.Data);
   }
   v.Conference = conference;
+  PutQwkWord(QwkHeader, ConferenceOffset, conference);
   DateAndTime when = ConvertDate(f.Date);
-  v.Date = when.Date;
-  v.Time = when.Time;
+  PutField<DateWidth>(DateOffset, when.Date);
+  PutField<TimeWidth>(TimeOffset, when.Time);
 }
 
 void FinishMessage() {
@@ -220,8 +257,15 @@ void FinishMessage() {
   if (MessageFile.Error) StopOnMessageWriteError();
 
   HeaderValues.BlockCount = static_cast<std::uint32_t>(BodyBytes) / 128 + 1;
-  StreamSeek(MessageFile, HeaderPosition);
-  WriteMessageHeader();
+  PutBlockCount();
+  // The header is still buffered unless the message took more than half the
+  // buffer; then it is rewritten in the file.
+  if (std::uint8_t* at = StreamBufferedAt(MessageFile, HeaderPosition, QwkBlockBytes)) {
+    std::memcpy(at, QwkHeader.Bytes, QwkBlockBytes);
+  } else {
+    StreamSeek(MessageFile, HeaderPosition);
+    PutHeaderBlock();
+  }
   StreamSeek(MessageFile, StreamSize(MessageFile));
   NoteIndexedMessage(HeaderPosition / QwkBlockBytes + 1, QwkHeader);
   TallyMessage(HeaderValues.Conference);
@@ -232,5 +276,5 @@ void ResetMessageWriterForTests() {
   ClearQwkHeader(QwkHeader);
   HeaderPosition = 0;
   BodyBytes = 0;
-  HeaderHoldsValues = false;
+  HeaderBuilt = false;
 }

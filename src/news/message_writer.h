@@ -9,13 +9,9 @@
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"
 
-// The values of the message header, kept from one message to the next.
+// The numbers of the message header, kept from one message to the next;
+// its text fields are kept in QwkHeader itself.
 struct MessageHeaderValues {
-  BoundedText<25> FromName;
-  BoundedText<25> ToName;
-  BoundedText<25> Subject;
-  BoundedText<8> Date;
-  BoundedText<5> Time;
   std::uint16_t Conference = 0;
   BoundedText<7> ConferenceText;
   // Not cut to 16 bits: six digits hold the true count up to 999,999.
@@ -25,6 +21,8 @@ struct MessageHeaderValues {
 };
 
 extern MessageHeaderValues HeaderValues;
+// The header of the message being written: the fields of the message begun
+// last, the block count of the one finished last.
 extern QwkHeaderRecord QwkHeader;
 extern std::uint32_t HeaderPosition;
 extern std::int32_t BodyBytes;
@@ -33,7 +31,6 @@ extern std::int32_t BodyBytes;
 constexpr std::uint32_t MaxMessageBlocks = 999999;
 constexpr std::int32_t MaxBodyBytes = (MaxMessageBlocks - 1) * 128;
 
-void WriteMessageHeader();
 // MsgNumberText and MsgNumber := MessageCounter, counted up in place from the
 // number before when that is the one held.
 void SetMessageNumberText();
@@ -45,6 +42,11 @@ inline void WriteBodyLine(std::string_view line) {
   BodyBytes += static_cast<std::int32_t>(line.size() + 1);
 }
 void FinishMessage();
+
+// " Messages Processed: N -> group (conference)" of the message being
+// finished on row 23 from column 2, cut at 78 characters and blank-padded.
+constexpr std::size_t StatusLineWidth = 78;
+void ShowStatus();
 
 // Tests: the values of a fresh run.
 void ResetMessageWriterForTests();

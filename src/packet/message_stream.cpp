@@ -148,15 +148,6 @@ void StreamWriteThrough(MessageStream& s, const void* bytes, std::size_t count) 
   }
 }
 
-std::uint32_t StreamPosition(const MessageStream& s) { return s.Position; }
-
-std::uint32_t StreamSize(const MessageStream& s) {
-  std::uint32_t end = BufferEnd(s);
-  return end > s.DiskSize ? end : s.DiskSize;
-}
-
-void StreamSeek(MessageStream& s, std::uint32_t position) { s.Position = position; }
-
 void StreamDiscardFrom(MessageStream& s, std::uint32_t position) {
   if (position < s.BufferStart) {
     s.BufferStart = position;

@@ -90,9 +90,20 @@ inline void StreamWriteLine(MessageStream& s, std::string_view line, std::uint8_
   s.BufferUsed += static_cast<std::uint32_t>(line.size() + 1);
   s.Position += static_cast<std::uint32_t>(line.size() + 1);
 }
-std::uint32_t StreamPosition(const MessageStream& s);
-std::uint32_t StreamSize(const MessageStream& s);
-void StreamSeek(MessageStream& s, std::uint32_t position);
+inline std::uint32_t StreamPosition(const MessageStream& s) { return s.Position; }
+inline std::uint32_t StreamSize(const MessageStream& s) {
+  std::uint32_t end = s.BufferStart + s.BufferUsed;
+  return end > s.DiskSize ? end : s.DiskSize;
+}
+inline void StreamSeek(MessageStream& s, std::uint32_t position) { s.Position = position; }
+// Where the buffer holds the count bytes from position on, their place in
+// it; null when it does not hold them all, or an error is set. Bytes
+// rewritten there are written as a seek and a write would write them.
+inline std::uint8_t* StreamBufferedAt(MessageStream& s, std::uint32_t position, std::size_t count) {
+  if (s.Error || position < s.BufferStart || count > s.BufferUsed || position - s.BufferStart > s.BufferUsed - count)
+    return nullptr;
+  return s.Buffer + (position - s.BufferStart);
+}
 // Forgets every byte from position on, as if never written: the next write
 // goes there, and the file ends there at the close.
 void StreamDiscardFrom(MessageStream& s, std::uint32_t position);

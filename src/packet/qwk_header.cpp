@@ -9,11 +9,6 @@ void PutQwkText(QwkHeaderRecord& header, std::size_t offset, std::size_t width, 
   if (n) std::memcpy(header.Bytes + offset, text.data(), n);
 }
 
-void PutQwkWord(QwkHeaderRecord& header, std::size_t offset, std::uint16_t value) {
-  header.Bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-  header.Bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
 std::uint16_t QwkWordAt(const std::uint8_t* bytes, std::size_t offset) {
   return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }

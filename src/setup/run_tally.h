@@ -17,5 +17,11 @@ struct RunTallyRecord {
 extern RunTallyRecord RunTally;
 
 // One message of MESSAGES.DAT written, filed under the conference.
-void TallyMessage(std::uint16_t conference);
+inline void TallyMessage(std::uint16_t conference) {
+  ++RunTally.MessagesWritten;
+  if (conference <= MaxConferenceNumber && !RunTally.Received[conference]) {
+    RunTally.Received[conference] = true;
+    ++RunTally.ConferencesReceiving;
+  }
+}
 void ResetRunTally();

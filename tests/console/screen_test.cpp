@@ -38,6 +38,32 @@ TEST_F(ScreenKit, WriteAtContinuesOnTheNextRowPastColumn80) {
   EXPECT_EQ(CurrentAttr, 0x07);
 }
 
+// Texts are put into the cells 16 at a time, the last block overlapping the
+// one before; every length around the block sizes, at places where the text
+// runs on to the next row and where the screen's last cell cuts it.
+TEST_F(ScreenKit, WriteAtPutsEachCharacterWithTheAttribute) {
+  const std::size_t lengths[] = {1, 2, 7, 8, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 78, 79, 80, 81, 160, 300};
+  const struct {
+    int Column, Row;
+  } places[] = {{1, 1}, {2, 23}, {79, 10}, {40, 25}, {80, 25}, {1, 25}};
+  for (const auto& place : places) {
+    for (std::size_t length : lengths) {
+      SCOPED_TRACE(std::to_string(place.Column) + "," + std::to_string(place.Row) + ": " + std::to_string(length));
+      for (std::size_t i = 0; i < ScreenCells; ++i) ScreenBuffer[i] = {static_cast<std::uint8_t>(i * 7), 0x01};
+      std::string text;
+      for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(0x80 + i % 100);
+      WriteAt(place.Column, place.Row, 0x5F, text);
+      const std::size_t first = static_cast<std::size_t>(place.Column - 1 + 80 * (place.Row - 1));
+      for (std::size_t i = 0; i < ScreenCells; ++i) {
+        bool written = i >= first && i - first < length;
+        std::uint8_t ch = written ? static_cast<std::uint8_t>(text[i - first]) : static_cast<std::uint8_t>(i * 7);
+        ASSERT_EQ(ScreenBuffer[i].Char, ch) << i;
+        ASSERT_EQ(ScreenBuffer[i].Attr, written ? 0x5F : 0x01) << i;
+      }
+    }
+  }
+}
+
 TEST_F(ScreenKit, ProgressLineFillsColumns2To79AndLeavesTheFrame) {
   CurrentAttr = 0x17;
   DrawFrame(1, 1, 80, 25, 2);
