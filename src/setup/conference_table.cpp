@@ -53,7 +53,7 @@ NameIndex Index;
 
 // From the length and the first, middle and last eight bytes (all of a name
 // up to 24 characters); names that differ elsewhere only share a chain.
-std::size_t SlotOf(std::string_view name) {
+[[gnu::always_inline]] inline std::size_t SlotOf(std::string_view name) {
   name = name.substr(0, NameChars);
   constexpr std::uint64_t Mix = 0x9E3779B97F4A7C15u;
   const char* p = name.data();
