@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
+// A blank or a tab: one test for nearly every other byte.
+inline bool IsBlankOrTab(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 // Inline: every header value and name is trimmed, several times a message.
 inline std::string_view TrimLeft(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  while (i < text.size() && IsBlankOrTab(text[i])) ++i;
   return text.substr(i);
 }
 inline std::string_view TrimRight(std::string_view text) {
   std::size_t n = text.size();
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) --n;
+  while (n > 0 && IsBlankOrTab(text[n - 1])) --n;
   return text.substr(0, n);
 }
 inline std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }

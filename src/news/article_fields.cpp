@@ -1,7 +1,5 @@
 #include "news/article_fields.h"
 
-#include <cstring>
-
 #include "base/text.h"
 #include "news/name_date.h"
 #include "setup/conference_table.h"
@@ -9,25 +7,13 @@
 ArticleFieldsRecord ArticleFields;
 
 namespace {
-// The value after a keyword, blanks and tabs trimmed from both ends, into a
-// field: one copy, as the value is never the field's own bytes (it lies in
-// the spool buffer or the line read). Each width is 255 less the keyword
-// less one: a value ends at the 254th character of a line of 255.
-template <std::size_t K>
-void CaptureValue(BoundedText<255>& field, std::string_view line, const char (&)[K], std::size_t width) {
-  const char* p = line.data() + (K - 1);
-  const char* end = line.data() + (line.size() < K - 1 + width ? line.size() : K - 1 + width);
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
-  field.Length = static_cast<unsigned char>(end - p);
-  std::memcpy(field.Data, p, static_cast<std::size_t>(end - p));
+// Each width is 255 less the keyword less one: a value ends at the 254th
+// character of a line of 255.
+std::string_view Rest(std::string_view line, std::string_view keyword, std::size_t width) {
+  return line.substr(keyword.size(), width);
 }
 
-void CaptureLine(BoundedText<255>& field, std::string_view line) {
-  std::size_t n = line.size() < 255 ? line.size() : 255;
-  field.Length = static_cast<unsigned char>(n);
-  std::memcpy(field.Data, line.data(), n);
-}
+void TrimField(BoundedText<255>& field) { field = Trim(field.View()); }
 }  // namespace
 
 // Only the lengths: a text's characters past its length are never read, and
@@ -43,10 +29,10 @@ void ClearArticleFields() {
 
 void ChooseNewsgroup(std::string_view line) {
   constexpr std::string_view keyword = "Newsgroups:";
-  CaptureLine(ArticleFields.NewsgroupsLine, line);
+  ArticleFields.NewsgroupsLine = line;
   std::string_view rest = line.substr(keyword.size());
   if (rest.find(',') == std::string_view::npos) {
-    CaptureLine(ArticleFields.Newsgroup, rest.substr(0, 243));
+    ArticleFields.Newsgroup = rest.substr(0, 243);
     return;
   }
   std::string_view fallback = rest.substr(0, rest.find(','));
@@ -76,34 +62,32 @@ void ClassifyHeaderLine(std::string_view line) {
     case 'F':
       // With or without "@": a bang path or a bare name is a sender too, and
       // passing it over would run the article into the next one.
-      if (StartsWith(line, "From:")) CaptureValue(f.From, line, "From:", 249);
+      if (StartsWith(line, "From:")) f.From = Trim(Rest(line, "From:", 249));
       return;
     case 'S':
-      if (StartsWith(line, "Subject:")) CaptureValue(f.Subject, line, "Subject:", 246);
+      if (StartsWith(line, "Subject:")) f.Subject = Trim(Rest(line, "Subject:", 246));
       return;
     case 'N':
       if (StartsWith(line, "Newsgroups:")) {
         ChooseNewsgroup(line);
-        f.Newsgroup.Length = static_cast<unsigned char>(TrimRight(f.Newsgroup.View()).size());
-        if (std::string_view trimmed = TrimLeft(f.Newsgroup.View()); trimmed.size() != f.Newsgroup.Size())
-          f.Newsgroup = trimmed;
+        TrimField(f.Newsgroup);
       }
       return;
     case 'R':
-      if (StartsWith(line, "References:")) CaptureLine(f.ReferencesLine, line);
-      else if (StartsWith(line, "Reply-To:")) CaptureValue(f.ReplyTo, line, "Reply-To:", 245);
+      if (StartsWith(line, "References:")) f.ReferencesLine = line;
+      else if (StartsWith(line, "Reply-To:")) f.ReplyTo = Trim(Rest(line, "Reply-To:", 245));
       return;
     case 'M':
-      if (StartsWith(line, "Message-ID:")) CaptureValue(f.MessageId, line, "Message-ID:", 243);
+      if (StartsWith(line, "Message-ID:")) f.MessageId = Trim(Rest(line, "Message-ID:", 243));
       return;
     case 'D':
-      if (StartsWith(line, "Date:")) CaptureValue(f.Date, line, "Date:", 249);
+      if (StartsWith(line, "Date:")) f.Date = Trim(Rest(line, "Date:", 249));
       return;
     case 'T':
-      if (StartsWith(line, "To:")) CaptureValue(f.To, line, "To:", 251);
+      if (StartsWith(line, "To:")) f.To = Trim(Rest(line, "To:", 251));
       return;
     case 'L':
-      if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(line.substr(6, 248));
+      if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));
       return;
     default:
       return;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/text.h"
+
 
 namespace {
-// A blank or a tab, as Trim takes them; one test for nearly every other byte.
-inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 bool IsDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Eight characters as one number, the first in the low byte on any machine.
@@ -74,10 +74,9 @@ std::uint64_t MonthDigits(std::uint32_t letters) {
 inline bool Read(std::string_view value, DateAndTime& when) {
   // Longer values are cut before they are read; the general reading does it.
   if (value.size() > BoundedText<255>::Capacity) return false;
-  const char* p = value.data();
-  const char* end = p + value.size();
-  while (p < end && IsBlank(*p)) ++p;
-  while (end > p && IsBlank(end[-1])) --end;
+  const std::string_view trimmed = Trim(value);
+  const char* p = trimmed.data();
+  const char* end = p + trimmed.size();
   if (end - p > 4 && p[4] == ' ') p += 5;  // "Tue, "
 
   // "D[D] MON YY[YY] HH:MM[:SS]", then the end or a blank. The shortest,

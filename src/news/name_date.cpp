@@ -16,8 +16,6 @@ const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "J
 const std::string_view MonthString = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
 
 namespace {
-// A blank or a tab, as Trim takes them; one test for nearly every other byte.
-inline bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || c == '\t'); }
 // A test of a position beyond the end of a text is false.
 bool CharIs(std::string_view text, std::size_t index, char c) { return index < text.size() && text[index] == c; }
 
@@ -104,10 +102,9 @@ inline const char* FindByte(const char* b, const char* e, char c) {
 // A bracket is rare in a name: the first of its kind is the pair's, or the
 // value is left to the general reading. So is a name that comes out empty.
 inline bool CommonName(std::string_view address, std::string_view& name) {
-  const char* b = address.data();
-  const char* e = b + address.size();
-  while (b < e && IsBlank(*b)) ++b;
-  while (e > b && IsBlank(e[-1])) --e;
+  const std::string_view trimmed = Trim(address);
+  const char* b = trimmed.data();
+  const char* e = b + trimmed.size();
   const char* paren = FindByte(b, e, '(');
   if (paren != e) {
     // The comment, less the last character of the text.
