@@ -30,7 +30,9 @@ std::string SpoolText() {
   return text;
 }
 
-void BM_ReadSpoolLine(benchmark::State& state) {
+// By the line rules into CurrentLine, or as views of the buffer, as the
+// conversion reads header lines.
+void BM_ReadSpoolLine(benchmark::State& state, bool views) {
   const std::string text = SpoolText();
   AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   std::memcpy(SpoolBuffer, text.data(), text.size());
@@ -41,8 +43,12 @@ void BM_ReadSpoolLine(benchmark::State& state) {
     SpoolFile.Count = static_cast<std::uint32_t>(text.size());
     SpoolFile.DataEnded = true;
     while (!SpoolAtEnd()) {
-      ReadSpoolLine(255);
-      benchmark::DoNotOptimize(CurrentLine.Length);
+      if (views) {
+        benchmark::DoNotOptimize(ReadSpoolLineView().size());
+      } else {
+        ReadSpoolLine(255);
+        benchmark::DoNotOptimize(CurrentLine.Length);
+      }
       ++lines;
     }
   }
@@ -51,11 +57,12 @@ void BM_ReadSpoolLine(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["lines"] = benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReadSpoolLine);
+BENCHMARK_CAPTURE(BM_ReadSpoolLine, rules, false);
+BENCHMARK_CAPTURE(BM_ReadSpoolLine, views, true);
 
 // The body loop's way through the same buffer: runs of plain lines straight
-// into the message stream's buffer, and each line that ends a run by the line
-// rules. The stream only fills its buffer here: one buffer's worth is less
+// into the message stream's buffer, and each line that ends a run read as
+// the conversion reads it. The stream only fills its buffer here: one buffer's worth is less
 // than its 65,408 bytes, so it never writes to its (absent) file.
 void BM_TakePlainBodyLines(benchmark::State& state) {
   const std::string text = SpoolText();
@@ -71,7 +78,7 @@ void BM_TakePlainBodyLines(benchmark::State& state) {
     while (!SpoolAtEnd()) {
       lines += static_cast<std::size_t>(TakePlainBodyLines(INT32_MAX, INT64_MAX));
       if (SpoolAtEnd()) break;
-      ReadSpoolLine(255);
+      benchmark::DoNotOptimize(ReadSpoolLineView().size());
       ++lines;
     }
     benchmark::DoNotOptimize(MessageFile.BufferUsed);

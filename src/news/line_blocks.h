@@ -1,10 +1,10 @@
 #pragma once
-// Blocks of spool bytes copied whole and tested at once for the three bytes
-// the line reader must look at (line feed, carriage return, 26): most bytes
-// are none of them. Each kind gives, for one block, a bit per byte that is one
-// of the three. The 16-byte kind is SSE2, which every x86-64 has; elsewhere a
-// 1-byte kind keeps the same rules. (32-byte AVX2 blocks were measured: no
-// faster, as most lines are shorter than two blocks.)
+// Blocks of spool bytes tested at once for the bytes the line reader must
+// look at: most bytes are none of them. CopyAndFind copies a block for the
+// line rules and gives a bit per line feed, carriage return or 26 in it;
+// FindLow64 gives a bit per byte of 26 or below in 64, for the lines read as
+// views. The 16-byte kind is SSE2, which every x86-64 has; elsewhere a
+// 1-byte kind keeps the same rules.
 #include <cstddef>
 #include <cstdint>
 
@@ -48,13 +48,6 @@ struct Sse2Block {
       __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(26)), v);
       hits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(low))} << i;
     }
-    return hits;
-  }
-  // Four blocks at once, a bit per byte of 64: most header lines end within
-  // them, found with no branch per block.
-  static std::uint64_t CopyAndFind4(const std::uint8_t* in, char* out) {
-    std::uint64_t hits = 0;
-    for (std::size_t i = 0; i < 4 * Bytes; i += Bytes) hits |= std::uint64_t{CopyAndFind(in + i, out + i)} << i;
     return hits;
   }
 };

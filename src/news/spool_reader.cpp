@@ -46,49 +46,11 @@ void CloseSpoolFile() {
 }
 
 namespace {
-// The common case, a block at a time: a line feed ends the line within the
-// blocks that fit in capacity and in the buffer's data, and no carriage
-// return or 26 comes before it. Header lines are short (about 50
-// characters): blocks of 16 bytes tested one by one stop soon after the
-// line feed. Returns the line's length, or npos (nothing taken) for the
-// general rules to decide.
-template <class Block>
-[[gnu::always_inline]] inline std::size_t ReadPlainLine(char* out, std::size_t capacity) {
-  constexpr std::size_t npos = static_cast<std::size_t>(-1);
-  std::uint32_t pos = SpoolFile.Pos;
-  if (pos >= SpoolFile.Count) return npos;
-  std::size_t limit = capacity < SpoolFile.Count - pos ? capacity : SpoolFile.Count - pos;
-  limit = limit / Block::Bytes * Block::Bytes;
-  const std::uint8_t* in = SpoolBuffer + pos;
-  std::size_t first = 0;
-  if constexpr (Block::Bytes == 16) {
-    if (limit >= 4 * Block::Bytes) {
-      std::uint64_t hits = Block::CopyAndFind4(in, out);
-      if (hits) {
-        std::size_t n = static_cast<std::size_t>(__builtin_ctzll(hits));
-        if (in[n] != '\n') return npos;
-        SpoolFile.Pos = pos + static_cast<std::uint32_t>(n + 1);
-        return n;
-      }
-      first = 4 * Block::Bytes;
-    }
-  }
-  for (std::size_t i = first; i < limit; i += Block::Bytes) {
-    unsigned hits = Block::CopyAndFind(in + i, out + i);
-    if (hits == 0) continue;
-    std::size_t n = i + static_cast<std::size_t>(__builtin_ctz(hits));
-    if (in[n] != '\n') return npos;
-    SpoolFile.Pos = pos + static_cast<std::uint32_t>(n + 1);
-    return n;
-  }
-  return npos;
-}
-
 // The line rules, with whole blocks of bytes taken at a time while the line
-// has room for a block and the buffer holds one. Kept out of line so that the
-// common case above needs none of its registers saved.
+// has room for a block and the buffer holds one. Most lines are read as
+// views (below): this reads the others, and those at the buffer's end.
 template <class Block>
-[[gnu::noinline]] std::size_t ReadLineByRules(char* out, std::size_t capacity) {
+std::size_t ReadLineByRules(char* out, std::size_t capacity) {
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
   for (;;) {
@@ -152,14 +114,8 @@ using LineBlock = ByteBlock;
 
 void ReadSpoolLine(std::size_t capacity) {
   if (capacity > 255) capacity = 255;
-  CurrentLine.Length = static_cast<unsigned char>(ReadSpoolLineInto(CurrentLine.Data, capacity));
-}
-
-std::size_t ReadSpoolLineInto(char* out, std::size_t capacity) {
   if (capacity == 0) capacity = 1;  // room for the one character every line may hold
-  std::size_t plain = ReadPlainLine<LineBlock>(out, capacity);
-  if (plain != static_cast<std::size_t>(-1)) return plain;
-  return ReadLineByRules<LineBlock>(out, capacity);
+  CurrentLine.Length = static_cast<unsigned char>(ReadLineByRules<LineBlock>(CurrentLine.Data, capacity));
 }
 
 namespace {

@@ -41,9 +41,6 @@ int OpenSpoolFile(std::string_view path);
 void CloseSpoolFile();
 // Puts the next line, at most capacity (255) characters, into CurrentLine.
 void ReadSpoolLine(std::size_t capacity);
-// The same line rules, the line stored at out (room for capacity bytes, of
-// which bytes past the line's length may be overwritten); its length.
-std::size_t ReadSpoolLineInto(char* out, std::size_t capacity);
 // The next line of at most 255 characters by the same rules, not copied: a
 // view of SpoolBuffer where the line lies there whole, holding no carriage
 // return or 26 (as header lines do), else of CurrentLine. Valid until the
