@@ -140,10 +140,6 @@ BoundedText<255> DisplayName(std::string_view address) { return DisplayNamePart(
 BoundedText<255> SenderName(std::string_view address) { return SenderNamePart(address); }
 
 namespace {
-bool DigitAt(std::string_view text, std::size_t index) {
-  return index < text.size() && text[index] >= '0' && text[index] <= '9';
-}
-
 // Where the name lies first in the month string. A month's own name, as
 // nearly every date gives it, is found without a search: each lies first at
 // its own place there.
@@ -161,33 +157,6 @@ std::size_t MonthPosition(std::string_view name) {
   return name.empty() ? std::string_view::npos : MonthString.find(name);
 }
 
-// "D[D] MON YY[YY] HH:MM[:SS]", then the end or a blank, as nearly every
-// article writes its date: the views the tokens would give, found in place.
-bool ReadCommonShape(std::string_view s, std::string_view& day, std::string_view& month, std::string_view& year,
-                     std::string_view& time) {
-  std::size_t d = DigitAt(s, 1) ? 2 : 1;
-  if (!DigitAt(s, 0) || !CharIs(s, d, ' ')) return false;
-  std::size_t m = d + 1;
-  for (std::size_t i = m; i < m + 3; ++i)
-    if (i >= s.size() || s[i] < 'A' || s[i] > 'Z') return false;
-  if (!CharIs(s, m + 3, ' ')) return false;
-  std::size_t y = m + 4;
-  std::size_t n = 0;
-  while (n < 5 && DigitAt(s, y + n)) ++n;
-  if ((n != 2 && n != 4) || !CharIs(s, y + n, ' ')) return false;
-  std::size_t t = y + n + 1;
-  if (!DigitAt(s, t) || !DigitAt(s, t + 1) || !CharIs(s, t + 2, ':') || !DigitAt(s, t + 3) || !DigitAt(s, t + 4))
-    return false;
-  std::size_t e = t + 5;
-  if (CharIs(s, e, ':') && DigitAt(s, e + 1) && DigitAt(s, e + 2)) e += 3;
-  if (e != s.size() && s[e] != ' ') return false;
-  day = s.substr(0, d);
-  month = s.substr(m, 3);
-  year = s.substr(y + n - 2, 2);
-  time = s.substr(t, e - t);
-  return true;
-}
-
 // The first reading: fixed positions of "MM-DD-YY HH:MM", or the first four
 // tokens of "DD Mon YYYY HH:MM:SS ...". The pieces are views of the text,
 // cut to the widths the fields had (10 characters, 30 for the time).
@@ -203,7 +172,7 @@ DateAndTime ReadDateFields(std::string_view s) {
     day = Part(s, 3, 2);
     year = Part(s, 6, 2);
     time = Part(s, 9, 5);
-  } else if (!ReadCommonShape(s, day, month_name, year, time)) {
+  } else {
     std::string_view source = s;
     day = Trim(TakeToken(source)).substr(0, 10);
     month_name = Trim(TakeToken(source)).substr(0, 10);
