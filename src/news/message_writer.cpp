@@ -25,14 +25,18 @@ constexpr std::uint8_t StatusAttr = 0x5F;
 // changes only its own fields in it.
 bool HeaderBuilt = false;
 
+void PutBlockCount() {
+  char count[PaddedReadBytes(BlockCountWidth) + 8];
+  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
+  PutQwkPadded<BlockCountWidth>(QwkHeader, BlockCountOffset, count, static_cast<std::size_t>(count_end - count));
+}
+
 // The header before any message: blank fields and the kept numbers.
 void BuildFirstHeader() {
   const MessageHeaderValues& v = HeaderValues;
   ClearQwkHeader(QwkHeader);
   QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
-  char count[12];
-  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(v.BlockCount)).ptr;
-  PutQwkText(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, count_end - count));
+  PutBlockCount();
   QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
   PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
   QwkHeader.Bytes[NetTagOffset] = 0;
@@ -50,12 +54,6 @@ void PutNumbers() {
   if (!HeaderBuilt) BuildFirstHeader();
   PutField<MsgNumberWidth>(MsgNumberOffset, HeaderValues.MsgNumberText);
   PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
-}
-
-void PutBlockCount() {
-  char count[PaddedReadBytes(BlockCountWidth) + 8];
-  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
-  PutQwkPadded<BlockCountWidth>(QwkHeader, BlockCountOffset, count, static_cast<std::size_t>(count_end - count));
 }
 
 const BoundedText<PaddedReadBytes(ToNameWidth)> AllName = "ALL";
@@ -76,7 +74,6 @@ inline void PutHeaderBlock() {
 // the first StatusLineWidth bytes, blanks after the last piece.
 constexpr std::string_view StatusPrefix = " Messages Processed: ";
 constexpr std::size_t StatusRoom = StatusPrefix.size() + 12 + 4 + 256 + 2 + 8 + 1 + 64;
-char StatusLine[StatusRoom];
 constexpr char Blanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // The keyword and the value as one line of at most 255 characters, written
@@ -161,7 +158,8 @@ void ShowStatus() {
   const MessageHeaderValues& v = HeaderValues;
   const BoundedText<255>& group = ArticleFields.Newsgroup;
   const BoundedText<7>& conference = v.ConferenceText;
-  char* p = StatusLine;
+  char line[StatusRoom];
+  char* p = line;
   std::memcpy(p, StatusPrefix.data(), StatusPrefix.size());
   p += StatusPrefix.size();
   if (v.MsgNumber == MessageCounter) {
@@ -184,10 +182,10 @@ void ShowStatus() {
   *p++ = ')';
   // The fixed pieces alone take 27 characters: four blocks reach the end.
   static_assert(StatusLineWidth - (StatusPrefix.size() + 4 + 2 + 1) <= 4 * sizeof Blanks16);
-  if (p < StatusLine + StatusLineWidth) {
+  if (p < line + StatusLineWidth) {
     for (std::size_t i = 0; i < 4; ++i) std::memcpy(p + 16 * i, Blanks16, 16);
   }
-  WriteAt(2, 23, StatusAttr, std::string_view(StatusLine, StatusLineWidth));
+  WriteAt(2, 23, StatusAttr, std::string_view(line, StatusLineWidth));
 }
 
 void SetMessageNumberText() {
