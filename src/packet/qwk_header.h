@@ -40,8 +40,6 @@ constexpr std::uint8_t QwkActive = 225;
 constexpr std::uint8_t QwkLineEnd = 227;
 
 void ClearQwkHeader(QwkHeaderRecord& header);  // 128 blanks
-// The text's first width characters at offset; the rest of the field stays.
-void PutQwkText(QwkHeaderRecord& header, std::size_t offset, std::size_t width, std::string_view text);
 inline void PutQwkWord(QwkHeaderRecord& header, std::size_t offset, std::uint16_t value) {
   header.Bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
   header.Bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -50,11 +48,10 @@ inline void PutQwkWord(QwkHeaderRecord& header, std::size_t offset, std::uint16_
 // How many bytes PutQwkPadded reads from its text for a field of the width.
 constexpr std::size_t PaddedReadBytes(std::size_t width) { return width <= 8 ? 8 : 32; }
 
-// The whole field: the text's first Width characters, then blanks, as
-// PutQwkText leaves it in a cleared header; made with a few stores of known
-// size, for a text whose storage holds PaddedReadBytes(Width) bytes from its
-// start (those past its size are read and left out), as a BoundedText's
-// does.
+// The whole field: the text's first Width characters, then blanks; made
+// with a few stores of known size, for a text whose storage holds
+// PaddedReadBytes(Width) bytes from its start (those past its size are read
+// and left out), as a BoundedText's does.
 template <std::size_t Width>
 inline void PutQwkPadded(QwkHeaderRecord& header, std::size_t offset, const char* text, std::size_t size) {
   static_assert(Width <= 32);

@@ -22,7 +22,7 @@ void CompareWithPlainStore(std::size_t offset) {
     std::memset(plain.Bytes, 0xA5, sizeof plain.Bytes);
     PutQwkPadded<Width>(fast, offset, text, n);
     std::memset(plain.Bytes + offset, ' ', Width);
-    PutQwkText(plain, offset, Width, std::string_view(text, n));
+    std::memcpy(plain.Bytes + offset, text, n < Width ? n : Width);
     EXPECT_EQ(std::string(fast.Bytes, fast.Bytes + 128), std::string(plain.Bytes, plain.Bytes + 128));
   }
 }
