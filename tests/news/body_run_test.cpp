@@ -32,31 +32,6 @@ std::string SpoolWithPatternAt(std::size_t at, const std::string& pattern) {
 
 std::string Line(std::size_t length, char c = 'x') { return std::string(length, c) + "\n"; }
 
-// Converts the spool once with each form of the body loop: the block forms
-// must write what the line-by-line form writes (a 26 may end the data early,
-// so one message at least is all that is asked of it). Counts the forms
-// compared.
-void ExpectEveryBodyFormAgrees(const std::vector<std::pair<std::string, std::string>>& files, int& compared) {
-  std::string by_rules;
-  for (BodyBlocks blocks : {BodyBlocks::None, BodyBlocks::Narrow, BodyBlocks::Widest}) {
-    SCOPED_TRACE(static_cast<int>(blocks));
-    ResetConversionState();
-    UseBodyBlocksForTests(blocks);
-    ConvertedSpool run(files);
-    UseBodyBlocksForTests(BodyBlocks::Widest);
-    ASSERT_EQ(run.ExitCode, -1);
-    if (blocks == BodyBlocks::None) {
-      std::string fault;
-      ASSERT_GE(WalkBlockCounts(run.Messages, &fault).size(), 1u);
-      ASSERT_EQ(fault, "");
-      by_rules = run.Messages;
-    } else {
-      ASSERT_EQ(FirstDifference(by_rules, run.Messages), "");
-      ++compared;
-    }
-  }
-}
-
 struct EdgeCase {
   const char* What;
   long From;  // where the pattern starts, from the end of the first buffer
@@ -102,7 +77,7 @@ TEST(PlainBodyRuns, GiveTheLineByLineBytesAtTheBufferEnd) {
     for (long from = first; from <= c.From + 16; from += 3) {
       SCOPED_TRACE("pattern at " + std::to_string(from));
       std::vector<std::pair<std::string, std::string>> files = {{"a", SpoolWithPatternAt(End + from, c.Pattern)}};
-      ExpectEveryBodyFormAgrees(files, compared);
+      ExpectEveryBodyFormAgrees(files, 1, compared);
     }
   }
   EXPECT_GT(compared, 900);
@@ -153,7 +128,7 @@ TEST(PlainBodyRuns, WholeBlocksStopWhereTheLineByLineRulesDo) {
       std::string spool =
           head + "first\n" + std::string(phase, 'p') + "\n" + c.Pattern + Repeated(Line(20), 3) + Head + "next\n";
       std::vector<std::pair<std::string, std::string>> files = {{"a", spool}};
-      ExpectEveryBodyFormAgrees(files, compared);
+      ExpectEveryBodyFormAgrees(files, 1, compared);
     }
   }
   EXPECT_EQ(compared, 10 * 64 * 2);

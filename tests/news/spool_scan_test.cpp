@@ -394,16 +394,7 @@ std::vector<std::pair<std::string, std::string>> SpoolWithEndMarks() {
 TEST_F(SpoolScanTest, RunsOfPlainLinesGiveTheBytesOfTheLineByLineRules) {
   std::vector<std::pair<std::string, std::string>> files = SpoolWithEndMarks();
   ASSERT_GT(files[0].second.size(), 3 * SpoolBufferBytes);
-  std::string by_rules;
-  for (BodyBlocks blocks : {BodyBlocks::None, BodyBlocks::Narrow, BodyBlocks::Widest}) {
-    SCOPED_TRACE(static_cast<int>(blocks));
-    ResetConversionState();
-    UseBodyBlocksForTests(blocks);
-    ConvertedSpool run(files);
-    UseBodyBlocksForTests(BodyBlocks::Widest);
-    EXPECT_EQ(run.ExitCode, -1);
-    ASSERT_GE(Parse(run).size(), 400u);
-    if (blocks == BodyBlocks::None) by_rules = run.Messages;
-    else EXPECT_EQ(FirstDifference(by_rules, run.Messages), "");
-  }
+  int compared = 0;
+  ExpectEveryBodyFormAgrees(files, 400, compared);
+  EXPECT_EQ(compared, 2);
 }

@@ -14,6 +14,7 @@
 #include "io/debug_output.h"
 #include "io/memory_block.h"
 #include "news/article_fields.h"
+#include "news/body_run.h"
 #include "news/message_writer.h"
 #include "news/name_date.h"
 #include "news/spool_scan.h"
@@ -120,4 +121,26 @@ std::string FirstDifference(std::string_view expected, std::string_view actual) 
       << dump(expected) << "actual:\n"
       << dump(actual);
   return out.str();
+}
+
+void ExpectEveryBodyFormAgrees(const std::vector<std::pair<std::string, std::string>>& files,
+                               std::size_t min_messages, int& compared) {
+  std::string by_rules;
+  for (BodyBlocks blocks : {BodyBlocks::None, BodyBlocks::Narrow, BodyBlocks::Widest}) {
+    SCOPED_TRACE(static_cast<int>(blocks));
+    ResetConversionState();
+    UseBodyBlocksForTests(blocks);
+    ConvertedSpool run(files);
+    UseBodyBlocksForTests(BodyBlocks::Widest);
+    ASSERT_EQ(run.ExitCode, -1);
+    if (blocks == BodyBlocks::None) {
+      std::string fault;
+      ASSERT_GE(WalkBlockCounts(run.Messages, &fault).size(), min_messages);
+      ASSERT_EQ(fault, "");
+      by_rules = run.Messages;
+    } else {
+      ASSERT_EQ(FirstDifference(by_rules, run.Messages), "");
+      ++compared;
+    }
+  }
 }

@@ -44,3 +44,9 @@ std::string Field(const std::string& header, std::size_t offset, std::size_t wid
 std::vector<std::string> Subjects(const std::string& messages);
 // Hex and text of the bytes around the first difference, "" when equal.
 std::string FirstDifference(std::string_view expected, std::string_view actual);
+// Converts the files once with each form of the body loop: the block forms
+// must write what the line-by-line form writes, which must be a whole file
+// of at least min_messages messages (a 26 may end the data early). Counts
+// the forms compared.
+void ExpectEveryBodyFormAgrees(const std::vector<std::pair<std::string, std::string>>& files,
+                               std::size_t min_messages, int& compared);
