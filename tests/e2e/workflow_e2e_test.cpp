@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 #include "support/spool_fingerprint.h"
@@ -46,14 +47,8 @@ std::string WithoutRunTime(const std::string& control) {
 TEST(DailyRound, SameSpoolReadTwiceMakesTheSamePacketAndIsLeftAsItWas) {
   if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
   ScratchDir data;
-  fs::copy(ZT_SOURCE_DIR "/examples/spool", data / "spool");
-  for (const char* dir : {"work", "qwk", "elsewhere"}) MakeDirectory(data / dir);
-  std::string lines[] = {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
-                         data / "spool/", data / "work/", data / "qwk/", "", "", ZT_SOURCE_DIR "/tools/qwkzip", ""};
-  std::string config;
-  for (const std::string& line : lines) config += line + "\n";
-  WriteFileBytes(data / "HOMEBBS.CFG", config);
-  WriteFileBytes(data / "HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+  WriteExampleData(data.Path, data.Path, ZT_SOURCE_DIR "/tools/qwkzip");
+  MakeDirectory(data / "elsewhere");
   auto spool_before = FingerprintFiles(data / "spool");
   ASSERT_FALSE(spool_before.empty());
 

@@ -1,5 +1,7 @@
 #include "support/run_fixture.h"
 
+#include <filesystem>
+
 const std::string PlainUsageText =
     "Usage: ZT config_file in/out /index\n"
     "Examples:\n"
@@ -28,4 +30,15 @@ void WriteExampleSetup(const std::string& root, const std::string& config_name) 
   MakeDirectory(root + "/work");
   MakeDirectory(root + "/qwk");
   WriteExecutable(root + "/test-archiver", "#!/bin/sh\n: > \"$1\"\n");
+}
+
+void WriteExampleData(const std::string& data, const std::string& config_dir, const std::string& archiver) {
+  std::filesystem::copy(ZT_SOURCE_DIR "/examples/spool", data + "/spool");
+  MakeDirectory(data + "/work");
+  MakeDirectory(data + "/qwk");
+  WriteFileBytes(config_dir + "/HOMEBBS.CFG",
+                 JoinLines({"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader", data + "/spool/",
+                            data + "/work/", data + "/qwk/", "", "", archiver, ""},
+                           "\n"));
+  WriteFileBytes(config_dir + "/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
 }

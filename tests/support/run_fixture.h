@@ -14,6 +14,11 @@ std::vector<std::string> ExampleConfigLines(const std::string& root);
 std::string JoinLines(const std::vector<std::string>& lines, std::string_view line_end);
 // Writes root/NAME (the configuration), the directories and the archiver.
 void WriteExampleSetup(const std::string& root, const std::string& config_name);
+// The bundled example for a real run: its spool copied to data/spool, empty
+// data/work and data/qwk, and in config_dir HOMEBBS.CFG naming them and the
+// archiver (line feeds, the reserved lines empty) beside the example
+// HOMEBBS.LST.
+void WriteExampleData(const std::string& data, const std::string& config_dir, const std::string& archiver);
 
 // What a plain-mode run prints on standard error: the usage lines.
 extern const std::string PlainUsageText;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
@@ -44,14 +45,8 @@ TEST(Install, InstalledProgramRunsFromCronWithItsConfigurationBesideIt) {
   ScratchDir prefix, data;
   ShellResult r = InstallInto(prefix);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  fs::copy(ZT_SOURCE_DIR "/examples/spool", data / "spool");
-  for (const char* dir : {"work", "qwk", "home"}) MakeDirectory(data / dir);
-  std::string lines[] = {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
-                         data / "spool/", data / "work/", data / "qwk/", "", "", prefix / "bin/qwkzip", ""};
-  std::string config;
-  for (const std::string& line : lines) config += line + "\n";
-  WriteFileBytes(prefix / "bin/HOMEBBS.CFG", config);
-  WriteFileBytes(prefix / "bin/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+  WriteExampleData(data.Path, prefix / "bin", prefix / "bin/qwkzip");
+  MakeDirectory(data / "home");
 
   r = RunShell("cd " + ShellQuote(data / "home") + " && env -i HOME=" + ShellQuote(data / "home") +
                " PATH=/usr/bin:/bin timeout 20 " + ShellQuote(prefix / "bin/zt") + " HOMEBBS /in /index");

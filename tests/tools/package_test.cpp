@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
@@ -137,14 +138,8 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
 
   // The configuration in /etc/zt names the data, elsewhere.
   ScratchDir data;
-  fs::copy(ZT_SOURCE_DIR "/examples/spool", data / "spool");
-  for (const char* dir : {"work", "qwk", "elsewhere"}) MakeDirectory(data / dir);
-  std::string lines[] = {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
-                         data / "spool/", data / "work/", data / "qwk/", "", "", "/usr/bin/qwkzip", ""};
-  std::string config;
-  for (const std::string& line : lines) config += line + "\n";
-  WriteFileBytes("/etc/zt/HOMEBBS.CFG", config);
-  WriteFileBytes("/etc/zt/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+  WriteExampleData(data.Path, "/etc/zt", "/usr/bin/qwkzip");
+  MakeDirectory(data / "elsewhere");
 
   // As cron runs it: another directory, no environment at all (no HOME, no
   // PATH), no terminal; the bare name is found in /etc/zt.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
@@ -132,14 +133,7 @@ TEST(UnitFiles, ServiceCommandMakesThePacketWithTheUsersConfiguration) {
   std::vector<std::string> command = Words(service["Service"]["ExecStart"]);
   ASSERT_GE(command.size(), 2u);
   ScratchDir home;
-  fs::copy(ZT_SOURCE_DIR "/examples/spool", home / "spool");
-  for (const char* dir : {"work", "qwk"}) MakeDirectory(home / dir);
-  std::string lines[] = {"Example News Hub", "Springfield", "+1 555 0100", "HOMEBBS", "Jane Reader",
-                         home / "spool/", home / "work/", home / "qwk/", "", "", ZT_SOURCE_DIR "/tools/qwkzip", ""};
-  std::string config;
-  for (const std::string& line : lines) config += line + "\n";
-  WriteFileBytes(home / ".config/zt/HOMEBBS.CFG", config);
-  WriteFileBytes(home / ".config/zt/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+  WriteExampleData(home.Path, home / ".config/zt", ZT_SOURCE_DIR "/tools/qwkzip");
   std::string arguments;
   for (std::size_t i = 1; i < command.size(); ++i) arguments += " " + ShellQuote(command[i]);
   ShellResult r = RunShell("cd / && env -i HOME=" + ShellQuote(home.Path) + " PATH=/usr/bin:/bin timeout 60 " +
