@@ -1,5 +1,5 @@
 #include "base/run_end.h"
-#include "dos/environment.h"
+#include "os/environment.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {

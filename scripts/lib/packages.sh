@@ -13,5 +13,15 @@ ensure_packages() {
   fi
   echo "installing: ${missing[*]}"
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if ! $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    # INN's set-up refuses a host whose name has no domain (a CI machine's
+    # often has none); the tests run private instances with their own
+    # inn.conf, so the system's only needs a domain to finish installing.
+    [ -f /etc/news/inn.conf ] || return 1
+    echo "giving /etc/news/inn.conf a domain so that inn2 installs"
+    $sudo sed -i 's/^#* *domain:.*/domain:                      zt.home.arpa/' /etc/news/inn.conf
+    grep -q '^domain:' /etc/news/inn.conf || echo 'domain:                      zt.home.arpa' | $sudo tee -a /etc/news/inn.conf >/dev/null
+    $sudo env DEBIAN_FRONTEND=noninteractive dpkg --configure -a
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
 }

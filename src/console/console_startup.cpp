@@ -6,9 +6,9 @@
 #include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/screen.h"
-#include "dos/std_streams.h"
-#include "dos/terminal.h"
-#include "dos/terminal_modes.h"
+#include "os/std_streams.h"
+#include "terminal/terminal.h"
+#include "os/terminal_modes.h"
 #include "io/debug_output.h"
 
 namespace {

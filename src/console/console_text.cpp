@@ -1,7 +1,7 @@
 #include "console/console_text.h"
 
 #include "console/screen.h"
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 
 ConsoleMode CurrentConsoleMode = ConsoleMode::Plain;
 ConsoleWindowRect ConsoleWindow{1, 1, ScreenColumns, ScreenRows};

@@ -9,8 +9,8 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "console/screen_save.h"
-#include "dos/clock.h"
-#include "dos/keyboard.h"
+#include "os/clock.h"
+#include "terminal/keyboard.h"
 
 namespace {
 constexpr std::size_t MessageWidth = 74;

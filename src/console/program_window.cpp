@@ -6,7 +6,7 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "console/screen_save.h"
-#include "dos/program_start.h"
+#include "os/program_start.h"
 
 int ProgramStartError = 0;
 std::uint16_t ProgramStatus = 0;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 
 void (*FailureTextSink)(std::string_view text) = DosWritePlainStderr;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/run_end.h"
-#include "dos/dos_error.h"
+#include "os/dos_error.h"
 #include "io/debug_output.h"
 
 void StopOnFileError(int dos_code, std::string_view what, std::string_view path) {

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "base/text.h"
-#include "dos/clock.h"
-#include "dos/dos_file.h"
-#include "dos/environment.h"
+#include "os/clock.h"
+#include "os/dos_file.h"
+#include "os/environment.h"
 #include "io/debug_output.h"
 
 const char* const FileOperationNames[FileOperationCount] = {"OPEN",  "CREAT", "CLOSE", "READ",

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 
 // The operations a report line names, with the names it shows for them.
 enum FileOperation : int {

@@ -1,8 +1,8 @@
 #include "io/file_queries.h"
 
 #include "base/text.h"
-#include "dos/dir_search.h"
-#include "dos/dos_file.h"
+#include "os/dir_search.h"
+#include "os/dos_file.h"
 
 bool FileExists(std::string_view name) { return !DosFindFiles(name, 1).empty(); }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Questions about files by name. Names are matched as DOS matches them (see
-// dos/dos_file.h), so FileExists("x/HOMEBBS.CFG") also finds x/homebbs.cfg.
+// os/dos_file.h), so FileExists("x/HOMEBBS.CFG") also finds x/homebbs.cfg.
 #include <cstdint>
 #include <string_view>
 

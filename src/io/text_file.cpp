@@ -1,6 +1,6 @@
 #include "io/text_file.h"
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/file_error_stop.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "news/spool_reader.h"
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "base/vector_loops.h"
 #include "news/line_blocks.h"
 #include "news/spool_scan.h"

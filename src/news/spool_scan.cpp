@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dos/dos_error.h"
+#include "os/dos_error.h"
 #include "io/debug_output.h"
 #include "news/article_fields.h"
 #include "news/body_run.h"

@@ -2,7 +2,7 @@
 
 #include "base/run_end.h"
 #include "console/message_box.h"
-#include "dos/clock.h"
+#include "os/clock.h"
 #include "base/numbers.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"

@@ -10,7 +10,7 @@
 #include "base/text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
-#include "dos/dos_error.h"
+#include "os/dos_error.h"
 #include "io/file_error_stop.h"
 #include "io/file_ops.h"
 #include "io/debug_output.h"

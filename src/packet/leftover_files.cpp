@@ -5,8 +5,8 @@
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
-#include "dos/dir_search.h"
-#include "dos/dos_file.h"
+#include "os/dir_search.h"
+#include "os/dos_file.h"
 #include "io/file_error_stop.h"
 #include "setup/config.h"
 

@@ -5,7 +5,7 @@
 #include "base/paths.h"
 #include "base/run_end.h"
 #include "console/message_box.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/file_error_stop.h"
 #include "packet/index_feed.h"
 #include "setup/config.h"

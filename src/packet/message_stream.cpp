@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dos/dos_file.h"
-#include "dos/write_behind.h"
+#include "os/dos_file.h"
+#include "os/write_behind.h"
 
 namespace {
 constexpr std::size_t BlockBytes = MessageStreamBufferBytes + BlockPageBytes;

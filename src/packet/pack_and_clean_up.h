@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 
 // OutputDir + BbsId + ".QWK"
 std::string ArchivePath();

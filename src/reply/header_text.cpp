@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "dos/charset.h"
+#include "os/charset.h"
 
 namespace {
 

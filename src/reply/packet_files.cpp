@@ -4,8 +4,8 @@
 
 #include "base/text.h"
 #include "console/message_box.h"
-#include "dos/archive_read.h"
-#include "dos/dos_file.h"
+#include "os/archive_read.h"
+#include "os/dos_file.h"
 #include "io/file_error_stop.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/sha256.h"
 #include "base/text.h"
-#include "dos/local_zone.h"
+#include "os/local_zone.h"
 #include "reply/header_text.h"
 #include "reply/reply_body.h"
 #include "reply/reply_date.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "dos/clock.h"
+#include "os/clock.h"
 #include "reply/original_packet.h"
 #include "reply/reply_packet.h"
 #include "reply/reply_settings.h"

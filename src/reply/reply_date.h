@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/clock.h"
+#include "os/clock.h"
 
 // False when the fields hold no valid date and time. Two-digit years below
 // 80 are of this century.

@@ -1,6 +1,6 @@
 #include "run/command_line.h"
 
-#include "dos/environment.h"
+#include "os/environment.h"
 
 std::string ReadCommandTail() {
   std::string tail;

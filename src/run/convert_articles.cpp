@@ -1,7 +1,7 @@
 #include <string>
 
 #include "base/paths.h"
-#include "dos/dir_search.h"
+#include "os/dir_search.h"
 #include "io/memory_block.h"
 #include "news/spool_scan.h"
 #include "console/message_box.h"

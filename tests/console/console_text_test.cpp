@@ -4,7 +4,7 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 
 namespace {
 const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }

@@ -6,8 +6,8 @@
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
-#include "dos/keyboard.h"
-#include "dos/std_streams.h"
+#include "terminal/keyboard.h"
+#include "os/std_streams.h"
 #include "io/memory_block.h"
 #include "support/stepping_clock.h"
 

@@ -8,7 +8,7 @@
 #include "console/console_text.h"
 #include "console/program_window.h"
 #include "console/screen.h"
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 #include "io/memory_block.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"

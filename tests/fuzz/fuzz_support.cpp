@@ -10,7 +10,7 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/debug_output.h"
 #include "support/instant_clock.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/bufio.h"
 #include "io/file_ops.h"
 #include "io/memory_block.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/clock.h"
-#include "dos/dos_file.h"
+#include "os/clock.h"
+#include "os/dos_file.h"
 #include "io/file_ops.h"
 #include "support/packet_fixture.h"
 

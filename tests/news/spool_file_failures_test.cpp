@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/body_run.h"
 #include "news/message_writer.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dos/clock.h"
-#include "dos/dos_file.h"
+#include "os/clock.h"
+#include "os/dos_file.h"
 #include "packet/control_dat.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"

@@ -7,7 +7,7 @@
 
 #include "base/run_end.h"
 #include "console/screen.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/file_ops.h"
 #include "io/bufio.h"
 #include "io/memory_block.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "packet/message_stream.h"

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 
-#include "dos/local_zone.h"
+#include "os/local_zone.h"
 #include "reply/reply_date.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "dos/dos_error.h"
+#include "os/dos_error.h"
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
 #include "support/message_file_walk.h"

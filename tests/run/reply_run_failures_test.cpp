@@ -13,11 +13,11 @@
 
 #include "console/screen.h"
 #include "console/console_text.h"
-#include "dos/archive_read.h"
-#include "dos/clock.h"
-#include "dos/keyboard.h"
+#include "os/archive_read.h"
+#include "os/clock.h"
+#include "terminal/keyboard.h"
 #include "support/stepping_clock.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "support/reply_fixture.h"
 #include "support/run_fixture.h"
 

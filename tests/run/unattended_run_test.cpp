@@ -14,8 +14,8 @@
 
 #include "console/console_text.h"
 #include "console/program_window.h"
-#include "dos/dos_file.h"
-#include "dos/std_streams.h"
+#include "os/dos_file.h"
+#include "os/std_streams.h"
 #include "packet/leftover_files.h"
 #include "packet/message_file.h"
 #include "packet/qwk_header.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
 #include "support/in_process_run.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "run/run_paths.h"
+#include "setup/config_paths.h"
 
 namespace {
 std::optional<std::string> Current(const char* name) {

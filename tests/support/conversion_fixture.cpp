@@ -9,8 +9,8 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
-#include "dos/clock.h"
-#include "dos/dos_file.h"
+#include "os/clock.h"
+#include "os/dos_file.h"
 #include "io/debug_output.h"
 #include "io/memory_block.h"
 #include "news/article_fields.h"

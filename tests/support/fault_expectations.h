@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 
 const char* OpKindName(DosOpKind op);
 // The error a call of that kind is made to fail with in the sweeps: a full

@@ -7,7 +7,7 @@
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
-#include "dos/clock.h"
+#include "os/clock.h"
 #include "io/file_ops.h"
 #include "io/memory_block.h"
 #include "news/article_fields.h"

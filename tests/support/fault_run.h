@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "support/scratch.h"
 
 struct FaultRunSetup {

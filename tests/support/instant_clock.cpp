@@ -1,6 +1,6 @@
 #include "support/instant_clock.h"
 
-#include "dos/clock.h"
+#include "os/clock.h"
 
 namespace {
 std::int64_t NowMs = 0;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "dos/clock.h"
+#include "os/clock.h"
 #include "support/in_process_run.h"
 #include "support/packet_compare.h"
 #include "support/run_fixture.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console_text.h"
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 #include "io/debug_output.h"
 
 namespace {

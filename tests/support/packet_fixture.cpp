@@ -3,7 +3,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "dos/clock.h"
+#include "os/clock.h"
 #include "io/debug_output.h"
 
 namespace {

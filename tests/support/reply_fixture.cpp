@@ -5,7 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "support/run_fixture.h"
 
 namespace fs = std::filesystem;

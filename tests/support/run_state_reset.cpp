@@ -5,7 +5,7 @@
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
-#include "dos/dos_file.h"
+#include "os/dos_file.h"
 #include "io/file_ops.h"
 #include "news/article_fields.h"
 #include "news/message_writer.h"

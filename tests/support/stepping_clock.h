@@ -4,7 +4,7 @@
 // OnSleep (when set) so a test can look at the program in mid-wait.
 #include <cstdint>
 
-#include "dos/clock.h"
+#include "os/clock.h"
 
 struct SteppingClock {
   std::int64_t DayMs = 12 * 3600000;  // noon

@@ -1,0 +1,270 @@
+#include "os/dos_file.h"
+
+#include "os/write_behind.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+
+namespace {
+
+struct ActiveFault {
+  DosFault Fault;
+  long Seen = 0;
+};
+
+std::vector<ActiveFault> Faults;
+long CallCount = 0;
+std::vector<DosCallRecord>* Trace = nullptr;
+long CallCountByKind[static_cast<int>(DosOpKind::Inspect) + 1] = {};
+int HeldLock = -1;
+std::vector<std::string> HandleNames;
+
+}  // namespace
+
+// Returns the DOS error a fault injects into this call, or 0.
+int DosInjectedError(DosOpKind op, std::string_view name) {
+  ++CallCount;
+  if (Trace) Trace->push_back({op, std::string(name)});
+  ++CallCountByKind[static_cast<int>(op)];
+  int error = 0;
+  for (ActiveFault& f : Faults) {
+    if (!f.Fault.AnyOp && f.Fault.Op != op) continue;
+    if (!f.Fault.NamePart.empty() && name.find(f.Fault.NamePart) == std::string_view::npos) continue;
+    ++f.Seen;
+    if (f.Seen == f.Fault.Nth || (f.Fault.FromThenOn && f.Seen > f.Fault.Nth)) {
+      if (!error) error = f.Fault.Error;
+    }
+  }
+  return error;
+}
+
+namespace {
+
+void RememberHandle(int fd, std::string_view name) {
+  if (fd < 0) return;
+  if (static_cast<std::size_t>(fd) >= HandleNames.size()) HandleNames.resize(fd + 1);
+  HandleNames[fd].assign(name);
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+DosResult Failure(int err, DosOpKind op, const std::string& path) {
+  return {-1, DosErrorFromErrno(err, op, path.c_str())};
+}
+
+}  // namespace
+
+std::string DosResolveName(std::string_view name) {
+  std::string exact(name);
+  struct stat st;
+  if (exact.empty() || ::lstat(exact.c_str(), &st) == 0) return exact;
+  std::size_t slash = exact.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : exact.substr(0, slash));
+  std::string_view last = std::string_view(exact).substr(slash == std::string::npos ? 0 : slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return exact;
+  std::string best;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (SameIgnoringCase(entry, last) && (best.empty() || entry < best)) best.assign(entry);
+  }
+  ::closedir(d);
+  if (best.empty()) return exact;
+  return slash == std::string::npos ? best : exact.substr(0, slash + 1) + best;
+}
+
+DosResult DosOpen(std::string_view name, int access) {
+  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
+  std::string path = DosResolveName(name);
+  int flags = access == DosReadOnly ? O_RDONLY : access == DosWriteOnly ? O_WRONLY : O_RDWR;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    // A directory opened for writing fails with EISDIR; for reading it opens.
+    return Failure(errno, DosOpKind::Open, path);
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return {-1, DosAccessDenied};
+  }
+  RememberHandle(fd, name);
+  return {fd, DosOk};
+}
+
+DosResult DosOpenOrdinary(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
+  std::string path = DosResolveName(name);
+  // O_NONBLOCK: opening a pipe with no writer would wait for one.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failure(errno, DosOpKind::Open, path);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {-1, DosNotOrdinaryFile};
+  }
+  RememberHandle(fd, name);
+  return {fd, DosOk};
+}
+
+DosResult DosCreate(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
+  std::string path = DosResolveName(name);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Failure(errno, DosOpKind::Create, path);
+  RememberHandle(fd, name);
+  return {fd, DosOk};
+}
+
+void (*BeforeFileReadHook)() = nullptr;
+
+DosResult DosRead(int handle, void* buffer, std::size_t count) {
+  if (BeforeFileReadHook) BeforeFileReadHook();
+  if (int e = DosInjectedError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
+  for (;;) {
+    ssize_t n = ::read(handle, buffer, count);
+    if (n >= 0) return {n, DosOk};
+    if (errno != EINTR) return Failure(errno, DosOpKind::Read, std::string(DosHandleName(handle)));
+  }
+}
+
+DosResult DosWrite(int handle, const void* buffer, std::size_t count) {
+  if (int e = DosInjectedError(DosOpKind::Write, DosHandleName(handle))) {
+    if (e == DosDiskFull) return {0, DosOk};
+    return {-1, e};
+  }
+  return DosWriteUncounted(handle, buffer, count, DosHandleName(handle));
+}
+
+DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, std::string_view name) {
+  const char* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, p + done, count - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    int err = n == 0 ? ENOSPC : errno;
+    if (DosErrorFromErrno(err, DosOpKind::Write, nullptr) == DosDiskFull) break;  // short, as DOS
+    return Failure(err, DosOpKind::Write, std::string(name));
+  }
+  return {static_cast<std::int64_t>(done), DosOk};
+}
+
+DosResult DosSeek(int handle, std::int64_t offset, int origin) {
+  if (int e = DosInjectedError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
+  int whence = origin == DosFromStart ? SEEK_SET : origin == DosFromCurrent ? SEEK_CUR : SEEK_END;
+  off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
+  if (pos < 0) return Failure(errno, DosOpKind::Seek, std::string(DosHandleName(handle)));
+  return {static_cast<std::int64_t>(pos), DosOk};
+}
+
+int DosClose(int handle) {
+  DosWaitForWriteTo(handle);
+  std::string name(DosHandleName(handle));
+  int injected = DosInjectedError(DosOpKind::Close, name);
+  if (handle >= 0 && static_cast<std::size_t>(handle) < HandleNames.size()) HandleNames[handle].clear();
+  int rc = handle >= 0 ? ::close(handle) : (errno = EBADF, -1);
+  if (injected) return injected;
+  return rc == 0 ? DosOk : DosErrorFromErrno(errno, DosOpKind::Close, name.c_str());
+}
+
+int DosDelete(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Delete, name)) return e;
+  std::string path = DosResolveName(name);
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
+  if (::unlink(path.c_str()) == 0) return DosOk;
+  return DosErrorFromErrno(errno, DosOpKind::Delete, path.c_str());
+}
+
+DosFileStamp DosStampOf(std::string_view name) {
+  std::string path = DosResolveName(name);
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+int DosTruncate(int handle, std::int64_t size) {
+  if (int e = DosInjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
+  if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return DosOk;
+  return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
+}
+
+int DosCheckDirectory(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Inspect, name)) return e;
+  std::string path = name.empty() ? std::string(".") : DosResolveName(name);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DosPathNotFound : DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
+  return S_ISDIR(st.st_mode) ? DosOk : DosPathNotFound;
+}
+
+int DosLockDirectory(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Lock, name)) return e;
+  std::string path = name.empty() ? std::string(".") : DosResolveName(name);
+  // A run that holds the directory already ("/OUT" then "/IN") keeps its
+  // lock: letting it go in between would let another run in.
+  struct stat held, wanted;
+  if (HeldLock >= 0 && ::fstat(HeldLock, &held) == 0 && ::stat(path.c_str(), &wanted) == 0 &&
+      held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino)
+    return DosOk;
+  DosUnlockDirectory();
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
+  int rc;
+  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(err, DosOpKind::Open, path.c_str());
+  }
+  HeldLock = fd;
+  return DosOk;
+}
+
+void DosUnlockDirectory() {
+  if (HeldLock < 0) return;
+  ::close(HeldLock);  // the lock goes with the last descriptor of it
+  HeldLock = -1;
+}
+
+int DosHeldLockHandle() { return HeldLock; }
+
+std::string_view DosHandleName(int handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= HandleNames.size()) return {};
+  return HandleNames[handle];
+}
+
+void DosAddFault(const DosFault& fault) { Faults.push_back({fault, 0}); }
+
+void DosClearFaults() {
+  Faults.clear();
+  CallCount = 0;
+  for (long& n : CallCountByKind) n = 0;
+}
+
+long DosCallCount() { return CallCount; }
+long DosCallCount(DosOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
+
+void DosTraceCalls(std::vector<DosCallRecord>* trace) { Trace = trace; }

@@ -1,0 +1,107 @@
+#include "os/terminal_modes.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "os/std_streams.h"
+
+volatile std::sig_atomic_t TerminalResized = 0;
+
+namespace {
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+termios SavedModes;
+volatile std::sig_atomic_t ModesSaved = 0;
+char RestoreText[64];
+volatile std::sig_atomic_t RestoreTextLength = 0;
+
+volatile std::sig_atomic_t ForwardPid = 0;
+
+struct sigaction Previous[4];
+bool Installed = false;
+
+// Only async-signal-safe calls here: kill, waitpid, write, tcsetattr, _exit.
+void OnEndingSignal(int sig) {
+  if (ForwardPid > 0) {
+    pid_t pid = ForwardPid;
+    ::kill(-pid, sig);
+    int status;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (RestoreTextLength > 0) DosWriteAll(1, std::string_view(RestoreText, static_cast<std::size_t>(RestoreTextLength)));
+  if (ModesSaved) ::tcsetattr(0, TCSANOW, &SavedModes);
+  ::_exit(128 + sig);
+}
+
+void OnResize(int) { TerminalResized = 1; }
+
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : EndingSignals) sigaddset(&set, sig);
+  return set;
+}
+}  // namespace
+
+void DosSaveTerminalModes() {
+  if (ModesSaved) return;
+  if (::tcgetattr(0, &SavedModes) == 0) ModesSaved = 1;
+}
+
+void DosRestoreTerminalModes() {
+  if (!ModesSaved) return;
+  ::tcsetattr(0, TCSANOW, &SavedModes);
+  ModesSaved = 0;
+}
+
+void DosSetSignalRestoreText(std::string_view text) {
+  sigset_t set = EndingSet(), old;
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+  std::size_t n = text.size() < sizeof RestoreText ? text.size() : sizeof RestoreText - 1;
+  std::memcpy(RestoreText, text.data(), n);
+  RestoreTextLength = static_cast<std::sig_atomic_t>(n);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void DosInstallSignalHandlers() {
+  if (Installed) return;
+  struct sigaction ending {};
+  ending.sa_handler = OnEndingSignal;
+  ending.sa_mask = EndingSet();
+  for (int i = 0; i < 3; ++i) {
+    ::sigaction(EndingSignals[i], nullptr, &Previous[i]);
+    // A signal ignored by whoever started us (nohup, a background job) stays ignored.
+    if (Previous[i].sa_handler != SIG_IGN) ::sigaction(EndingSignals[i], &ending, nullptr);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = OnResize;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, &Previous[3]);
+  Installed = true;
+}
+
+void DosRemoveSignalHandlers() {
+  if (!Installed) return;
+  for (int i = 0; i < 3; ++i) ::sigaction(EndingSignals[i], &Previous[i], nullptr);
+  ::sigaction(SIGWINCH, &Previous[3], nullptr);
+  Installed = false;
+}
+
+void DosForwardEndingSignalsTo(int pid) { ForwardPid = pid; }
+
+void DosHoldEndingSignals(bool hold) {
+  sigset_t set = EndingSet();
+  ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void DosWriteTerminal(std::string_view text) {
+  sigset_t set = EndingSet(), old;
+  ::sigprocmask(SIG_BLOCK, &set, &old);
+  DosWriteAll(1, text);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Writes that a second thread makes while the caller goes on working, one
+// at a time and in the order they were started. Each write is counted,
+// traced and matched against the fault seam when it is started, in the
+// caller's thread, so a run's file operations keep one order however the
+// two threads are scheduled.
+#include <cstddef>
+
+#include "os/dos_file.h"
+
+// Starts writing count bytes at the handle's position. The result of the
+// write started before must have been taken with DosFinishWrite. The bytes
+// must stay as they are until DosFinishWrite has returned.
+void DosStartWrite(int handle, const void* bytes, std::size_t count);
+// Waits for the write started last and gives its result as DosWrite would
+// have: a full disk as a short count. {0, DosOk} when none was started.
+DosResult DosFinishWrite();
+// Waits, leaving the result to be taken, when a write to the handle is under
+// way: DosClose calls it, so that no write outlives its handle.
+void DosWaitForWriteTo(int handle);

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "os/dos_file.h"
+#include "support/scratch.h"
+
+namespace {
+
+TEST(DosErrors, OpenCreateDeleteMapToDosCodes) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "file", "x");
+  MakeDirectory(dir / "sub");
+  struct Case {
+    const char* Name;
+    std::string Path;
+    DosOpKind Op;
+    int Error;
+  } cases[] = {
+      {"missing file, directory exists", dir / "missing", DosOpKind::Open, DosFileNotFound},
+      {"missing directory", dir / "nodir/file", DosOpKind::Open, DosPathNotFound},
+      {"a file used as directory", dir / "file/x", DosOpKind::Open, DosPathNotFound},
+      {"a directory opened as a file", dir / "sub", DosOpKind::Open, DosAccessDenied},
+      {"create in a missing directory", dir / "nodir/new", DosOpKind::Create, DosPathNotFound},
+      {"create over a directory", dir / "sub", DosOpKind::Create, DosAccessDenied},
+      {"delete a missing file", dir / "missing", DosOpKind::Delete, DosFileNotFound},
+      {"delete in a missing directory", dir / "nodir/x", DosOpKind::Delete, DosPathNotFound},
+      {"delete a directory", dir / "sub", DosOpKind::Delete, DosAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int error = 0;
+    if (c.Op == DosOpKind::Open) {
+      DosResult r = DosOpen(c.Path, DosReadOnly);
+      EXPECT_EQ(r.Value, -1);
+      error = r.Error;
+    } else if (c.Op == DosOpKind::Create) {
+      DosResult r = DosCreate(c.Path);
+      EXPECT_EQ(r.Value, -1);
+      error = r.Error;
+    } else {
+      error = DosDelete(c.Path);
+    }
+    EXPECT_EQ(error, c.Error);
+  }
+}
+
+TEST(DosFiles, CaseVariantsAreTheSameFile) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "Messages.Dat", "old");
+  WriteFileBytes(dir / "messages.dat", "older");
+  EXPECT_EQ(DosResolveName(dir / "MESSAGES.DAT"), dir / "Messages.Dat") << "the first variant in byte order";
+  DosResult created = DosCreate(dir / "MESSAGES.DAT");
+  ASSERT_EQ(created.Error, DosOk);
+  DosWrite(static_cast<int>(created.Value), "new", 3);
+  EXPECT_EQ(DosClose(static_cast<int>(created.Value)), DosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "Messages.Dat"), "new");
+  EXPECT_FALSE(PathExists(dir / "MESSAGES.DAT"));
+  EXPECT_EQ(DosDelete(dir / "mESSAGES.dAT"), DosOk);
+  EXPECT_FALSE(PathExists(dir / "Messages.Dat"));
+  EXPECT_TRUE(PathExists(dir / "messages.dat"));
+}
+
+TEST(FaultSeam, ChosenCallsFail) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "a.dat", "abcdef");
+  WriteFileBytes(dir / "b.dat", "abcdef");
+  DosClearFaults();
+  DosFault second_read;
+  second_read.Op = DosOpKind::Read;
+  second_read.NamePart = "a.dat";
+  second_read.Nth = 2;
+  second_read.Error = DosReadFault;
+  DosAddFault(second_read);
+  DosFault full_disk;
+  full_disk.Op = DosOpKind::Write;
+  full_disk.Nth = 1;
+  full_disk.FromThenOn = true;
+  full_disk.Error = DosDiskFull;
+  DosAddFault(full_disk);
+
+  int a = static_cast<int>(DosOpen(dir / "a.dat", DosReadWrite).Value);
+  int b = static_cast<int>(DosOpen(dir / "b.dat", DosReadOnly).Value);
+  char buffer[2];
+  EXPECT_EQ(DosRead(a, buffer, 2).Error, DosOk);
+  EXPECT_EQ(DosRead(b, buffer, 2).Error, DosOk) << "only calls on the named file count";
+  DosResult failed = DosRead(a, buffer, 2);
+  EXPECT_EQ(failed.Error, DosReadFault);
+  EXPECT_EQ(failed.Value, -1);
+  EXPECT_EQ(DosRead(a, buffer, 2).Error, DosOk) << "only the Nth call fails";
+  for (int i = 0; i < 2; ++i) {
+    DosResult w = DosWrite(a, "xy", 2);
+    EXPECT_EQ(w.Error, DosOk) << "a full disk is a short write, not an error";
+    EXPECT_EQ(w.Value, 0);
+  }
+  EXPECT_EQ(DosCallCount(), 8) << "two opens, four reads, two writes";
+  DosClose(a);
+  DosClose(b);
+  EXPECT_EQ(ReadFileBytes(dir / "a.dat"), "abcdef");
+
+  DosClearFaults();
+  EXPECT_EQ(DosCallCount(), 0);
+  DosFault any;
+  any.AnyOp = true;
+  any.Error = DosAccessDenied;
+  DosAddFault(any);
+  EXPECT_EQ(DosOpen(dir / "a.dat", DosReadOnly).Error, DosAccessDenied);
+  DosClearFaults();
+  DosResult again = DosOpen(dir / "a.dat", DosReadOnly);
+  EXPECT_EQ(again.Error, DosOk);
+  DosClose(static_cast<int>(again.Value));
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "os/dos_file.h"
+#include "os/write_behind.h"
+#include "support/scratch.h"
+
+namespace {
+
+class WriteBehind : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    DosTraceCalls(nullptr);
+    DosClearFaults();
+  }
+  ScratchDir dir;
+
+  int Create(const std::string& name) {
+    DosResult created = DosCreate(dir / name);
+    EXPECT_EQ(created.Error, DosOk);
+    return static_cast<int>(created.Value);
+  }
+};
+
+TEST_F(WriteBehind, WritesLandInTheOrderStartedWhileTheCallerFillsTheOtherBuffer) {
+  int handle = Create("out");
+  // Two buffers used in turn, as the message stream uses them: one is filled
+  // while the other is written, and refilled only after its write finished.
+  std::vector<std::string> buffers(2);
+  std::string expected;
+  for (int i = 0; i < 40; ++i) {
+    std::string& b = buffers[i % 2];
+    b.assign(100000 + i * 7, static_cast<char>('a' + i % 26));
+    expected += b;
+    if (i > 0) {
+      DosResult r = DosFinishWrite();
+      EXPECT_EQ(r.Error, DosOk);
+      EXPECT_EQ(r.Value, static_cast<std::int64_t>(buffers[(i - 1) % 2].size()));
+    }
+    DosStartWrite(handle, b.data(), b.size());
+  }
+  EXPECT_EQ(DosFinishWrite().Value, static_cast<std::int64_t>(buffers[1].size()));
+  DosResult none = DosFinishWrite();
+  EXPECT_EQ(none.Value, 0) << "nothing under way";
+  EXPECT_EQ(none.Error, DosOk);
+  EXPECT_EQ(DosClose(handle), DosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "out"), expected);
+}
+
+TEST_F(WriteBehind, ClosingTheHandleWaitsForItsWrite) {
+  int handle = Create("out");
+  std::string bytes(8 << 20, 'z');
+  DosStartWrite(handle, bytes.data(), bytes.size());
+  EXPECT_EQ(DosClose(handle), DosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "out").size(), bytes.size());
+  EXPECT_EQ(DosFinishWrite().Value, static_cast<std::int64_t>(bytes.size())) << "the result is still there to take";
+}
+
+// Faults are matched, and calls counted and traced, when a write is started,
+// in the caller's thread; the outcome comes with DosFinishWrite, as DosWrite
+// gives it.
+TEST_F(WriteBehind, FaultsAndFailuresComeBackAsDosWriteGivesThem) {
+  struct Case {
+    const char* what;
+    int fault;        // injected on the write; 0: none
+    bool read_only;   // the handle cannot be written
+    std::int64_t value;
+    int error;
+  } cases[] = {
+      {"a full disk comes up short", DosDiskFull, false, 0, DosOk},
+      {"access denied", DosAccessDenied, false, -1, DosAccessDenied},
+      {"a handle open for reading only", 0, true, -1, -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DosClearFaults();
+    std::string name = c.read_only ? "ro" : "rw";
+    DosClose(Create(name));
+    DosResult opened = DosOpen(dir / name, c.read_only ? DosReadOnly : DosReadWrite);
+    ASSERT_EQ(opened.Error, DosOk);
+    int handle = static_cast<int>(opened.Value);
+    if (c.fault) DosAddFault({DosOpKind::Write, false, name, 1, false, c.fault});
+    std::vector<DosCallRecord> trace;
+    DosTraceCalls(&trace);
+    std::string bytes(5000, 'q');
+    DosStartWrite(handle, bytes.data(), bytes.size());
+    ASSERT_EQ(trace.size(), 1u) << "counted when started";
+    EXPECT_EQ(trace[0].Op, DosOpKind::Write);
+    EXPECT_EQ(trace[0].Name, dir / name);
+    DosTraceCalls(nullptr);
+    DosResult behind = DosFinishWrite();
+    DosClearFaults();
+    if (c.fault) DosAddFault({DosOpKind::Write, false, name, 1, false, c.fault});
+    DosResult direct = DosWrite(handle, bytes.data(), bytes.size());
+    EXPECT_EQ(behind.Value, direct.Value);
+    EXPECT_EQ(behind.Error, direct.Error);
+    EXPECT_EQ(behind.Value, c.value);
+    if (c.error >= 0) EXPECT_EQ(behind.Error, c.error);
+    else EXPECT_NE(behind.Error, DosOk);
+    DosClose(handle);
+    EXPECT_EQ(ReadFileBytes(dir / name), "") << "a failed write puts nothing in the file";
+  }
+}
+}  // namespace
