@@ -1,5 +1,7 @@
 #include "io/text_file.h"
 
+#include <algorithm>
+
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
 
@@ -10,10 +12,12 @@ constexpr char EndOfFileMark = 26;
 bool Fill(TextFileReader& f) {
   if (f.Ended) return false;
   if (f.Pos < f.Count) return true;
-  DosResult r = DosRead(f.Handle, f.Buffer, sizeof f.Buffer);
+  std::size_t room = std::min(sizeof f.Buffer, MaxTextFileBytes - f.Taken);
+  DosResult r = room ? DosRead(f.Handle, f.Buffer, room) : DosResult{0, DosOk};
   if (r.Error) StopOnFileError(r.Error, "reading", f.Path);
   f.Pos = 0;
   f.Count = static_cast<std::size_t>(r.Value);
+  f.Taken += f.Count;
   if (f.Count == 0) f.Ended = true;
   return !f.Ended;
 }
@@ -31,9 +35,9 @@ bool Peek(TextFileReader& f, char& c) {
 
 bool OpenTextFile(TextFileReader& file, std::string_view path) {
   file.Path = path;
-  DosResult r = DosOpen(path, DosReadOnly);
+  DosResult r = DosOpenOrdinary(path, DosLinks::Follow, MaxTextFileBytes);
   file.Handle = static_cast<int>(r.Value);
-  file.Pos = file.Count = 0;
+  file.Pos = file.Count = file.Taken = 0;
   file.Ended = false;
   file.OpenError = r.Error;
   return r.Error == DosOk;

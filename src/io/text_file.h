@@ -7,6 +7,11 @@
 #include <string>
 #include <string_view>
 
+// A settings file is read only when it is an ordinary file of at most this
+// size (a link to one counts), opened without waiting: a link to /dev/zero
+// would be read for ever, a pipe would wait for ever. Reading stops there too.
+constexpr std::size_t MaxTextFileBytes = 1u << 20;
+
 struct TextFileReader {
   int Handle = -1;
   std::string Path;
@@ -15,9 +20,11 @@ struct TextFileReader {
   std::size_t Count = 0;
   bool Ended = false;  // the data ended (end of file or byte 26)
   int OpenError = 0;   // the DOS error of an open that failed
+  std::size_t Taken = 0;  // bytes read so far
 };
 
-// False when the file cannot be opened (the caller reports it).
+// False when the file cannot be opened or is refused (the caller reports it,
+// with OpenError).
 bool OpenTextFile(TextFileReader& file, std::string_view path);
 // True when no more data can be read.
 bool TextFileAtEnd(TextFileReader& file);

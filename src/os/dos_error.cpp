@@ -87,6 +87,7 @@ const char* DosErrorReason(int code) {
     case DosNameTooLong: return "name too long";
     case DosDiskFull: return "disk full";
     case DosNotOrdinaryFile: return "not an ordinary file";
+    case DosFileTooLarge: return "too large for a settings file";
     default: return "general failure";
   }
 }

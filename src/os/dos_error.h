@@ -27,6 +27,8 @@ enum DosErrorCode : int {
   // Not a DOS code either: a name that was listed as a file but is now a
   // pipe, a device or a directory.
   DosNotOrdinaryFile = 102,
+  // Nor this: a file of settings larger than such a file can be.
+  DosFileTooLarge = 103,
 };
 
 // Truncate: cutting an open file's end; Lock: taking a directory's lock;

@@ -108,16 +108,22 @@ DosResult DosOpen(std::string_view name, int access) {
   return {fd, DosOk};
 }
 
-DosResult DosOpenOrdinary(std::string_view name) {
+DosResult DosOpenOrdinary(std::string_view name, DosLinks links, std::int64_t max_bytes) {
   if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
   std::string path = DosResolveName(name);
   // O_NONBLOCK: opening a pipe with no writer would wait for one.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == DosLinks::Refuse ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags);
+  if (fd < 0 && errno == ELOOP && links == DosLinks::Refuse) return {-1, DosNotOrdinaryFile};
   if (fd < 0) return Failure(errno, DosOpKind::Open, path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return {-1, DosNotOrdinaryFile};
+  }
+  if (st.st_size > max_bytes) {
+    ::close(fd);
+    return {-1, DosFileTooLarge};
   }
   RememberHandle(fd, name);
   return {fd, DosOk};

@@ -25,8 +25,12 @@ enum DosOrigin : int { DosFromStart = 0, DosFromCurrent = 1, DosFromEnd = 2 };
 DosResult DosOpen(std::string_view name, int access);
 // Opens an existing file for reading only if it is an ordinary file, without
 // ever waiting: a pipe, device or directory that took the name since it was
-// listed gives DosNotOrdinaryFile.
-DosResult DosOpenOrdinary(std::string_view name);
+// listed gives DosNotOrdinaryFile. With DosLinks::Refuse a symbolic link is
+// not followed and gives DosNotOrdinaryFile too. With max_bytes, a larger
+// file gives DosFileTooLarge.
+enum class DosLinks { Follow, Refuse };
+DosResult DosOpenOrdinary(std::string_view name, DosLinks links = DosLinks::Follow,
+                          std::int64_t max_bytes = INT64_MAX);
 // Creates a file, or empties an existing one (or its case variant), for
 // reading and writing.
 DosResult DosCreate(std::string_view name);

@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "console/message_box.h"
 #include "io/text_file.h"
+#include "io/file_error_stop.h"
+#include "os/dos_error.h"
 
 ReplySettingsRecord ReplySettings;
 
@@ -21,7 +23,10 @@ std::string OutPathFor(std::string_view config_path) { return WithoutExtension(c
 
 void ReadReplySettings(const std::string& path) {
   TextFileReader file;
-  if (!OpenTextFile(file, path)) StopWithMessage("Unable to open OUT file: " + path);
+  if (!OpenTextFile(file, path)) {
+    if (file.OpenError == DosFileNotFound) StopWithMessage("Unable to open OUT file: " + path);
+    StopWithMessage("Unable to open OUT file: " + PathAndReason(path, file.OpenError));
+  }
   std::string lines[4];
   for (std::string& line : lines) {
     if (TextFileAtEnd(file)) break;

@@ -4,6 +4,8 @@
 #include "console/message_box.h"
 #include "setup/run_values.h"
 #include "io/text_file.h"
+#include "io/file_error_stop.h"
+#include "os/dos_error.h"
 
 ConfigRecord Config;
 std::string MessagesPath;
@@ -21,6 +23,10 @@ void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
 void ReadConfig() {
   TextFileReader file;
   if (!OpenTextFile(file, ConfigPath)) {
+    // A file that is there but refused is named with the reason; a missing
+    // one by every place looked at.
+    if (file.OpenError == DosNotOrdinaryFile || file.OpenError == DosFileTooLarge)
+      StopWithMessage("Unable to open CFG file: " + PathAndReason(ConfigPath, file.OpenError));
     StopWithMessage("Unable to open CFG file: " + (ConfigPlaces.empty() ? ConfigPath : ConfigPlaces));
   }
   ReadField(file, Config.BbsName);

@@ -134,7 +134,7 @@ struct FailureCase {
 TEST(ReadConfig, Failures) {
   const FailureCase cases[] = {
       {"missing", false, false, DosOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
-      {"a directory", false, true, DosOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
+      {"a directory", false, true, DosOpKind::Open, 0, 1, "Unable to open CFG file: @: not an ordinary file (DOS error 102)\n"},
       {"cannot be opened", true, false, DosOpKind::Open, DosAccessDenied, 1, "Unable to open CFG file: @\n"},
       {"read error stops the run", true, false, DosOpKind::Read, DosReadFault, DosReadFault, "Runtime error 30"},
       {"close error stops the run", true, false, DosOpKind::Close, DosInvalidHandle, DosInvalidHandle,
@@ -158,9 +158,8 @@ TEST(ReadConfig, Failures) {
     int code = ExitCodeOf(ReadConfig);
     DosClearFaults();
     EXPECT_EQ(code, c.ExitCode);
-    std::string start = c.StderrStart == "Unable to open CFG file: @\n"
-                            ? "Unable to open CFG file: " + ConfigPath + "\n"
-                            : c.StderrStart;
+    std::string start = c.StderrStart;
+    if (std::size_t at = start.find('@'); at != std::string::npos) start.replace(at, 1, ConfigPath);
     EXPECT_EQ(capture.Stderr().substr(0, start.size()), start) << capture.Stderr();
     if (c.FaultOp != DosOpKind::Open) {
       EXPECT_NE(capture.Stderr().find(ConfigPath), std::string::npos) << "the line names the file";
