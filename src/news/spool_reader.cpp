@@ -34,7 +34,9 @@ bool Fill() {
 
 int OpenSpoolFile(std::string_view path) {
   SpoolFile = SpoolFileState{};
-  DosResult r = DosOpenOrdinary(path);
+  // A link is not followed: whoever may write the spool directory could
+  // otherwise put any file this run may read into the packet.
+  DosResult r = DosOpenOrdinary(path, DosLinks::Refuse);
   if (r.Error) return r.Error;
   SpoolFile.Handle = static_cast<int>(r.Value);
   return 0;
