@@ -36,16 +36,16 @@ void ShowProgramError(std::string_view chunk) { ConsoleWriteFailure(chunk); }
 
 }  // namespace
 
-std::uint16_t RunProgram(std::string_view path, std::string_view command_line) {
+std::uint16_t RunProgram(std::string_view path, const std::vector<std::string>& arguments) {
   LastOutputByteWasCr = false;
-  DosProgramOutcome outcome = DosRunProgram(path, command_line, ShowProgramOutput,
+  DosProgramOutcome outcome = DosRunProgram(path, arguments, ShowProgramOutput,
                                             CurrentConsoleMode == ConsoleMode::Plain ? ShowProgramError : nullptr);
   ProgramStartError = outcome.StartError;
   return outcome.Status;
 }
 
 void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
-                 std::string_view command_line) {
+                 const std::vector<std::string>& arguments) {
   MemoryBlock saved = nullptr;
   SaveScreen(saved);
   SetConsoleWindow(left, top, right, bottom);
@@ -54,13 +54,15 @@ void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, st
   SetConsoleWindow(left + 1, top + 1, right - 1, bottom - 1);
   std::string exec_line = "Exec: ";
   exec_line += path;
-  exec_line += ' ';
-  exec_line += command_line;
+  for (const std::string& argument : arguments) {
+    exec_line += ' ';
+    exec_line += argument;
+  }
   exec_line += "\r\n";
   ConsoleWrite(exec_line);
   // The box must be on the terminal before the program takes its time.
   PresentScreenNow();
-  ProgramStatus = RunProgram(path, command_line);
+  ProgramStatus = RunProgram(path, arguments);
   RestoreScreen(saved);
 }
 

@@ -3,7 +3,9 @@
 // program and its command line and everything the program writes, and when it
 // has ended the screen is put back exactly as it was.
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The outcome of the last call, kept until the next one. ProgramStartError:
 // 0 when the program started, else its DOS code. ProgramStatus: the start
@@ -15,10 +17,10 @@ extern std::uint16_t ProgramStatus;
 // The box covers left..right, top..bottom; the program's output goes to the
 // text area one cell inside it.
 void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
-                 std::string_view command_line);
+                 const std::vector<std::string>& arguments);
 // Starts the program, shows its output at the console's cursor as it arrives,
 // waits for its end and returns its status; records ProgramStartError. In
 // plain mode its standard error goes to the failure output instead.
-std::uint16_t RunProgram(std::string_view path, std::string_view command_line);
+std::uint16_t RunProgram(std::string_view path, const std::vector<std::string>& arguments);
 
 void ResetProgramWindowForTests();

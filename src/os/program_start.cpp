@@ -20,22 +20,6 @@ namespace {
 
 constexpr int ExitedPollMs = 100;
 
-std::vector<std::string> ArgumentWords(std::string_view path, std::string_view command_line) {
-  std::vector<std::string> words{std::string(path)};
-  std::size_t i = 0;
-  while (i < command_line.size()) {
-    if (command_line[i] == ' ') {
-      ++i;
-      continue;
-    }
-    std::size_t end = command_line.find(' ', i);
-    if (end == std::string_view::npos) end = command_line.size();
-    words.emplace_back(command_line.substr(i, end - i));
-    i = end;
-  }
-  return words;
-}
-
 std::uint16_t StatusOf(int wait_status) {
   if (WIFEXITED(wait_status)) return static_cast<std::uint16_t>(WEXITSTATUS(wait_status) & 0xFF);
   if (WIFSIGNALED(wait_status)) {
@@ -149,10 +133,11 @@ int StartFailure(int error, const char* path) { return DosErrorFromErrno(error, 
 
 }  // namespace
 
-DosProgramOutcome DosRunProgram(std::string_view path, std::string_view command_line,
+DosProgramOutcome DosRunProgram(std::string_view path, const std::vector<std::string>& arguments,
                                 DosOutputChunkHandler on_output, DosOutputChunkHandler on_error) {
   if (path.empty() || path.find('\0') != std::string_view::npos) return {DosFileNotFound, DosFileNotFound};
-  std::vector<std::string> words = ArgumentWords(path, command_line);
+  std::vector<std::string> words{std::string(path)};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);

@@ -1,15 +1,18 @@
 #pragma once
 // Starting an outside program and waiting for it. The program file is named
 // by its path (no shell, no search path: a name without "/" is taken from the
-// current directory); its arguments are the words of the command line split
-// at blanks, so nothing in a name can become a command. Standard input is
+// current directory); its arguments are passed each whole, as given, so
+// nothing in a name can become a command and a blank in a path splits
+// nothing. Standard input is
 // /dev/null; standard output and standard error come through pipes whose
 // bytes are handed to the caller as they arrive, until the program ends.
 // The program runs in a process group of its own, so that a signal meant
 // for this program reaches it once, passed on (see terminal_modes.h), and
 // holds the work directory's lock with this program (see dos_file.h).
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct DosProgramOutcome {
   // 0 when the program started, else a DOS code: 2 no such file, 5 not
@@ -24,5 +27,5 @@ struct DosProgramOutcome {
 using DosOutputChunkHandler = void (*)(std::string_view chunk);
 
 // on_error: where standard error goes; null: with standard output.
-DosProgramOutcome DosRunProgram(std::string_view path, std::string_view command_line,
+DosProgramOutcome DosRunProgram(std::string_view path, const std::vector<std::string>& arguments,
                                 DosOutputChunkHandler on_output, DosOutputChunkHandler on_error = nullptr);

@@ -19,12 +19,10 @@ std::string ArchivePath() {
   return path;
 }
 
-std::string ArchiverCommandLine() {
-  std::string line = ArchivePath();
-  line += ' ';
-  line += Config.WorkDir.View();
-  line += "*.*";
-  return line;
+std::vector<std::string> ArchiverArguments() {
+  std::string pattern(Config.WorkDir.View());
+  pattern += "*.*";
+  return {ArchivePath(), pattern};
 }
 
 std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after) {
@@ -43,7 +41,7 @@ std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& afte
 void PackAndCleanUp() {
   std::string archive = ArchivePath();
   DosFileStamp before = DosStampOf(archive);
-  RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverCommandLine());
+  RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
   std::string failure = ArchiverFailure(before, DosStampOf(archive));
 
   // The work files go even without a packet: the spool still holds every

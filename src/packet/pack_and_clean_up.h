@@ -6,15 +6,17 @@
 // run ends with exit code 1 after the clean-up, saying why, so that a script
 // learns of it.
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "os/dos_file.h"
 
 // OutputDir + BbsId + ".QWK"
 std::string ArchivePath();
-// The archive, one blank, and WorkDir + "*.*": the archive to make, then the
-// files to put in it. Not cut to a DOS length.
-std::string ArchiverCommandLine();
+// The archiver's two arguments, each whole (blanks in a directory split
+// nothing): the archive to make, then WorkDir + "*.*", the files to put in
+// it. Not cut to a DOS length.
+std::vector<std::string> ArchiverArguments();
 
 void PackAndCleanUp();
 // Why the archiver made no packet, "" when it made one; before and after:

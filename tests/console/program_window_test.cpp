@@ -142,7 +142,7 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
   }
   std::size_t longest = std::max({WindowProgram.size(), pad.size(), wait.size()});
 
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, command_line);
+  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"longest", pad, wait});
 
   ExpectBoxInPicture();
   std::size_t exec_rows = (exec.size() + 68) / 69;
@@ -159,7 +159,7 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
 }
 
 TEST_F(ProgramWindow, LongOutputScrollsTheTextAreaOnly) {
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, "lines=15 wait=" + MidRun.ReleaseFile + " exit=6");
+  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"lines=15", "wait=" + MidRun.ReleaseFile, "exit=6"});
 
   ExpectBoxInPicture();
   // The "Exec: " line and the first lines have scrolled out of view.
@@ -178,7 +178,7 @@ TEST_F(ProgramWindow, StartErrorRunsNothingAndLeavesTheDisplayAsBefore) {
   } cases[] = {{"", 2}, {(Tree / "no-such-program"), 2}, {(Tree / ""), 5}};
   for (const Case& c : cases) {
     ProgramStatus = 77;
-    RunInWindow(5, 8, 75, 20, 0x6F, c.Path, "wait=" + MidRun.ReleaseFile);
+    RunInWindow(5, 8, 75, 20, 0x6F, c.Path, {"wait=" + MidRun.ReleaseFile});
     EXPECT_FALSE(MidRun.Taken) << c.Path;
     EXPECT_EQ(ProgramStartError, c.StartError) << c.Path;
     EXPECT_EQ(ProgramStatus, c.StartError) << c.Path;

@@ -14,9 +14,9 @@ const std::string WindowProgram = ZT_HELPER_DIR "/window_program";
 std::string Collected;
 void Collect(std::string_view chunk) { Collected += chunk; }
 
-DosProgramOutcome RunHelper(const std::string& path, const std::string& command_line) {
+DosProgramOutcome RunHelper(const std::string& path, const std::vector<std::string>& arguments) {
   Collected.clear();
-  return DosRunProgram(path, command_line, Collect);
+  return DosRunProgram(path, arguments, Collect);
 }
 
 }  // namespace
@@ -30,7 +30,7 @@ TEST(ProgramStart, StatusTellsHowTheProgramEnded) {
       {"raise=INT", 0x0102}, {"raise=TERM", 0x020F},
   };
   for (const Case& c : cases) {
-    DosProgramOutcome outcome = RunHelper(WindowProgram, c.CommandLine);
+    DosProgramOutcome outcome = RunHelper(WindowProgram, {c.CommandLine});
     EXPECT_EQ(outcome.StartError, 0) << c.CommandLine;
     EXPECT_EQ(outcome.Status, c.Status) << c.CommandLine;
   }
@@ -51,9 +51,9 @@ TEST(ProgramStart, ChildGetsDefaultSignalsAndNoMaskButKeepsIgnoredOnes) {
   sigaddset(&term, SIGTERM);
   sigprocmask(SIG_BLOCK, &term, &old_mask);
 
-  DosProgramOutcome by_int = RunHelper(WindowProgram, "raise=INT exit=9");
-  DosProgramOutcome by_term = RunHelper(WindowProgram, "raise=TERM exit=9");
-  DosProgramOutcome by_hup = RunHelper(WindowProgram, "raise=HUP exit=9");
+  DosProgramOutcome by_int = RunHelper(WindowProgram, {"raise=INT", "exit=9"});
+  DosProgramOutcome by_term = RunHelper(WindowProgram, {"raise=TERM", "exit=9"});
+  DosProgramOutcome by_hup = RunHelper(WindowProgram, {"raise=HUP", "exit=9"});
 
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   sigaction(SIGHUP, &old_hup, nullptr);
@@ -64,18 +64,19 @@ TEST(ProgramStart, ChildGetsDefaultSignalsAndNoMaskButKeepsIgnoredOnes) {
 }
 
 TEST(ProgramStart, OutputOfBothStreamsArrivesInOrderAndInputIsEmpty) {
-  DosProgramOutcome outcome = RunHelper(WindowProgram, "stdin stderr=oops lines=2 exit=1");
+  DosProgramOutcome outcome = RunHelper(WindowProgram, {"stdin", "stderr=oops", "lines=2", "exit=1"});
   EXPECT_EQ(outcome.Status, 1);
   EXPECT_EQ(Collected, "stdin gave 0\noops\nline 1\nline 2\n");
 }
 
-TEST(ProgramStart, ArgumentsAreTheWordsOfTheCommandLine) {
-  // No shell: quotes, semicolons and $ stay in the words.
-  RunHelper(WindowProgram, "  argc   exit=4 ;touch\"x\" $HOME  ");
+TEST(ProgramStart, EachArgumentIsPassedWhole) {
+  // No shell: quotes, semicolons and $ stay in the arguments, and a blank
+  // splits none of them.
+  RunHelper(WindowProgram, {"argc", "exit=4", ";touch\"x\" $HOME", "a b  c"});
   EXPECT_EQ(Collected, "argc=5\n");
   std::string long_word(300, 'w');
-  RunHelper(WindowProgram, "longest " + long_word);
-  EXPECT_EQ(Collected, "longest=300\n");
+  RunHelper(WindowProgram, {"longest", long_word + " " + long_word});
+  EXPECT_EQ(Collected, "longest=601\n");
 }
 
 TEST(ProgramStart, StartErrorsAsDosCodes) {
@@ -100,7 +101,7 @@ TEST(ProgramStart, StartErrorsAsDosCodes) {
       {"here", 0},  // a name without "/" is taken from the current directory
   };
   for (const Case& c : cases) {
-    DosProgramOutcome outcome = RunHelper(c.Path, "exit=3");
+    DosProgramOutcome outcome = RunHelper(c.Path, {"exit=3"});
     EXPECT_EQ(outcome.StartError, c.StartError) << c.Path;
     EXPECT_EQ(outcome.Status, c.StartError ? c.StartError : 3) << c.Path;
     if (c.StartError) {
@@ -113,7 +114,7 @@ TEST(ProgramStart, EndsWhenTheProgramEndsThoughItsBackgroundChildHoldsThePipe) {
   ScratchDir tree;
   std::string pid_file = tree / "pid";
   WriteFileBytes(tree / "script", "sleep 30 &\necho $! >" + ShellQuote(pid_file) + "\necho started\n");
-  DosProgramOutcome outcome = RunHelper("/bin/sh", tree / "script");
+  DosProgramOutcome outcome = RunHelper("/bin/sh", {tree / "script"});
   EXPECT_EQ(outcome.Status, 0);
   EXPECT_EQ(Collected, "started\n");
   pid_t sleeper = std::stoi(ReadFileBytes(pid_file));

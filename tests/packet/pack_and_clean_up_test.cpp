@@ -89,7 +89,7 @@ using Names = std::vector<std::string>;
 }  // namespace
 
 TEST_F(PackAndCleanUpTest, ArchiverGetsTheArchiveThenThePatternAndTheBoxShowsIt) {
-  EXPECT_EQ(ArchiverCommandLine(), "QWK/HOMEBBS.QWK WORK/*.*");
+  EXPECT_EQ(ArchiverArguments(), (std::vector<std::string>{"QWK/HOMEBBS.QWK", "WORK/*.*"}));
   EXPECT_EQ(Pack(), -1);
   EXPECT_EQ(ReadFileBytes(Log), "QWK/HOMEBBS.QWK\nWORK/*.*\n--\n");
   EXPECT_EQ(Out, "Exec: " + FakeArchiver + " QWK/HOMEBBS.QWK WORK/*.*\r\npacking\r\n");
@@ -97,17 +97,23 @@ TEST_F(PackAndCleanUpTest, ArchiverGetsTheArchiveThenThePatternAndTheBoxShowsIt)
   EXPECT_TRUE(fs::exists("QWK/HOMEBBS.QWK"));
 }
 
-TEST_F(PackAndCleanUpTest, LongPathsAreNotCut) {
-  std::string deep = std::string(150, 'd') + "/";
-  fs::create_directories("WORK/" + deep);
-  Config.WorkDir = "WORK/" + deep;
-  Config.OutputDir = "QWK/" + deep;
-  fs::create_directories("QWK/" + deep);
-  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
-  WriteFileBytes(ControlDatPath, "x");
-  EXPECT_EQ(Pack(), -1);
-  EXPECT_EQ(ReadFileBytes(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
+TEST_F(PackAndCleanUpTest, EachPathIsOneWholeArgument) {
+  // Not cut to a DOS length, and a blank splits nothing: each line of the
+  // log is one argument.
+  for (const std::string& deep : {std::string(150, 'd') + "/", std::string("my packets/ two  blanks /")}) {
+    SCOPED_TRACE(deep);
+    fs::remove(Log);
+    fs::create_directories("WORK/" + deep);
+    Config.WorkDir = "WORK/" + deep;
+    Config.OutputDir = "QWK/" + deep;
+    fs::create_directories("QWK/" + deep);
+    MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
+    ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
+    WriteFileBytes(ControlDatPath, "x");
+    EXPECT_EQ(Pack(), -1);
+    EXPECT_EQ(ReadFileBytes(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
+    EXPECT_TRUE(fs::exists("QWK/" + deep + "HOMEBBS.QWK"));
+  }
 }
 
 TEST_F(PackAndCleanUpTest, DeletesTheWorkFilesAndTheIndexFilesOnlyWithIndex) {
