@@ -162,6 +162,7 @@ DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor&
     outcome.Problem = ProblemOf(a, "not an archive");
   } else {
     std::vector<std::uint8_t> chunk(64 * 1024);
+    std::uint64_t unpacked = 0;
     for (;;) {
       archive_entry* entry = nullptr;
       int r = Library.archive_read_next_header(a, &entry);
@@ -172,7 +173,8 @@ DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor&
       }
       const char* name = Library.archive_entry_pathname(entry);
       std::string member = name ? name : "";
-      if (Library.archive_entry_filetype(entry) != AE_IFREG || !visitor.Wants(member)) continue;
+      bool wanted = Library.archive_entry_filetype(entry) == AE_IFREG && visitor.Wants(member);
+      if (!wanted && visitor.MaxUnpackedBytes == 0) continue;
       bool failed = false;
       for (;;) {
         la_ssize_t n = Library.archive_read_data(a, chunk.data(), chunk.size());
@@ -182,9 +184,15 @@ DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor&
           failed = true;
           break;
         }
-        if (!visitor.Data(chunk.data(), static_cast<std::size_t>(n))) break;
+        unpacked += static_cast<std::uint64_t>(n);
+        if (visitor.MaxUnpackedBytes != 0 && unpacked > visitor.MaxUnpackedBytes) {
+          outcome.Problem = "it unpacks to more than " + std::to_string(visitor.MaxUnpackedBytes >> 20) + " MiB";
+          failed = true;
+          break;
+        }
+        if (wanted && !visitor.Data(chunk.data(), static_cast<std::size_t>(n))) break;
       }
-      visitor.MemberEnd(member);
+      if (wanted) visitor.MemberEnd(member);
       if (failed) break;
     }
   }

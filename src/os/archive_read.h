@@ -19,6 +19,12 @@ struct DosArchiveVisitor {
   std::function<bool(const std::uint8_t* bytes, std::size_t count)> Data;
   // After the last chunk of a wanted member (also when Data stopped it).
   std::function<void(std::string_view member_name)> MemberEnd;
+  // When not 0: the data of every member counts against this many bytes in
+  // all, and the members not wanted are read and dropped (none is passed
+  // over unread, so every member's name is seen at the cost of its data
+  // alone); past the cap the read stops with the Problem "it unpacks to
+  // more than N MiB". When 0, members not wanted are skipped.
+  std::uint64_t MaxUnpackedBytes = 0;
 };
 
 struct DosArchiveOutcome {

@@ -50,8 +50,10 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
   if (plain) return ReadPlainFile(path);
   std::string bytes;
   bool found = false, too_large = false;
+  int members = 0;
   DosArchiveVisitor visitor;
-  visitor.Wants = [&](std::string_view name) { return !found && SameName(name, member_name); };
+  visitor.MaxUnpackedBytes = MaxReplyArchiveBytes;
+  visitor.Wants = [&](std::string_view name) { return SameName(name, member_name) && ++members == 1; };
   visitor.Data = [&](const std::uint8_t* data, std::size_t count) {
     if (bytes.size() + count > MaxReplyMessageBytes) {
       too_large = true;
@@ -65,6 +67,7 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
   if (too_large) StopWithMessage(TooLarge(path));
   if (!outcome.Ok()) StopOnArchive(outcome, "reply packet", path);
   if (!found) StopWithMessage("No " + member_name + " in reply packet: " + path);
+  if (members > 1) StopWithMessage("Reply packet holds " + member_name + " more than once: " + path);
   return bytes;
 }
 
