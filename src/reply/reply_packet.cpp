@@ -36,6 +36,15 @@ bool IsPrivateReply(const PacketReply& reply) { return reply.Status == '*' || re
 
 ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
   ReplyPacket packet;
+  if (bytes.empty()) {
+    packet.Damage = "the message file is empty";
+    return packet;
+  }
+  if (bytes.size() % QwkBlockBytes != 0) {
+    packet.Damage = "its size, " + std::to_string(bytes.size()) + " bytes, is no whole number of " +
+                    std::to_string(QwkBlockBytes) + "-byte blocks";
+    return packet;
+  }
   std::string_view first = bytes.substr(0, QwkBlockBytes);
   std::string_view held = Trim(first);
   held = held.substr(0, held.find_first_of(std::string_view(" \0\r\n", 4)));
@@ -47,7 +56,14 @@ ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
   int number = 0;
   while (bytes.size() - at >= QwkBlockBytes) {
     std::string_view block = bytes.substr(at, QwkBlockBytes);
-    if (IsPadding(block)) break;
+    if (IsPadding(block)) {
+      for (std::size_t rest = at + QwkBlockBytes; rest < bytes.size(); rest += QwkBlockBytes)
+        if (!IsPadding(bytes.substr(rest, QwkBlockBytes))) {
+          packet.Damage = "a blank block at byte " + std::to_string(at) + " is followed by more data";
+          break;
+        }
+      break;
+    }
     PacketReply r;
     r.Number = ++number;
     r.Status = block[StatusOffset];

@@ -28,6 +28,9 @@ struct RefusedReply {
 };
 
 struct ReplyPacket {
+  // Why the bytes cannot be a whole packet ("" when they can): a reader
+  // still writing it, or a file cut short, must not lose its later replies.
+  std::string Damage;
   std::string Holds;  // the identifier the first block holds
   bool ForThisSystem = false;
   std::vector<PacketReply> Replies;
@@ -38,5 +41,8 @@ struct ReplyPacket {
 bool IsPrivateReply(const PacketReply& reply);
 // The replies of the message file, for the packet identifier bbs_id. Nothing
 // of the bytes is trusted: a block count that is not a number, below 1 or
-// running past the end refuses that reply and ends the walk.
+// running past the end refuses that reply and ends the walk. Every byte is
+// accounted for: a size that is no whole number of blocks, or a blank block
+// (the padding some readers leave) followed by more than blank blocks, is
+// Damage.
 ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id);

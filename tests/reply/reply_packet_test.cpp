@@ -27,8 +27,6 @@ TEST(ReplyPacket, IdentifierOfTheFirstBlock) {
       {"another system", BuildReplyMessages("OTHER", {}), false, "OTHER"},
       {"a longer name that starts the same", BuildReplyMessages("HOMEBBS2", {}), false, "HOMEBBS2"},
       {"padded with NULs", std::string("HOMEBBS") + std::string(121, '\0'), true, "HOMEBBS"},
-      {"shorter than a block", "HOMEBBS", false, "HOMEBBS"},
-      {"empty", "", false, ""},
       {"blank block", std::string(128, ' '), false, ""},
   };
   for (const Case& c : cases) {
@@ -146,13 +144,39 @@ TEST(ReplyPacket, ACountThatIsNoNumberIsRefused) {
   EXPECT_EQ(p.Refused[0].Reason, "Block count is not a number of blocks: Bad count");
 }
 
-TEST(ReplyPacket, PaddingAndAPartBlockAtTheEndAreNoReplies) {
+TEST(ReplyPacket, BlankBlocksAtTheEndAreNoReplies) {
   std::string one = BuildReplyMessages("HOMEBBS", {Simple("Only")});
-  for (const std::string& tail : {std::string(128, ' '), std::string(128, '\0'), std::string(100, 'x'),
-                                  std::string(128, ' ') + std::string(128, 'x')}) {
+  for (const std::string& tail : {std::string(128, ' '), std::string(128, '\0'), std::string(3 * 128, ' ')}) {
     ReplyPacket p = ParseReplyPacket(one + tail, "HOMEBBS");
+    EXPECT_EQ(p.Damage, "");
     EXPECT_EQ(p.Replies.size(), 1u);
     EXPECT_TRUE(p.Refused.empty());
+  }
+}
+
+// A reader still saving the packet, or a file cut short: every byte must be
+// accounted for, or the replies after the gap would be lost unseen.
+TEST(ReplyPacket, BytesThatAreNoWholePacketAreDamage) {
+  std::string two = BuildReplyMessages("HOMEBBS", {Simple("First"), Simple("Second")});
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    std::string Damage;
+  } cases[] = {
+      {"empty", "", "the message file is empty"},
+      {"the first block cut short", "HOMEBBS", "its size, 7 bytes, is no whole number of 128-byte blocks"},
+      {"a header cut short", two.substr(0, 3 * 128 + 100), "its size, 484 bytes, is no whole number of 128-byte blocks"},
+      {"a part-block after the last reply", two + std::string(100, 'x'),
+       "its size, 740 bytes, is no whole number of 128-byte blocks"},
+      {"a blank block, then a reply", BuildReplyMessages("HOMEBBS", {Simple("First")}) + std::string(128, ' ') +
+                                           two.substr(3 * 128),
+       "a blank block at byte 384 is followed by more data"},
+      {"a block of NULs, then bytes", two.substr(0, 3 * 128) + std::string(128, '\0') + std::string(127, ' ') + "x",
+       "a blank block at byte 384 is followed by more data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(ParseReplyPacket(c.Bytes, "HOMEBBS").Damage, c.Damage);
   }
 }
 
