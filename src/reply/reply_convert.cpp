@@ -6,18 +6,33 @@
 #include "base/text.h"
 #include "os/local_zone.h"
 #include "reply/header_text.h"
+#include "reply/quoted_printable.h"
 #include "reply/reply_body.h"
 #include "reply/reply_date.h"
 #include "reply/threading.h"
 
 namespace {
 
-// Room left for a subject or address on its header line.
+// Room left for a subject on its header line.
 constexpr std::size_t MaxValueBytes = 900;
 
+// UTF-8 cut to at most max bytes, between characters.
 std::string Cut(std::string text, std::size_t max) {
-  if (text.size() > max) text.resize(max);
+  if (text.size() > max) text = std::string(WithoutSplitCharacter(std::string_view(text).substr(0, max)));
   return text;
+}
+
+// Header lines of at most 998 bytes each; a word longer than that cannot be
+// folded.
+bool LinesFit(std::string_view header) {
+  std::size_t at = 0;
+  while (at <= header.size()) {
+    std::size_t end = header.find('\n', at);
+    if (end == std::string_view::npos) end = header.size();
+    if (end - at > MaxBodyLineBytes) return false;
+    at = end + 1;
+  }
+  return true;
 }
 
 std::string DomainOf(std::string_view address) {
@@ -42,17 +57,35 @@ std::string DigestOf(const ReplyRun& run, const PacketReply& r) {
 }
 
 // An address out of a To value: as it is when it is 7-bit; else the part
-// between "<" and ">", or the word that holds "@".
+// between "<" and ">", or the word that holds "@". An address of 8-bit
+// bytes is none: mailers take no raw byte in a header.
 std::string AddressValue(std::string_view value) {
   std::string safe = HeaderSafe(value);
   if (CharsetOf(safe) == TextCharset::Ascii) return safe;
+  std::string address;
   std::size_t open = safe.find('<'), close = safe.find('>', open == std::string::npos ? 0 : open);
-  if (open != std::string::npos && close != std::string::npos) return safe.substr(open, close - open + 1);
-  std::size_t at = safe.find('@');
-  std::size_t start = safe.rfind(' ', at);
-  start = start == std::string::npos ? 0 : start + 1;
-  std::size_t end = safe.find(' ', at);
-  return safe.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (open != std::string::npos && close != std::string::npos) {
+    address = safe.substr(open, close - open + 1);
+  } else if (std::size_t at = safe.find('@'); at != std::string::npos) {
+    std::size_t start = safe.rfind(' ', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::size_t end = safe.find(' ', at);
+    address = safe.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  }
+  return CharsetOf(address) == TextCharset::Ascii ? address : std::string();
+}
+
+// A blank after each comma between addresses, where the list may fold.
+std::string SpacedList(std::string_view list) {
+  std::string out;
+  bool quoted = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    char c = list[i];
+    out += c;
+    if (c == '"' && (i == 0 || list[i - 1] != '\\')) quoted = !quoted;
+    if (c == ',' && !quoted && i + 1 < list.size() && list[i + 1] != ' ') out += ' ';
+  }
+  return out;
 }
 
 // The address a mail reply goes to: the "To: " body line, the To field,
@@ -65,7 +98,7 @@ std::string MailAddress(std::string_view to_line, std::string_view to_field, con
   }
   for (std::string_view c : candidates) {
     std::string value = AddressValue(c);
-    if (value.find('@') != std::string::npos) return Cut(value, MaxValueBytes);
+    if (value.find('@') != std::string::npos) return SpacedList(value);
   }
   return {};
 }
@@ -111,10 +144,15 @@ bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out
   }
   // A number past the list may name another group in a packet made since
   // the reader opened its copy: only an original that the reply evidently
-  // answers confirms it.
+  // answers confirms it. A new thread past the list has none: the packet
+  // confirms it when it was made before the replies were saved. A list that
+  // changed since the packet is itself a change: nothing but an original
+  // confirms its numbers.
   auto listed = run.ListNames.find(r.Conference);
   bool stable = r.Conference == 0 || (listed != run.ListNames.end() && listed->second == conference->second);
-  if (!stable && !(original && SubjectsMatch(r.Subject, original->Subject))) {
+  bool new_thread = r.RefNumber == 0 && listed == run.ListNames.end() && run.PacketBeforeReplies;
+  bool confirmed = original ? SubjectsMatch(r.Subject, original->Subject) : new_thread;
+  if (!stable && !confirmed) {
     reason = "Packet has changed since this reply was written: " + subject_shown;
     return false;
   }
@@ -144,17 +182,28 @@ bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out
   out.Digest = DigestOf(run, r);
   out.FileName = out.Digest + (out.IsMail ? ".mail" : ".art");
 
+  // Line by line: a reader's one code page 437 line among quoted UTF-8
+  // text must not turn the rest into mojibake.
   std::string body;
+  bool long_lines = false;
   for (const std::string& line : text.Lines) {
-    body += line;
+    std::string utf8 = AsUtf8(line);
+    long_lines = long_lines || utf8.size() > MaxBodyLineBytes;
+    body += utf8;
     body += '\n';
   }
-  body = AsUtf8(body);
 
   std::string& h = out.Text;
   h = "From: " + MailboxValue(AsUtf8(run.UserName), run.Settings.Address) + "\n";
   if (out.IsMail) {
-    h += "To: " + to + "\n";
+    // Folded, never cut: a cut list drops recipients and makes a local
+    // mailbox of the fragment.
+    std::string to_line = FoldedHeader("To", to);
+    if (!LinesFit(to_line)) {
+      reason = "An address is too long for a header line: " + subject_shown;
+      return false;
+    }
+    h += to_line + "\n";
   } else {
     std::string groups = original ? NewsgroupsValue(original->Newsgroups) : std::string();
     h += "Newsgroups: " + (groups.empty() ? conference->second : groups) + "\n";
@@ -170,12 +219,14 @@ bool ConvertReply(const ReplyRun& run, const PacketReply& r, ConvertedReply& out
   std::string organization = HeaderSafe(AsUtf8(run.Settings.Organization));
   if (!organization.empty()) h += FoldedHeader("Organization", UnstructuredValue(organization)) + "\n";
   h += std::string("User-Agent: ") + UserAgentText + "\n";
-  if (CharsetOf(body) != TextCharset::Ascii) {
+  bool ascii = CharsetOf(body) == TextCharset::Ascii;
+  if (!ascii || long_lines) {
     h += "MIME-Version: 1.0\n";
-    h += "Content-Type: text/plain; charset=UTF-8\n";
-    h += "Content-Transfer-Encoding: 8bit\n";
+    h += std::string("Content-Type: text/plain; charset=") + (ascii ? "us-ascii" : "UTF-8") + "\n";
+    // Lines past the limit of mail and news lines go encoded, whole.
+    h += std::string("Content-Transfer-Encoding: ") + (long_lines ? "quoted-printable" : "8bit") + "\n";
   }
   h += "\n";
-  h += body;
+  h += long_lines ? QuotedPrintable(body) : body;
   return true;
 }

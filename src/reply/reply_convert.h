@@ -21,6 +21,9 @@ struct ReplyRun {
   // meaning from one packet to the next.
   std::map<std::uint32_t, std::string> ListNames;
   const std::map<MessageKey, OriginalMessage>* Originals = nullptr;
+  // The packet was made before the reply packet was saved: a reply that
+  // answers no original (a new thread) is taken to use its numbers.
+  bool PacketBeforeReplies = false;
   LocalTime RunTime{};  // for a reply without a valid date
 };
 

@@ -18,6 +18,7 @@
 #include "support/stepping_clock.h"
 #include "os/dos_file.h"
 #include "support/reply_fixture.h"
+#include "support/strict_message.h"
 #include "support/run_fixture.h"
 
 namespace {
@@ -99,6 +100,9 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
        {{"Subject", "=?UTF-8?B?R3LDvMOfZSBhdXMgTcO8bmNoZW4sIGxp?="}}, "x\n"},
       {"LF and CR LF end lines too; trailing empty lines go", lf_body, false, {{"Subject", "Line ends"}},
        "one\ntwo\nthree\n"},
+      {"a new thread past the list, in a packet older than the replies",
+       Reply(' ', 3, "ALL", "Brand new group topic", 0, {"x"}), false,
+       {{"Newsgroups", "alt.new"}, {"Subject", "Brand new group topic"}}, "x\n"},
   };
   for (const ConvertCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -129,6 +133,64 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
     EXPECT_EQ(p.Body, c.Body);
     EXPECT_FALSE(PathExists(setup.RepPath())) << "the reply packet is removed";
     EXPECT_TRUE(PathExists(setup.Dir / "qwk/HOMEBBS.QWK")) << "the packet stays";
+  }
+}
+
+std::string Repeated(const std::string& part, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += part;
+  return all;
+}
+
+// Text that mail and news parsers must read back as it was written: long
+// lists folded whole, long lines encoded, every byte of a header ASCII or
+// UTF-8 and every line within 998 bytes (strict_mail.py checks both).
+TEST(ConvertReplies, WhatAStrictParserReadsBack) {
+  if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  UtcZone utc;
+  std::string forty;
+  for (int i = 1; i <= 40; ++i) forty += (i > 1 ? ", " : "") + ("reader" + std::to_string(i) + "@lists.example.com");
+  std::string long_utf8 = "x" + Repeated("\xC3\xBC", 600);
+  std::string long_line = Repeated("Gr\xC3\xBC\xC3\x9F" "e ", 250);
+  struct Case {
+    const char* Name;
+    ReplyMessage Reply;
+    std::string Header, Value;  // the header looked at and its decoded value
+    std::string Body;
+  } cases[] = {
+      {"forty addresses on a To: line: all of them, folded", Reply(' ', 0, "ALL", "Hi all", 0, {"To: " + forty, "x"}),
+       "To", forty, "x\n"},
+      {"a list without blanks folds at its commas",
+       Reply(' ', 0, "ALL", "Hi all", 0, {"To: a@x.example.com,b@y.example.com," + Repeated("c", 900) + "@z.example",
+                                          "x"}),
+       "To", "a@x.example.com, b@y.example.com, " + Repeated("c", 900) + "@z.example", "x\n"},
+      {"a long UTF-8 subject is cut between characters",
+       Reply(' ', 1, "ALL", "Long", 0, {"Subject: " + long_utf8, "x"}), "Subject",
+       long_utf8.substr(0, 899), "x\n"},
+      {"an 8-bit To field is no address: the original's Reply-To",
+       Reply('*', 1, "J\x81RG@EXAMPLE.COM", "Hello", 7, {"x"}), "To", "bob-replies@example.com", "x\n"},
+      {"one code page 437 line among UTF-8 lines", Reply(' ', 1, "ALL", "Mixed", 0, {"Gr\xC3\xBC\xC3\x9F" "e", "caf\x82"}),
+       "Content-Transfer-Encoding", "8bit", "Gr\xC3\xBC\xC3\x9F" "e\ncaf\xC3\xA9\n"},
+      {"a line past 998 bytes goes quoted-printable", Reply(' ', 1, "ALL", "Long line", 0, {long_line, "end"}),
+       "Content-Transfer-Encoding", "quoted-printable", long_line + "\nend\n"},
+      {"an ASCII line past 998 bytes too", Reply(' ', 1, "ALL", "Long line", 0, {Repeated("= ", 600) + " "}),
+       "Content-Type", "text/plain; charset=\"us-ascii\"", Repeated("= ", 600) + " \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReplySetup setup;
+    setup.WritePacket(PacketConferences, Originals);
+    setup.WriteReplies({c.Reply});
+    InProcessResult r = setup.Run();
+    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    std::string dir = c.Reply.Conference == 0 || c.Reply.Status != ' ' ? "mail" : "news";
+    std::vector<std::string> files = setup.Files(dir);
+    ASSERT_EQ(files.size(), 1u);
+    std::string path = setup.Dir / (dir + "/" + files[0]);
+    StrictMessage m = ReadMessageStrictly(path);
+    ASSERT_EQ(m.Error, "") << ReadFileBytes(path);
+    EXPECT_EQ(m.Header(c.Header), c.Value);
+    EXPECT_EQ(m.Body, c.Body);
   }
 }
 
