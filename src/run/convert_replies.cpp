@@ -80,11 +80,31 @@ ReplyRun RunFor(const OriginalPacket& packet) {
   return run;
 }
 
-void WriteReply(const ConvertedReply& reply) {
-  std::string path = (reply.IsMail ? ReplySettings.MailDir : ReplySettings.NewsDir) + reply.FileName;
+std::string ReplyPath(const ConvertedReply& reply) {
+  return (reply.IsMail ? ReplySettings.MailDir : ReplySettings.NewsDir) + reply.FileName;
+}
+
+void WriteReply(const std::string& path, const ConvertedReply& reply) {
   int error = DosWriteWholeFile(path, reply.Text);
-  if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!");
-  if (error) StopWithMessage("Unable to create: " + path);
+  if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!  (" + path + ")");
+  if (error) StopWithMessage("Unable to create: " + PathAndReason(path, error));
+}
+
+// The reply packet of the output directory: BBSID.REP, else a plain
+// BBSID.MSG. False when there is none.
+bool FindReplyPacket(std::string& path, bool& plain) {
+  std::string rep_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".REP";
+  std::string msg_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".MSG";
+  plain = false;
+  if (FileExists(rep_path)) {
+    path = DosResolveName(rep_path);
+  } else if (FileExists(msg_path)) {
+    path = DosResolveName(msg_path);
+    plain = true;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -94,18 +114,12 @@ void ConvertReplies() {
   // reply packet would be looked for under a wrong name.
   CheckRunDirectories();
   std::string base = Config.OutputDir.Str() + Config.BbsId.Str();
-  std::string rep_path = base + ".REP";
+  std::string no_packet = "No reply packet: " + base + ".REP";
   std::string msg_name = Config.BbsId.Str() + ".MSG";
-  std::string msg_path = Config.OutputDir.Str() + msg_name;
   bool plain = false;
   std::string packet_path;
-  if (FileExists(rep_path)) {
-    packet_path = DosResolveName(rep_path);
-  } else if (FileExists(msg_path)) {
-    packet_path = DosResolveName(msg_path);
-    plain = true;
-  } else {
-    ReportLine("No reply packet: " + rep_path);
+  if (!FindReplyPacket(packet_path, plain)) {
+    ReportLine(no_packet);
     return;
   }
   CheckPacketIdentifier();
@@ -113,10 +127,25 @@ void ConvertReplies() {
   // the replies are read against it.
   LockWorkDirectory();
   ReadReplySettings(OutPathFor(ConfigPath));
+  // A run that held the lock before this one may have converted the packet
+  // and removed it.
+  DosFileStamp claimed;
+  if (FindReplyPacket(packet_path, plain)) claimed = DosStampOf(packet_path);
+  if (!claimed.Exists) {
+    ReportLine(no_packet);
+    return;
+  }
 
   // Everything in memory first: a refused reply leaves every file as it was.
-  ReplyPacket packet = ParseReplyPacket(ReadReplyMessages(packet_path, msg_name, plain), Config.BbsId);
-  if (!packet.ForThisSystem) StopWithMessage("Reply packet is for another system: " + packet.Holds);
+  std::string bytes = ReadReplyMessages(packet_path, msg_name, plain);
+  // A reader still saving it, or a new packet put in its place: what was
+  // read may be neither the old packet nor the new one.
+  if (DosStampOf(packet_path) != claimed) StopWithMessage("Reply packet changed while it was read: " + packet_path);
+  ReplyPacket packet = ParseReplyPacket(bytes, Config.BbsId);
+  if (!packet.Damage.empty()) StopWithMessage("Reply packet is damaged: " + packet_path + ": " + packet.Damage);
+  if (!packet.ForThisSystem)
+    StopWithMessage("Reply packet is for another system: " +
+                    (packet.Holds.empty() ? std::string("its first block names none") : packet.Holds));
   std::set<MessageKey> wanted;
   for (const PacketReply& r : packet.Replies)
     if (r.RefNumber > 0) wanted.insert({r.Conference, r.RefNumber});
@@ -124,16 +153,22 @@ void ConvertReplies() {
   OriginalPacket originals;
   if (FileExists(qwk_path)) originals = ReadOriginalPacket(DosResolveName(qwk_path), wanted);
   ReplyRun run = RunFor(originals);
+  run.PacketBeforeReplies = originals.Present && DosStampOf(qwk_path).ModifiedNs <= claimed.ModifiedNs;
 
   std::vector<ConvertedReply> converted;
   std::vector<RefusedReply> refused;
+  std::size_t doubles = 0;
   for (const PacketReply& r : packet.Replies) {
     ConvertedReply out;
     std::string reason;
     if (ConvertReply(run, r, out, reason)) {
       StatusLine("Replies Processed: " + std::to_string(r.Number) + " -> " + out.ConferenceName + " (" +
                  std::to_string(out.Conference) + ")");
-      converted.push_back(std::move(out));
+      // The same reply twice names the same file: it goes out once.
+      bool twice = std::any_of(converted.begin(), converted.end(),
+                               [&](const ConvertedReply& c) { return c.FileName == out.FileName; });
+      if (twice) ++doubles;
+      else converted.push_back(std::move(out));
     } else {
       refused.push_back({r.Number, r.Subject, reason});
     }
@@ -152,13 +187,32 @@ void ConvertReplies() {
   // What a run ended by a signal left half-written goes before this one writes.
   DosRemoveLeftoverTemporaries(ReplySettings.NewsDir);
   if (!ReplySettings.MailDir.empty()) DosRemoveLeftoverTemporaries(ReplySettings.MailDir);
-  for (const ConvertedReply& reply : converted) {
-    WriteReply(reply);
-    ++(reply.IsMail ? mails : articles);
+  // All the replies or none: a run that fails half-way takes back the files
+  // it made, or the next run would write them again and they would be
+  // posted twice. A file that was there before stays: it is the same reply.
+  std::vector<std::string> made;
+  bool new_packet = false;
+  try {
+    for (const ConvertedReply& reply : converted) {
+      std::string path = ReplyPath(reply);
+      bool was_there = DosStampOf(path).Exists;
+      WriteReply(path, reply);
+      if (!was_there) made.push_back(path);
+      ++(reply.IsMail ? mails : articles);
+    }
+    // Only the packet that was read goes: one that a reader saved since is
+    // the next run's.
+    new_packet = DosStampOf(packet_path) != claimed;
+    if (!new_packet)
+      if (int error = DosDelete(packet_path)) StopOnFileError(error, "erasing", packet_path);
+  } catch (const RunEnded&) {
+    for (const std::string& path : made) DosDelete(path);
+    throw;
   }
-  if (int error = DosDelete(packet_path)) StopOnFileError(error, "erasing", packet_path);
-  std::string summary = "Replies Processed: " + std::to_string(converted.size()) + "; " +
+  std::string summary = "Replies Processed: " + std::to_string(converted.size() + doubles) + "; " +
                         Counted(articles, "article", "articles") + " to " + Shown(ReplySettings.NewsDir);
   if (!ReplySettings.MailDir.empty()) summary += ", " + Counted(mails, "mail", "mails") + " to " + ReplySettings.MailDir;
+  if (doubles > 0) summary += "; " + Counted(doubles, "reply", "replies") + " given twice, written once";
   ReportLine(summary);
+  if (new_packet) ReportLine("A new reply packet arrived during the run; it is left for the next run: " + packet_path);
 }

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "os/dos_file.h"
 #include "support/reply_fixture.h"
 #include "support/run_fixture.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -41,6 +44,10 @@ TEST(ConvertReplies, RefusedRepliesWriteNothingAndKeepThePacket) {
   word_count.NumberField = "1";
   const RefusalCase cases[] = {
       {"another system's packet", {good}, "OTHERBBS", "Reply packet is for another system: OTHERBBS"},
+      {"a first block that names no system", {good}, "", "Reply packet is for another system: its first block names none"},
+      {"an address longer than a header line",
+       {good, Reply(' ', 0, "ALL", "Long", 0, {"To: " + std::string(995, 'a') + "@example.com", "x"})}, "HOMEBBS",
+       "Reply 2: An address is too long for a header line: Long"},
       {"a block count past the end", {good, long_count}, "HOMEBBS",
        "Reply 2: Reply runs past the end of the packet: Too long"},
       {"a block count of 0", {zero_count}, "HOMEBBS", "Reply 1: Block count is not a number of blocks: No blocks"},
@@ -62,6 +69,9 @@ TEST(ConvertReplies, RefusedRepliesWriteNothingAndKeepThePacket) {
     setup.WritePacket(PacketConferences, Originals);
     // The member has this system's name whatever identifier it holds.
     ASSERT_EQ(ZipReplyPacket(setup.RepPath(), {{"HOMEBBS.MSG", BuildReplyMessages(c.PacketId, c.Replies)}}), "");
+    // A packet made after the replies were saved: the reader had another.
+    struct timespec later[2] = {{std::time(nullptr) + 60, 0}, {std::time(nullptr) + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (setup.Dir / "qwk/HOMEBBS.QWK").c_str(), later, 0), 0);
     std::string rep = ReadFileBytes(setup.RepPath());
     InProcessResult r = setup.Run();
     EXPECT_TRUE(r.Ended);
@@ -141,6 +151,10 @@ TEST(ConvertReplies, SettingsFileIsNeededOnlyWithARepyPacket) {
   }
 }
 
+std::string Two() {
+  return BuildReplyMessages("HOMEBBS", {Reply(' ', 1, "ALL", "one", 0, {"1"}), Reply(' ', 1, "ALL", "two", 0, {"2"})});
+}
+
 TEST(ConvertReplies, UnreadableReplyPackets) {
   struct Case {
     const char* Name;
@@ -150,6 +164,13 @@ TEST(ConvertReplies, UnreadableReplyPackets) {
   } cases[] = {
       {"no message file in it", {{"README.TXT", "hello"}}, "", "No HOMEBBS.MSG in reply packet: @"},
       {"not an archive", {}, "plain text, not an archive\n", "Unable to read reply packet: @ ("},
+      {"two message files", {{"HOMEBBS.MSG", Two()}, {"homebbs.msg", Two()}}, "",
+       "Reply packet holds HOMEBBS.MSG more than once: @\n"},
+      {"an empty message file", {{"HOMEBBS.MSG", ""}}, "", "Reply packet is damaged: @: the message file is empty\n"},
+      {"a reply cut short", {{"HOMEBBS.MSG", Two().substr(0, 600)}}, "",
+       "Reply packet is damaged: @: its size, 600 bytes, is no whole number of 128-byte blocks\n"},
+      {"a blank block, then a reply", {{"HOMEBBS.MSG", Two().substr(0, 384) + std::string(128, ' ') + Two().substr(384)}},
+       "", "Reply packet is damaged: @: a blank block at byte 384 is followed by more data\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -179,42 +200,70 @@ TEST(ConvertReplies, MessageFileOverTheCapIsRefused) {
   EXPECT_TRUE(setup.Files("news").empty());
 }
 
-struct DiskFullCase {
+struct FailureCase {
   const char* Name;
-  long Nth;  // the write to an output file that comes up short
-  std::size_t Whole;  // files whole afterwards
+  DosFault Fault;
+  std::string Stderr;  // "@" stands for the directory of the setup
 };
 
-TEST(ConvertReplies, AFullDiskLeavesNoPartialFileAndKeepsTheReplyPacket) {
+// A run that fails after some of its files were written takes them back:
+// the packet stays, and the next run writes every reply once. Left in
+// place, they would be posted now and again after the next run.
+TEST(ConvertReplies, ARunThatFailsWritesNoReplyAndKeepsThePacket) {
   // Each file is one write and one flush, both writes to the fault seam.
-  const DiskFullCase cases[] = {{"the first article", 1, 0},
-                                {"the flush of the first", 2, 0},
-                                {"the second article", 3, 1},
-                                {"the third", 5, 2}};
-  for (const DiskFullCase& c : cases) {
+  const FailureCase cases[] = {
+      {"a full disk at the first article", {DosOpKind::Write, false, ".art", 1, true, DosDiskFull},
+       "Unable to write to disk!  Disk may be full!  (@news/"},
+      {"a full disk at the flush of the first", {DosOpKind::Write, false, ".art", 2, true, DosDiskFull},
+       "Unable to write to disk!  Disk may be full!  (@news/"},
+      {"a full disk at the second article", {DosOpKind::Write, false, ".art", 3, true, DosDiskFull},
+       "Unable to write to disk!  Disk may be full!  (@news/"},
+      {"a mail directory that takes no file", {DosOpKind::Create, false, ".mail", 1, true, DosAccessDenied},
+       "Unable to create: @mail/"},
+      {"the reply packet cannot be removed", {DosOpKind::Delete, false, "HOMEBBS.REP", 1, true, DosAccessDenied},
+       "Runtime error 5"},
+  };
+  for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ReplySetup setup;
     setup.WriteReplies({Reply(' ', 1, "ALL", "a", 0, {"a"}), Reply(' ', 1, "ALL", "b", 0, {"b"}),
-                        Reply(' ', 2, "ALL", "c", 0, {"c"})});
+                        Reply(' ', 2, "ALL", "c", 0, {"c"}), Reply(' ', 0, "bob@example.com", "d", 0, {"d"})});
     std::string rep = ReadFileBytes(setup.RepPath());
     ResetRunState();
-    DosAddFault({DosOpKind::Write, false, ".art", c.Nth, true, DosDiskFull});
+    DosAddFault(c.Fault);
     InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
     DosClearFaults();
-    EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, "Unable to write to disk!  Disk may be full!\n");
-    std::vector<std::string> files = setup.Files("news");
-    EXPECT_EQ(files.size(), c.Whole) << "no temporary or partial file is left";
-    for (const std::string& f : files) {
-      EXPECT_NE(f[0], '.');
-      std::string text = ReadFileBytes(setup.Dir / ("news/" + f));
-      EXPECT_EQ(text.substr(text.size() - 3), "\n" + std::string(1, text[text.size() - 2]) + "\n") << f;
-    }
+    DosUnlockDirectory();
+    EXPECT_NE(r.ExitCode, 0);
+    std::string expected = c.Stderr;
+    if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, setup.Dir.Path + "/");
+    EXPECT_EQ(r.Stderr.substr(0, expected.size()), expected) << r.Stderr;
+    EXPECT_TRUE(setup.Files("news").empty()) << "no file of the failed run stays, whole or not";
+    EXPECT_TRUE(setup.Files("mail").empty());
     EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
-    // The next run, with room on the disk, completes the set.
+    // The next run, with room on the disk, writes the set.
     ASSERT_EQ(setup.Run().ExitCode, 0);
     EXPECT_EQ(setup.Files("news").size(), 3u);
+    EXPECT_EQ(setup.Files("mail").size(), 1u);
   }
+}
+
+TEST(ConvertReplies, AFileThatWasThereBeforeTheFailedRunStays) {
+  ReplySetup setup;
+  std::vector<ReplyMessage> replies = {Reply(' ', 1, "ALL", "a", 0, {"a"}), Reply(' ', 1, "ALL", "b", 0, {"b"})};
+  setup.WriteReplies({replies[0]});
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  std::vector<std::string> before = setup.Files("news");
+  ASSERT_EQ(before.size(), 1u);
+  // The same reply again, and one more whose write fails.
+  setup.WriteReplies(replies);
+  ResetRunState();
+  DosAddFault({DosOpKind::Write, false, ".art", 3, true, DosDiskFull});
+  InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+  DosClearFaults();
+  DosUnlockDirectory();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(setup.Files("news"), before) << "the earlier run's file is not this run's to take back";
 }
 
 TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
@@ -297,7 +346,7 @@ void ClearOutput(const ReplySetup& setup) {
 
 // Every file operation of a run failing in turn: the run ends either done
 // (every file whole, the reply packet gone) or refused with a message (the
-// reply packet as it was, each file whole or absent, nothing temporary).
+// reply packet as it was, no file of the run, nothing temporary).
 TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
   UtcZone utc;
   ReplySetup setup;
@@ -336,14 +385,8 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
       continue;
     }
     EXPECT_FALSE(r.Stderr.empty());
-    for (const auto& [name, text] : now) {
-      ASSERT_TRUE(done.count(name)) << "not a file of the clean run: " << name;
-      EXPECT_EQ(text, done[name]) << name;
-    }
-    // Only the removal of the reply packet itself comes after every file.
-    if (trace[i - 1].Op == DosOpKind::Delete && trace[i - 1].Name == setup.RepPath()) {
-      EXPECT_EQ(now, done);
-    }
+    // All or none: a failure after some files were written takes them back.
+    EXPECT_TRUE(now.empty()) << now.size() << " files left";
     EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
   }
 }
@@ -412,6 +455,141 @@ TEST(ConvertReplies, ATerminalShowsTheFirstRefusedRepliesInBoxesThenTheirCount) 
                                                 "Reply 2: Conference 42 is not in the packet: Bad 2",
                                                 "Reply 3: Conference 43 is not in the packet: Bad 3",
                                                 "5 replies refused; nothing written"}));
+}
+
+}  // namespace
+
+namespace {
+
+// A reader or another run acting on the reply packet while this run works,
+// at a chosen file operation of the run: the hook runs before each read and
+// looks at the calls traced so far.
+struct Meddling {
+  std::vector<DosCallRecord> Trace;
+  std::function<bool(const std::vector<DosCallRecord>&)> When;  // true: act now
+  std::function<void()> Act;
+  bool Done = false;
+};
+Meddling* Current = nullptr;
+void MeddleBeforeRead() {
+  if (Current && !Current->Done && Current->When(Current->Trace)) {
+    Current->Done = true;
+    Current->Act();
+  }
+}
+
+InProcessResult RunMeddled(const ReplySetup& setup, Meddling& meddling) {
+  ResetRunState();
+  Current = &meddling;
+  DosTraceCalls(&meddling.Trace);
+  BeforeFileReadHook = MeddleBeforeRead;
+  InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
+  BeforeFileReadHook = nullptr;
+  DosTraceCalls(nullptr);
+  Current = nullptr;
+  DosUnlockDirectory();
+  return r;
+}
+
+bool Called(const std::vector<DosCallRecord>& trace, DosOpKind op, const std::string& name_part) {
+  for (const DosCallRecord& c : trace)
+    if (c.Op == op && c.Name.find(name_part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(ConvertReplies, APacketSavedDuringTheRunIsLeftForTheNext) {
+  UtcZone utc;
+  ReplySetup setup;
+  setup.WritePacket(PacketConferences, Originals);
+  setup.WriteReplies({Reply(' ', 1, "ALL", "First packet", 0, {"1"})});
+  std::string second;
+  {
+    ReplySetup other;
+    other.WriteReplies({Reply(' ', 1, "ALL", "Second packet", 0, {"2"})});
+    second = ReadFileBytes(other.RepPath());
+  }
+  Meddling m;
+  // After the reply packet was read, while the packet it answers is.
+  m.When = [](const std::vector<DosCallRecord>& t) { return Called(t, DosOpKind::Open, "HOMEBBS.QWK"); };
+  m.Act = [&] {
+    // The reader saves under a temporary name and renames it into place.
+    WriteFileBytes(setup.Dir / "qwk/new.tmp", second);
+    std::rename((setup.Dir / "qwk/new.tmp").c_str(), setup.RepPath().c_str());
+  };
+  InProcessResult r = RunMeddled(setup, m);
+  ASSERT_TRUE(m.Done);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_NE(r.Stdout.find("A new reply packet arrived during the run; it is left for the next run: " + setup.RepPath()),
+            std::string::npos)
+      << r.Stdout;
+  EXPECT_NE(setup.OnlyFile("news").find("Subject: First packet\n"), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(setup.RepPath()), second) << "the new packet is not removed unread";
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  EXPECT_EQ(setup.Files("news").size(), 2u);
+}
+
+TEST(ConvertReplies, APacketStillBeingWrittenIsKept) {
+  ReplySetup setup;
+  std::string path = setup.Dir / "qwk/HOMEBBS.MSG";
+  std::string first = BuildReplyMessages("HOMEBBS", {Reply(' ', 1, "ALL", "one", 0, {"1"})});
+  std::string both = BuildReplyMessages("HOMEBBS", {Reply(' ', 1, "ALL", "one", 0, {"1"}),
+                                                    Reply(' ', 1, "ALL", "two", 0, {"2"})});
+  WriteFileBytes(path, first);
+  Meddling m;
+  // The reader writes its second reply after this run's first read.
+  m.When = [](const std::vector<DosCallRecord>& t) { return Called(t, DosOpKind::Read, "HOMEBBS.MSG"); };
+  m.Act = [&] { WriteFileBytes(path, both); };
+  InProcessResult r = RunMeddled(setup, m);
+  ASSERT_TRUE(m.Done);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Reply packet changed while it was read: " + path + "\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_EQ(ReadFileBytes(path), both);
+  ASSERT_EQ(setup.Run().ExitCode, 0);
+  EXPECT_EQ(setup.Files("news").size(), 2u);
+}
+
+TEST(ConvertReplies, APacketThatARunBeforeThisOneConvertedIsNoneForIt) {
+  ReplySetup setup;
+  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
+  Meddling m;
+  // The run that held the lock removes the packet as this one takes it.
+  m.When = [](const std::vector<DosCallRecord>&) { return DosHeldLockHandle() >= 0; };
+  m.Act = [&] { std::remove(setup.RepPath().c_str()); };
+  InProcessResult r = RunMeddled(setup, m);
+  ASSERT_TRUE(m.Done);
+  EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(r.Stderr, "");
+  EXPECT_EQ(r.Stdout, "No reply packet: " + setup.RepPath() + "\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+}
+
+TEST(ConvertReplies, TheSameReplyTwiceIsWrittenAndCountedOnce) {
+  ReplySetup setup;
+  ReplyMessage a = Reply(' ', 1, "ALL", "Twice", 0, {"Same text."});
+  setup.WriteReplies({a, a, Reply(' ', 1, "ALL", "Once", 0, {"Other."})});
+  InProcessResult r = setup.Run();
+  ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+  EXPECT_EQ(setup.Files("news").size(), 2u);
+  EXPECT_EQ(r.Stdout, "Replies Processed: 3; 2 articles to " + setup.Dir / "news/, 0 mails to " +
+                          setup.Dir / "mail/; 1 reply given twice, written once\n");
+}
+
+TEST(ConvertReplies, AnArchiveThatUnpacksToTooMuchIsRefusedSoon) {
+  ReplySetup setup;
+  ScratchDir staging;
+  WriteFileBytes(staging / "HOMEBBS.MSG", Two());
+  // The message file first, then a member of zeros past the cap: the rest
+  // is read only to the cap, not to its end.
+  ShellResult made = RunShell("cd " + ShellQuote(staging.Path) + " && truncate -s 200M zeros && zip -q -X -1 p.zip HOMEBBS.MSG zeros && mv p.zip " +
+                              ShellQuote(setup.RepPath()));
+  ASSERT_EQ(made.ExitCode, 0) << made.Err;
+  std::string rep = ReadFileBytes(setup.RepPath());
+  InProcessResult r = setup.Run();
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Stderr, "Unable to read reply packet: " + setup.RepPath() + " (it unpacks to more than 128 MiB)\n");
+  EXPECT_TRUE(setup.Files("news").empty());
+  EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
 }
 
 }  // namespace
