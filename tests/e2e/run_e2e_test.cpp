@@ -192,7 +192,7 @@ TEST(ProgramRun, SettingsFilesThatAreNoOrdinaryFilesAreRefusedAtOnce) {
     WriteFileBytes(zt.Dir / "HOMEBBS.LST", "comp.misc\n");
     c.Spoil(zt.Dir.Path);
     ProgramResult r = RunProgram(zt.Program, {"HOMEBBS.CFG", c.Direction}, zt.Dir.Path, {}, 10000);
-    ASSERT_FALSE(r.TimedOut) << "the run hung";
+    EXPECT_FALSE(r.TimedOut) << "the run hung";
     EXPECT_EQ(r.ExitCode, c.ExitCode);
     std::string expected = c.Stderr;
     if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, zt.Dir.Path);

@@ -182,13 +182,15 @@ TEST(ConvertReplies, WhatAStrictParserReadsBack) {
     setup.WritePacket(PacketConferences, Originals);
     setup.WriteReplies({c.Reply});
     InProcessResult r = setup.Run();
-    ASSERT_EQ(r.ExitCode, 0) << r.Stderr;
+    EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
     std::string dir = c.Reply.Conference == 0 || c.Reply.Status != ' ' ? "mail" : "news";
     std::vector<std::string> files = setup.Files(dir);
-    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files.size(), 1u);
+    if (files.size() != 1) continue;
     std::string path = setup.Dir / (dir + "/" + files[0]);
     StrictMessage m = ReadMessageStrictly(path);
-    ASSERT_EQ(m.Error, "") << ReadFileBytes(path);
+    EXPECT_EQ(m.Error, "") << ReadFileBytes(path);
+    if (!m.Error.empty()) continue;
     EXPECT_EQ(m.Header(c.Header), c.Value);
     EXPECT_EQ(m.Body, c.Body);
   }
