@@ -43,10 +43,11 @@ std::vector<ReplyMessage> BigReplies() {
 }  // namespace
 
 // `zt HOMEBBS /out` with its news directory on a real file system that fills
-// up: the run fails, every article left there is whole (the same bytes as
-// a run with room), no temporary file is left, and the reply packet stays,
-// so that the next run with room converts it all.
-TEST(OutFullDisk, ArticlesAreWholeOrAbsentAndTheReplyPacketStays) {
+// up: the run fails, no article of it is left (the one that fitted is taken
+// back, or it would be posted now and again after the next run), no
+// temporary file is left, and the reply packet stays, so that the next run
+// with room converts it all.
+TEST(OutFullDisk, NoArticleIsLeftAndTheReplyPacketStays) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
   if (RunShell("unshare --mount true").ExitCode != 0) GTEST_SKIP() << "unshare --mount is refused here";
   if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
@@ -76,14 +77,11 @@ TEST(OutFullDisk, ArticlesAreWholeOrAbsentAndTheReplyPacketStays) {
         ShellQuote(p.News) + " " + ShellQuote(p.Tree.Path) + " " + ShellQuote(seen.Path));
     ASSERT_NE(full.ExitCode, 99) << "tmpfs could not be mounted: " << full.Err;
     EXPECT_NE(full.ExitCode, 0) << full.Out << full.Err;
+    EXPECT_NE(full.Err.find("Unable to write to disk!  Disk may be full!  (" + p.News + "/"), std::string::npos)
+        << full.Err;
     EXPECT_TRUE(PathExists(rep)) << "the reply packet was removed";
     std::map<std::string, std::string> left = Contents(seen.Path);
-    EXPECT_LT(left.size(), 3u);
-    for (const auto& [name, text] : left) {
-      auto it = whole.find(name);
-      ASSERT_NE(it, whole.end()) << "a file that is no article: " << name;
-      EXPECT_EQ(text, it->second) << name << " is not whole";
-    }
+    EXPECT_TRUE(left.empty()) << left.size() << " files left, the first " << left.begin()->first;
     EXPECT_TRUE(fs::is_empty(p.News)) << "the run wrote under the tmpfs";
   }
 
