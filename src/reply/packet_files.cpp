@@ -15,7 +15,8 @@ std::string TooLarge(const std::string& path) {
 }
 
 std::string ReadPlainFile(const std::string& path) {
-  DosResult opened = DosOpen(path, DosReadOnly);
+  // A pipe put in its place must not make the run wait, holding the lock.
+  DosResult opened = DosOpenOrdinary(path);
   if (opened.Value < 0) StopOnFileError(opened.Error, "opening", path);
   int handle = static_cast<int>(opened.Value);
   std::string bytes;
