@@ -126,11 +126,14 @@ void ConvertReplies() {
   // The same lock as the packet's run: it must not replace BBSID.QWK while
   // the replies are read against it.
   LockWorkDirectory();
-  ReadReplySettings(OutPathFor(ConfigPath));
   // A run that held the lock before this one may have converted the packet
-  // and removed it.
-  DosFileStamp claimed;
-  if (FindReplyPacket(packet_path, plain)) claimed = DosStampOf(packet_path);
+  // and removed it, also while the settings are read.
+  if (!FindReplyPacket(packet_path, plain)) {
+    ReportLine(no_packet);
+    return;
+  }
+  ReadReplySettings(OutPathFor(ConfigPath));
+  DosFileStamp claimed = DosStampOf(packet_path);
   if (!claimed.Exists) {
     ReportLine(no_packet);
     return;
