@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "os/dos_file.h"
 #include "support/scratch.h"
 
@@ -109,6 +112,41 @@ TEST(FaultSeam, ChosenCallsFail) {
   DosResult again = DosOpen(dir / "a.dat", DosReadOnly);
   EXPECT_EQ(again.Error, DosOk);
   DosClose(static_cast<int>(again.Value));
+}
+
+// The opener of spool and settings files never waits and takes ordinary
+// files only; links are followed or refused as asked, and a size cap holds.
+TEST(DosOpenOrdinary, OrdinaryFilesOnlyWithoutWaiting) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "file", "12345");
+  ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  MakeDirectory(dir / "sub");
+  struct Case {
+    const char* Name;
+    std::string Path;
+    DosLinks Links;
+    std::int64_t MaxBytes;
+    int Error;
+  } cases[] = {
+      {"an ordinary file", dir / "file", DosLinks::Refuse, INT64_MAX, DosOk},
+      {"a link to it, followed", dir / "link", DosLinks::Follow, INT64_MAX, DosOk},
+      {"a link to it, refused", dir / "link", DosLinks::Refuse, INT64_MAX, DosNotOrdinaryFile},
+      {"a link to a device", dir / "zero", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a pipe without a writer", dir / "fifo", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a directory", dir / "sub", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"missing", dir / "missing", DosLinks::Refuse, INT64_MAX, DosFileNotFound},
+      {"at the cap", dir / "file", DosLinks::Follow, 5, DosOk},
+      {"past the cap", dir / "file", DosLinks::Follow, 4, DosFileTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    DosResult r = DosOpenOrdinary(c.Path, c.Links, c.MaxBytes);
+    EXPECT_EQ(r.Error, c.Error);
+    EXPECT_EQ(r.Value >= 0, c.Error == DosOk);
+    if (r.Value >= 0) DosClose(static_cast<int>(r.Value));
+  }
 }
 
 }  // namespace
