@@ -1,0 +1,91 @@
+#pragma once
+// One connection to a news server (RFC 3977): connect with a timeout, TLS
+// (chain and host name verified, SNI sent; never a fall-back to plain text),
+// CAPABILITIES, AUTHINFO USER/PASS, commands one at a time or pipelined, and
+// the multi-line data blocks in both directions. Every failure throws
+// NntpFailure, whose Reason is one line for standard error; it never holds
+// the password.
+//
+// Typical use (fetching):
+//   NntpConnection c;
+//   NntpOpen(c, settings);                 // may throw NntpFailure
+//   NntpReply r = NntpCommand(c, "GROUP misc.test");   // 211 count low high group
+//   for each number n (at most NntpPipelineWindow outstanding):
+//     NntpSend(c, "ARTICLE " + n);
+//   NntpFlush(c);
+//   for each sent:  r = NntpReadReply(c);  if (r.Code == 220) NntpReadBlock(c, text);
+//                   (423/430: gone from the server)
+//   NntpClose(c);
+// Posting: NntpCommand(c, "POST") gives 340, then NntpSendBlock(c, article)
+// and NntpReadReply(c) gives 240 (posted) or 441 (refused).
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nntp/nntp_settings.h"
+
+// OpenSSL's types, named here so that users of the connection need not see
+// OpenSSL's headers.
+struct ssl_st;
+struct ssl_ctx_st;
+
+struct NntpFailure {
+  std::string Reason;
+};
+
+struct NntpReply {
+  int Code = 0;
+  std::string Text;  // the status line without CR LF, code included
+};
+
+// Commands a caller may have sent and not yet read the reply of.
+constexpr int NntpPipelineWindow = 16;
+// The largest data block NntpReadBlock takes by default.
+constexpr std::size_t NntpDefaultMaxBlock = 64u << 20;
+
+struct NntpConnection {
+  NntpSettings Settings;
+  int Socket = -1;
+  ssl_ctx_st* TlsContext = nullptr;
+  ssl_st* Tls = nullptr;
+  bool PostingAllowed = false;            // greeting 200 (not 201)
+  std::vector<std::string> Capabilities;  // upper-cased first words, e.g. "OVER", "READER"
+  std::string ServerName;                 // what the greeting said, for messages
+  std::size_t MaxBlock = NntpDefaultMaxBlock;
+  // Buffers: bytes read and not yet taken, bytes queued and not yet written.
+  std::string In;
+  std::size_t InStart = 0;
+  std::string Out;
+  // The commands sent whose replies are still to be read (for a 480 met in
+  // the middle of a pipeline: each is sent again after authenticating).
+  std::deque<std::string> Pending;
+  bool Authenticated = false;
+};
+
+// Connects (timeout), TLS per settings (verified chain + host name, SNI),
+// reads the greeting, CAPABILITIES, STARTTLS when asked, AUTHINFO USER/PASS
+// when a user is set (or on a 480 later). Throws NntpFailure.
+void NntpOpen(NntpConnection& c, const NntpSettings& s);
+// QUIT when possible, never throws; the connection can be opened again.
+void NntpClose(NntpConnection& c);
+// True when CAPABILITIES named the word (e.g. "OVER", "STARTTLS").
+bool NntpHasCapability(const NntpConnection& c, std::string_view word);
+
+// One command, its status line (a 480 is answered by authenticating, then the
+// command once more). Throws NntpFailure on I/O failure or a malformed line.
+NntpReply NntpCommand(NntpConnection& c, std::string_view line);
+// Pipelining: queue commands without waiting, then read replies in order.
+// The caller keeps at most NntpPipelineWindow commands outstanding.
+void NntpSend(NntpConnection& c, std::string_view line);
+void NntpFlush(NntpConnection& c);
+// The reply to the oldest outstanding command (flushing first when needed).
+NntpReply NntpReadReply(NntpConnection& c);
+// The multi-line data block following a 1xx/2xx reply that has one: dot-
+// unstuffed, lines ending in LF only, terminator removed. Bounded in size
+// (a block over c.MaxBlock throws NntpFailure).
+void NntpReadBlock(NntpConnection& c, std::string& out);
+// Sends a data block (article for POST): dot-stuffs, CRLF, terminator, and
+// flushes.
+void NntpSendBlock(NntpConnection& c, std::string_view lf_text);
