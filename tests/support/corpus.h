@@ -10,3 +10,11 @@ std::string CorpusDirectory();
 // Runs make_spool.py --out spool_dir with the further arguments; "" when it
 // made the spool, else what went wrong (with what the script printed).
 std::string MakeCorpusSpool(const std::string& spool_dir, const std::vector<std::string>& arguments = {});
+// Every article file of the corpus (articles/GROUP/NUMBER), sorted by group
+// and then by number; empty when there is no corpus.
+std::vector<std::string> CorpusArticleFiles();
+// The article with its Newsgroups and Message-ID fields given anew (folded
+// lines included) and its Xref dropped, as a server would carry it under
+// names of the test's choosing; the rest, body included, byte for byte.
+std::string ReaddressedArticle(const std::string& article, const std::string& newsgroups,
+                               const std::string& message_id);
