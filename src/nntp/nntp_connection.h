@@ -55,13 +55,17 @@ struct NntpConnection {
   std::string ServerName;                 // what the greeting said, for messages
   std::size_t MaxBlock = NntpDefaultMaxBlock;
   // Buffers: bytes read and not yet taken, bytes queued and not yet written.
-  std::string In;
-  std::size_t InStart = 0;
+  std::string In;           // fixed size, allocated by NntpOpen
+  std::size_t InStart = 0;  // the bytes not yet taken: In[InStart, InEnd)
+  std::size_t InEnd = 0;
   std::string Out;
   // The commands sent whose replies are still to be read (for a 480 met in
   // the middle of a pipeline: each is sent again after authenticating).
   std::deque<std::string> Pending;
   bool Authenticated = false;
+  // Set by the first failure: the stream is out of step, every later call
+  // fails at once and NntpClose sends no QUIT.
+  bool Broken = false;
 };
 
 // Connects (timeout), TLS per settings (verified chain + host name, SNI),

@@ -1,0 +1,84 @@
+// AUTHINFO USER/PASS (RFC 4643). The password is read from its file only
+// for the moment it is sent, and wiped from memory afterwards; no message
+// ever holds it (a server's answer quoting it has it blanked out).
+#include <openssl/crypto.h>
+
+#include "os/dos_file.h"
+#include "os/net_socket.h"
+#include "nntp/nntp_transport.h"
+
+namespace {
+
+void Wipe(std::string& secret) {
+  if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
+  secret.clear();
+}
+
+std::string Blanked(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
+    text.replace(at, secret.size(), "***");
+  return text;
+}
+
+// The first line of the password file, without its line end.
+std::string ReadPassword(NntpConnection& c) {
+  const std::string& file = c.Settings.PasswordFile;
+  DosResult opened = DosOpen(file, DosReadOnly);
+  if (opened.Error != DosOk) NntpFail(c, "the password file " + file + " cannot be read");
+  int handle = static_cast<int>(opened.Value);
+  char buffer[1024];
+  DosResult got = DosRead(handle, buffer, sizeof buffer);
+  DosClose(handle);
+  std::string password;
+  if (got.Error == DosOk && got.Value > 0) password.assign(buffer, static_cast<std::size_t>(got.Value));
+  OPENSSL_cleanse(buffer, sizeof buffer);
+  std::size_t end = password.find_first_of("\r\n");
+  if (end != std::string::npos) {
+    OPENSSL_cleanse(password.data() + end, password.size() - end);
+    password.resize(end);
+  }
+  if (password.empty()) NntpFail(c, "the password file " + file + " has no password on its first line");
+  return password;
+}
+
+}  // namespace
+
+void NntpAuthenticate(NntpConnection& c) {
+  const std::string& user = c.Settings.User;
+  if (!c.Tls && !NetPeerIsLoopback(c.Socket))
+    NntpFail(c, "the password is not sent in plain text to " + c.Settings.Server +
+                    ", which is not this machine: set tls = implicit or starttls in " + c.Settings.Path);
+  // Replies still due belong to the caller, who read them first.
+  c.Out += "AUTHINFO USER " + user + "\r\n";
+  c.Pending.emplace_back("AUTHINFO USER");
+  NntpWriteOut(c);
+  NntpReply reply = NntpReadStatus(c);
+  c.Pending.pop_front();
+  if (reply.Code == 381) {
+    std::string password = ReadPassword(c);
+    try {
+      c.Out.reserve(c.Out.size() + password.size() + 32);  // no copy left behind by growing
+      c.Out += "AUTHINFO PASS ";
+      c.Out += password;
+      c.Out += "\r\n";
+      c.Pending.emplace_back("AUTHINFO PASS");
+      NntpWriteOut(c, true);
+      reply = NntpReadStatus(c);
+      c.Pending.pop_front();
+    } catch (NntpFailure& failure) {
+      OPENSSL_cleanse(c.Out.data(), c.Out.size());
+      c.Out.clear();
+      failure.Reason = Blanked(failure.Reason, password);
+      Wipe(password);
+      throw;
+    }
+    reply.Text = Blanked(reply.Text, password);
+    Wipe(password);
+  }
+  if (reply.Code == 281) {
+    c.Authenticated = true;
+    return;
+  }
+  NntpFail(c, "the server did not accept user " + user + " (" + NntpPrintable(reply.Text) + ")");
+}

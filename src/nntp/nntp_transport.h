@@ -1,0 +1,34 @@
+#pragma once
+// The byte stream under the protocol: plain TCP or TLS over it, every wait
+// bounded by the settings' timeout. For the files of this folder only.
+#include <string>
+#include <string_view>
+
+#include "nntp/nntp_connection.h"
+
+// Size of the read buffer; a status line must fit in it.
+constexpr std::size_t NntpReadBuffer = 64 * 1024;
+
+// Marks the connection broken and throws NntpFailure with the reason.
+[[noreturn]] void NntpFail(NntpConnection& c, const std::string& reason);
+// Connects the socket (the settings' server, port and timeout).
+void NntpConnectSocket(NntpConnection& c);
+// The TLS handshake on the connected socket: chain verified against ca-file
+// or the system's store, host name (or address) checked, SNI sent for a name.
+void NntpStartTls(NntpConnection& c);
+// Reads more bytes after In[InStart, InEnd), moving those to the front
+// first; waits at most the timeout for the first byte.
+void NntpFill(NntpConnection& c);
+// Writes all of Out and empties it; a secret is wiped from the buffer.
+void NntpWriteOut(NntpConnection& c, bool secret = false);
+// Ends TLS and closes the socket; never throws.
+void NntpDropTransport(NntpConnection& c);
+// The bytes made printable for a message: a server's text quoted back.
+std::string NntpPrintable(std::string_view text, std::size_t max = 80);
+
+// One status line from the server, checked: three digits, the first 1 to 5,
+// then a blank or the end. Anything else is garbage and a failure.
+NntpReply NntpReadStatus(NntpConnection& c);
+// AUTHINFO USER/PASS with the settings' user and the first line of the
+// password file (refused over plain text to an address not loopback).
+void NntpAuthenticate(NntpConnection& c);

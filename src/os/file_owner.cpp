@@ -1,0 +1,21 @@
+#include "os/file_owner.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+FileOwnership DosFileOwnership(const std::string& path) {
+  FileOwnership o;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    o.Error = std::strerror(errno);
+    return o;
+  }
+  o.Found = true;
+  o.OwnedByUser = st.st_uid == ::geteuid();
+  o.Ordinary = S_ISREG(st.st_mode);
+  o.Mode = static_cast<unsigned>(st.st_mode & 07777);
+  return o;
+}

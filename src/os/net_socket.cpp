@@ -1,0 +1,172 @@
+#include "os/net_socket.h"
+
+#include <arpa/inet.h>
+#include <pthread.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+// One address: a non-blocking connect, then a wait for it to finish.
+int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
+  int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
+  if (fd < 0) {
+    error = ErrnoText(errno);
+    return -1;
+  }
+  if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
+  if (errno != EINPROGRESS) {
+    error = ErrnoText(errno);
+    ::close(fd);
+    return -1;
+  }
+  int ready = NetWait(fd, true, timeout_ms);
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
+  error = ready == 0 ? "timed out" : ErrnoText(err ? err : errno);
+  ::close(fd);
+  return -1;
+}
+
+}  // namespace
+
+NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
+  NetConnectResult result;
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
+  addrinfo* list = nullptr;
+  std::string service = std::to_string(port);
+  int looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
+  if (looked != 0) {
+    result.Error = std::string("cannot resolve the name: ") + ::gai_strerror(looked);
+    return result;
+  }
+  long long deadline = NowMs() + timeout_ms;
+  for (addrinfo* a = list; a; a = a->ai_next) {
+    long long left = deadline - NowMs();
+    if (left <= 0) {
+      result.Error = "timed out";
+      break;
+    }
+    result.Socket = ConnectOne(*a, static_cast<int>(left), result.Error);
+    if (result.Socket >= 0) {
+      result.Error.clear();
+      break;
+    }
+  }
+  ::freeaddrinfo(list);
+  return result;
+}
+
+int NetWait(int socket, bool want_write, int timeout_ms) {
+  long long deadline = NowMs() + (timeout_ms < 0 ? 0 : timeout_ms);
+  for (;;) {
+    pollfd p{socket, static_cast<short>(want_write ? POLLOUT : POLLIN), 0};
+    long long left = deadline - NowMs();
+    int n = ::poll(&p, 1, static_cast<int>(left < 0 ? 0 : left));
+    if (n > 0) return 1;  // an error or hang-up shows on the read or write that follows
+    if (n == 0) return 0;
+    if (errno != EINTR) return -1;
+  }
+}
+
+NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
+  NetIoResult r;
+  for (;;) {
+    ssize_t n = ::recv(socket, buffer, count, 0);
+    if (n >= 0) {
+      r.Bytes = n;
+      return r;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      r.WouldBlock = true;
+      return r;
+    }
+    r.Error = ErrnoText(errno);
+    return r;
+  }
+}
+
+NetIoResult NetWrite(int socket, const void* buffer, std::size_t count) {
+  NetIoResult r;
+  for (;;) {
+    ssize_t n = ::send(socket, buffer, count, MSG_NOSIGNAL);
+    if (n >= 0) {
+      r.Bytes = n;
+      return r;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      r.WouldBlock = true;
+      return r;
+    }
+    r.Error = ErrnoText(errno);
+    return r;
+  }
+}
+
+void NetClose(int socket) {
+  if (socket >= 0) ::close(socket);
+}
+
+bool NetPeerIsLoopback(int socket) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof peer;
+  if (::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return false;
+  if (peer.ss_family == AF_INET) {
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&peer);
+    return (ntohl(v4->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (peer.ss_family == AF_INET6) {
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&peer);
+    if (IN6_IS_ADDR_LOOPBACK(&v6->sin6_addr)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr) && v6->sin6_addr.s6_addr[12] == 127;
+  }
+  return false;
+}
+
+bool NetIsAddressLiteral(const std::string& host) {
+  unsigned char buffer[sizeof(in6_addr)];
+  return ::inet_pton(AF_INET, host.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+void NetHoldBrokenPipe(NetPipeHold& hold) {
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  hold.Held = ::pthread_sigmask(SIG_BLOCK, &pipe, &hold.Previous) == 0;
+}
+
+void NetReleaseBrokenPipe(NetPipeHold& hold) {
+  if (!hold.Held) return;
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  // A SIGPIPE already pending before the hold is not ours to take.
+  if (!sigismember(&hold.Previous, SIGPIPE)) {
+    sigset_t pending;
+    timespec none{0, 0};
+    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE)) ::sigtimedwait(&pipe, nullptr, &none);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &hold.Previous, nullptr);
+  hold.Held = false;
+}
