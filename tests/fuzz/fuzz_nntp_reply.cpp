@@ -1,0 +1,74 @@
+// The client's reading of what a server sends, on arbitrary bytes: status
+// lines and data blocks end in a reply, a block or an NntpFailure, never in
+// a crash or a wait; a block is never over its bound and ends with a line
+// end.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "nntp/nntp_connection.h"
+
+namespace {
+
+bool HasBlock(int code) {
+  switch (code) {
+    case 100: case 101: case 215: case 220: case 221: case 222: case 224: case 225: case 230: case 231:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
+  // The whole stream is there before the client reads, then its end: a
+  // read past it is the server closing, never a wait.
+  std::size_t put = 0;
+  while (put < size) {
+    ssize_t n = ::send(ends[1], data + put, size - put, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  ::shutdown(ends[1], SHUT_WR);
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  // What the client sends is taken away as it comes, as a server would.
+  auto drain = [&] {
+    char sink[4096];
+    while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
+    }
+  };
+
+  NntpConnection c;
+  c.Settings.Server = "fuzz";
+  c.Settings.TimeoutSeconds = 1;
+  c.Socket = ends[0];
+  c.In.assign(8192, '\0');
+  c.MaxBlock = 2048;
+  std::string block;
+  try {
+    for (int i = 0; i < 4096; ++i) {
+      NntpSend(c, "ARTICLE 1");
+      NntpReply r = NntpReadReply(c);
+      drain();
+      if (r.Code < 100 || r.Code > 599 || r.Text.substr(0, 3) != std::to_string(r.Code))
+        FuzzFinding("a reply whose code is not its first three digits");
+      if (!HasBlock(r.Code)) continue;
+      NntpReadBlock(c, block);
+      if (block.size() > c.MaxBlock) FuzzFinding("a block over its bound");
+      if (!block.empty() && block.back() != '\n') FuzzFinding("a block that does not end with a line end");
+    }
+  } catch (const NntpFailure& f) {
+    if (f.Reason.empty()) FuzzFinding("a failure without a reason");
+  }
+  NntpClose(c);
+  ::close(ends[1]);
+  return 0;
+}
