@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/run_fixture.h"
 #include "support/scratch.h"
@@ -16,6 +17,16 @@ ShellResult InstallInto(const ScratchDir& prefix) {
   return RunShell("cmake --install " + ShellQuote(build_dir) + " --prefix " + ShellQuote(prefix.Path));
 }
 
+// The manual pages of doc/ (name.SECTION), for every check of them.
+std::vector<fs::path> ManualPages() {
+  std::vector<fs::path> pages;
+  for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/doc")) {
+    std::string ext = e.path().extension().string();
+    if (ext.size() == 2 && ext[1] >= '1' && ext[1] <= '8') pages.push_back(e.path());
+  }
+  return pages;
+}
+
 }  // namespace
 
 TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
@@ -28,6 +39,11 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
     EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none) << program;
   }
   EXPECT_EQ(ReadFileBytes(prefix / "share/man/man1/zt.1"), ReadFileBytes(ZT_SOURCE_DIR "/doc/zt.1"));
+  for (const fs::path& page : ManualPages()) {
+    std::string installed = prefix / ("share/man/man" + page.extension().string().substr(1) + "/" +
+                                      page.filename().string());
+    EXPECT_EQ(ReadFileBytes(installed), ReadFileBytes(page.string())) << installed;
+  }
   if (fs::exists(ZT_SOURCE_DIR "/examples")) {
     for (const auto& e : fs::recursive_directory_iterator(ZT_SOURCE_DIR "/examples")) {
       std::string relative = fs::relative(e.path(), ZT_SOURCE_DIR).string();
@@ -63,7 +79,9 @@ TEST(Install, InstalledProgramRunsFromCronWithItsConfigurationBesideIt) {
 
 TEST(Install, ManualPageFormatsWithoutWarnings) {
   if (RunShell("command -v groff").ExitCode != 0) GTEST_SKIP() << "groff is not installed";
-  ShellResult r = RunShell("groff -man -Tutf8 -ww -z " + ShellQuote(ZT_SOURCE_DIR "/doc/zt.1"));
-  EXPECT_EQ(r.ExitCode, 0);
-  EXPECT_EQ(r.Err, "");
+  for (const fs::path& page : ManualPages()) {
+    ShellResult r = RunShell("groff -man -Tutf8 -ww -z " + ShellQuote(page.string()));
+    EXPECT_EQ(r.ExitCode, 0) << page;
+    EXPECT_EQ(r.Err, "") << page;
+  }
 }

@@ -118,7 +118,7 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   // zt loads it only to read reply packets, so the binary does not name it.
   EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
 
-  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1"};
+  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5"};
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
     wanted.push_back("/usr/share/doc/zt/examples/" + e.path().filename().string());
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/tools"))
