@@ -158,6 +158,9 @@ NntpReply NntpCommand(NntpConnection& c, std::string_view line) {
 
 void NntpSend(NntpConnection& c, std::string_view line) {
   CheckUsable(c);
+  // More outstanding and the server, its answers unread, may stop reading.
+  if (c.Pending.size() >= static_cast<std::size_t>(NntpPipelineWindow))
+    NntpFail(c, "more than " + std::to_string(NntpPipelineWindow) + " commands sent without reading their replies");
   Queue(c, line);
 }
 

@@ -81,7 +81,7 @@ bool NntpHasCapability(const NntpConnection& c, std::string_view word);
 // command once more). Throws NntpFailure on I/O failure or a malformed line.
 NntpReply NntpCommand(NntpConnection& c, std::string_view line);
 // Pipelining: queue commands without waiting, then read replies in order.
-// The caller keeps at most NntpPipelineWindow commands outstanding.
+// At most NntpPipelineWindow commands may be outstanding: one more fails.
 void NntpSend(NntpConnection& c, std::string_view line);
 void NntpFlush(NntpConnection& c);
 // The reply to the oldest outstanding command (flushing first when needed).

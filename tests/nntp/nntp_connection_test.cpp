@@ -323,6 +323,42 @@ TEST_F(NntpConnectionTest, ImplicitTlsDoesNotFallBackToPlainText) {
   for (const std::string& line : Received()) EXPECT_EQ(line.find("AUTHINFO"), std::string::npos) << line;
 }
 
+TEST_F(NntpConnectionTest, SendsTheServerNameInTheHandshakeButNoAddress) {
+  for (const char* host : {"localhost", "127.0.0.1"}) {
+    SCOPED_TRACE(host);
+    FakeNntpServer fake;
+    std::string hello;
+    StartFakeServer(fake, [&hello](FakeSession& s) {
+      // The client's first bytes, its TLS ClientHello; no answer.
+      FakeReadLine(s);
+      hello = s.Buffer;
+      for (const std::string& line : s.Received) hello += line;
+    });
+    NntpSettings s = PlainTo(fake.Port);
+    s.Server = host;
+    s.Tls = NntpTls::Implicit;
+    s.TimeoutSeconds = 1;
+    NntpConnection conn;
+    EXPECT_NE(FailureOf([&] { NntpOpen(conn, s); }), "");
+    NntpClose(conn);
+    FakeServerJoin(fake);
+    ASSERT_FALSE(hello.empty());
+    EXPECT_EQ(hello.find(host) != std::string::npos, std::string(host) == "localhost");
+  }
+}
+
+TEST_F(NntpConnectionTest, KeepsThePipelineWithinItsWindow) {
+  StartFakeServer(server, [](FakeSession& s) {
+    Greet(s);
+    while (!FakeReadLine(s).empty()) {
+    }
+  });
+  NntpOpen(c, PlainTo(server.Port));
+  for (int i = 0; i < NntpPipelineWindow; ++i) NntpSend(c, "STAT " + std::to_string(i + 1));
+  std::string reason = FailureOf([&] { NntpSend(c, "STAT 99"); });
+  EXPECT_NE(reason.find("more than 16 commands sent"), std::string::npos) << reason;
+}
+
 TEST_F(NntpConnectionTest, RefusesACommandWithALineBreak) {
   StartFakeServer(server, [](FakeSession& s) {
     Greet(s);
