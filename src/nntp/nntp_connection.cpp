@@ -127,7 +127,9 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   // A server that switches modes is switched before authenticating, which
   // it would not allow afterwards (RFC 4643 2.2).
   EnterReaderMode(c);
-  if (!s.User.empty()) {
+  // At once when the server offers AUTHINFO; one that does not say so (an
+  // old server without CAPABILITIES) is answered when it asks (480).
+  if (!s.User.empty() && NntpHasCapability(c, "AUTHINFO")) {
     NntpAuthenticate(c);
     ReadCapabilities(c);
   }

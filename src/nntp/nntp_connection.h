@@ -69,8 +69,9 @@ struct NntpConnection {
 };
 
 // Connects (timeout), TLS per settings (verified chain + host name, SNI),
-// reads the greeting, CAPABILITIES, STARTTLS when asked, AUTHINFO USER/PASS
-// when a user is set (or on a 480 later). Throws NntpFailure.
+// reads the greeting, CAPABILITIES, STARTTLS when asked, MODE READER for a
+// server that switches modes, AUTHINFO USER/PASS when a user is set and the
+// server lists AUTHINFO (else on its first 480). Throws NntpFailure.
 void NntpOpen(NntpConnection& c, const NntpSettings& s);
 // QUIT when possible, never throws; the connection can be opened again.
 void NntpClose(NntpConnection& c);

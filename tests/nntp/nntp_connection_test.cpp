@@ -17,12 +17,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* Capabilities = "101 Capability list:\r\nVERSION 2\r\nREADER\r\nover\r\nPOST\r\n.\r\n";
-
-// The greeting and the answer to CAPABILITIES, as every session starts.
-void Greet(FakeSession& s) {
+// The greeting and the answer to CAPABILITIES, as every session starts;
+// more lines for the list may be given (CR LF each).
+void Greet(FakeSession& s, const std::string& more = "") {
   FakeSend(s, "200 fake server ready\r\n");
-  if (FakeReadLine(s) == "CAPABILITIES") FakeSend(s, Capabilities);
+  if (FakeReadLine(s) == "CAPABILITIES")
+    FakeSend(s, "101 Capability list:\r\nVERSION 2\r\nREADER\r\nover\r\nPOST\r\n" + more + ".\r\n");
 }
 
 NntpSettings PlainTo(int port) {
@@ -197,10 +197,8 @@ TEST_F(NntpConnectionTest, AuthenticatesOnA480AndSendsTheCommandAgain) {
     FakeReadLine(s);
     FakeSend(s, "205 bye\r\n");
   });
-  NntpSettings s = WithUser(server.Port);
-  s.User.clear();  // a server that asks only later
-  NntpOpen(c, s);
-  c.Settings = WithUser(server.Port);
+  NntpOpen(c, WithUser(server.Port));  // no AUTHINFO in its list: not yet
+  EXPECT_FALSE(c.Authenticated);
   NntpReply r = NntpCommand(c, "GROUP misc.test");
   EXPECT_EQ(r.Text, "211 3 1 3 misc.test");
   EXPECT_TRUE(c.Authenticated);
@@ -222,10 +220,7 @@ TEST_F(NntpConnectionTest, AnswersA480InAPipelineBySendingEveryCommandAgain) {
     FakeReadLine(s);
     FakeSend(s, "205 bye\r\n");
   });
-  NntpSettings s = WithUser(server.Port);
-  s.User.clear();
-  NntpOpen(c, s);
-  c.Settings = WithUser(server.Port);
+  NntpOpen(c, WithUser(server.Port));
   for (const char* command : {"ARTICLE 1", "ARTICLE 2", "ARTICLE 3"}) NntpSend(c, command);
   std::string block;
   EXPECT_EQ(NntpReadReply(c).Code, 220);
@@ -269,8 +264,7 @@ TEST_F(NntpConnectionTest, RefusesWhatAuthenticationCannotMend) {
     });
     NntpConnection conn;
     std::string reason = FailureOf([&] {
-      NntpOpen(conn, PlainTo(fake.Port));
-      if (k.user) conn.Settings = WithUser(fake.Port);
+      NntpOpen(conn, k.user ? WithUser(fake.Port) : PlainTo(fake.Port));
       NntpSend(conn, "ARTICLE 1");
       NntpSend(conn, "ARTICLE 2");
       NntpReadReply(conn);
@@ -286,7 +280,7 @@ TEST_F(NntpConnectionTest, NeverSendsThePasswordInPlainTextAway) {
   std::string address = NonLoopbackAddress();
   if (address.empty()) GTEST_SKIP() << "this machine has no address but loopback";
   StartFakeServer(server, [](FakeSession& s) {
-    Greet(s);
+    Greet(s, "AUTHINFO USER\r\n");
     while (!FakeReadLine(s).empty()) {
     }
   }, true);
