@@ -24,7 +24,7 @@ std::string Blanked(std::string text, const std::string& secret) {
 // The first line of the password file, without its line end.
 std::string ReadPassword(NntpConnection& c) {
   const std::string& file = c.Settings.PasswordFile;
-  DosResult opened = DosOpen(file, DosReadOnly);
+  DosResult opened = DosOpenOrdinary(file);
   if (opened.Error != DosOk) NntpFail(c, "the password file " + file + " cannot be read");
   int handle = static_cast<int>(opened.Value);
   char buffer[1024];

@@ -160,7 +160,10 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
 NntpSettings ReadNntpSettings(const std::string& path) {
   FileOwnership there = DosFileOwnership(path);
   if (!there.Found) Fault(path, 0, "cannot be read: " + there.Error);
-  DosResult opened = DosOpen(path, DosReadOnly);
+  // Never a wait on a pipe or device that took the name.
+  DosResult opened = DosOpenOrdinary(path, DosLinks::Follow, MaxSettingsBytes);
+  if (opened.Error == DosNotOrdinaryFile) Fault(path, 0, "is not an ordinary file");
+  if (opened.Error == DosFileTooLarge) Fault(path, 0, "is too large for a settings file");
   if (opened.Error != DosOk) Fault(path, 0, "cannot be read (DOS error " + std::to_string(opened.Error) + ")");
   int handle = static_cast<int>(opened.Value);
   std::string text;

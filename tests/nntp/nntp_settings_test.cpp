@@ -122,6 +122,11 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
     EXPECT_EQ(FaultOf(file), file + c.fault) << c.text;
   }
   EXPECT_EQ(FaultOf(dir / "MISSING.NNTP"), dir / "MISSING.NNTP" + ": cannot be read: No such file or directory");
+  // A pipe in its place is refused without waiting for a writer.
+  ASSERT_EQ(::mkfifo((dir / "FIFO.NNTP").c_str(), 0600), 0);
+  EXPECT_EQ(FaultOf(dir / "FIFO.NNTP"), dir / "FIFO.NNTP" + ": is not an ordinary file");
+  WriteFileBytes(dir / "LARGE.NNTP", "server = n\n" + std::string(70000, '#') + "\n");
+  EXPECT_EQ(FaultOf(dir / "LARGE.NNTP"), dir / "LARGE.NNTP" + ": is too large for a settings file");
 }
 
 TEST_F(NntpSettingsTest, RefusesAPasswordFileOthersCanReach) {
