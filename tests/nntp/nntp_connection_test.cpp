@@ -353,6 +353,42 @@ TEST_F(NntpConnectionTest, KeepsThePipelineWithinItsWindow) {
   EXPECT_NE(reason.find("more than 16 commands sent"), std::string::npos) << reason;
 }
 
+TEST_F(NntpConnectionTest, AsksForReadingOnlyWhereTheServerSwitchesModes) {
+  struct Case {
+    const char* name;
+    std::string capabilities;  // the answer to CAPABILITIES
+    std::vector<std::string> commands;
+    bool posting;
+  };
+  const Case cases[] = {
+      {"a reader", "101 list\r\nVERSION 2\r\nREADER\r\n.\r\n", {"CAPABILITIES", "QUIT"}, true},
+      {"mode switching", "101 list\r\nVERSION 2\r\nMODE-READER\r\n.\r\n",
+       {"CAPABILITIES", "MODE READER", "CAPABILITIES", "QUIT"}, false},
+      {"no capabilities", "500 what?\r\n", {"CAPABILITIES", "MODE READER", "QUIT"}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    FakeNntpServer fake;
+    StartFakeServer(fake, [&k](FakeSession& s) {
+      FakeSend(s, "200 transit\r\n");
+      for (std::string line = FakeReadLine(s); !line.empty(); line = FakeReadLine(s)) {
+        if (line == "CAPABILITIES")
+          FakeSend(s, s.Received.size() == 1 ? k.capabilities : "101 list\r\nVERSION 2\r\nREADER\r\n.\r\n");
+        else if (line == "MODE READER")
+          FakeSend(s, "201 reading, no posting\r\n");
+        else
+          FakeSend(s, "205 bye\r\n");
+      }
+    });
+    NntpConnection conn;
+    NntpOpen(conn, PlainTo(fake.Port));
+    EXPECT_EQ(conn.PostingAllowed, k.posting);
+    NntpClose(conn);
+    FakeServerJoin(fake);
+    EXPECT_EQ(fake.Session.Received, k.commands);
+  }
+}
+
 TEST_F(NntpConnectionTest, RefusesACommandWithALineBreak) {
   StartFakeServer(server, [](FakeSession& s) {
     Greet(s);
