@@ -1,16 +1,19 @@
 #pragma once
 // A server process a test starts and ends: its own environment entries added,
-// standard input from /dev/null, standard output and error into a file.
+// standard input from /dev/null, standard output and error into a file. It
+// runs under a keeper process that ends it when the test stops it, and also
+// when the test process dies before (a timeout, a crash): no server outlives
+// its test.
 #include <string>
 #include <vector>
 
-// The pid, or -1 when it could not be started.
+// The keeper's pid, which stands for the server, or -1.
 int StartBackground(const std::string& program, const std::vector<std::string>& arguments,
                     const std::vector<std::string>& environment, const std::string& output_path);
-// True while the process has not exited (it is reaped once it has).
+// True while the server runs (the keeper ends with it and is reaped).
 bool BackgroundRunning(int pid);
-// SIGTERM, up to wait_ms for it to end, then SIGKILL; reaps it.
-void StopBackground(int pid, int wait_ms = 5000);
+// SIGTERM to the server, up to 5 seconds for it to end, then SIGKILL.
+void StopBackground(int pid);
 // A TCP port of 127.0.0.1 free at the moment of asking (bound to port 0 and
 // closed again: another process may take it before the server does).
 int FreeLoopbackPort();

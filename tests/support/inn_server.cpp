@@ -392,6 +392,7 @@ InnServer::~InnServer() {
   if (Pid > 0) {
     // innd ends at once when told so; on SIGTERM alone it lingers.
     RunProgram(Bin + "/ctlinnd", {"-t", "10", "shutdown", "the test ended"}, Root.Path, InnEnvironment(*this), 15000);
-    if (!WaitFor([&] { return !BackgroundRunning(Pid); }, 5000)) StopBackground(Pid);
+    WaitFor([&] { return !BackgroundRunning(Pid); }, 5000);
+    StopBackground(Pid);
   }
 }
