@@ -30,12 +30,22 @@ struct ConvertCase {
   // Expected header values; "" means the header must be absent.
   std::map<std::string, std::string> Headers;
   std::string Body;
+  // The digest of the Message-ID and the file name as an earlier version
+  // made it: a reply must keep both, or a reader's thread and a news
+  // server's history lose it ("": not pinned).
+  std::string Digest = "";
 };
 
 TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
   UtcZone utc;
   ReplyMessage lf_body = Reply(' ', 1, "ALL", "Line ends", 0, {});
   lf_body.RawBody = std::string("one\ntwo\r\nthree\xE3\xE3\xE3", 18);
+  std::vector<std::string> long_lines;
+  std::string long_body;
+  for (int i = 0; i < 40; ++i) {
+    long_lines.push_back("Line " + std::to_string(i) + " of a reply that fills blocks.");
+    long_body += long_lines.back() + "\n";
+  }
   const ConvertCase cases[] = {
       {"public reply to an original: its groups, one Re:, its thread",
        Reply(' ', 2, "ALL", "Space FAQ 12/15 - Controv", 5, {"I agree.", "", " ", "--- MultiMail/Linux v0.52"}),
@@ -49,7 +59,8 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
        "I agree.\n\n \n--- MultiMail/Linux v0.52\n"},
       {"public reply without original: the conference's group",
        Reply(' ', 1, "ALL", "New thread", 0, {"Hi."}), false,
-       {{"Newsgroups", "comp.misc"}, {"Subject", "New thread"}, {"References", ""}}, "Hi.\n"},
+       {{"Newsgroups", "comp.misc"}, {"Subject", "New thread"}, {"References", ""}}, "Hi.\n",
+       "00bf5d1c5fef9347cc83bb80924d587f85fc90e0b2ceeb884a80203f0e621631"},
       {"blanks and empty names leave the original's Newsgroups line",
        Reply(' ', 1, "ALL", "Spaced", 11, {"x"}), false,
        {{"Newsgroups", "comp.misc,sci.space"}, {"Subject", "Re: Spaced"}, {"References", ""}}, "x\n"},
@@ -67,7 +78,11 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
         {"In-Reply-To", "<hello@example.com>"},
         {"References", "<hello@example.com>"},
         {"Newsgroups", ""}},
-       "Private.\n"},
+       "Private.\n",
+       "8d985ab9a92d36148a6efeb22dbd13cc66fdcab27ee10856fd4d4be772bb7da1"},
+      {"a private reply of many blocks", Reply('*', 1, "BOB", "Hello", 7, long_lines), true,
+       {{"To", "bob-replies@example.com"}}, long_body,
+       "2acbeb5f7c6b0e2e41487be2b6195d503cadaa37df75b96217a3bc158612fdab"},
       {"private and read status is private too", Reply('+', 1, "BOB", "Hello", 7, {"x"}), true,
        {{"To", "bob-replies@example.com"}}, "x\n"},
       {"mail conference, address in the To field", Reply(' ', 0, "dave@example.com", "Hi", 0, {"x"}), true,
@@ -92,7 +107,8 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
         {"Content-Transfer-Encoding", "8bit"}},
        "Gr\xC3\xBC\xC3\x9F" "e\n"},
       {"code page 437 body becomes UTF-8", Reply(' ', 1, "ALL", "Coffee", 0, {"caf\x82 au lait"}), false,
-       {{"MIME-Version", "1.0"}, {"Content-Type", "text/plain; charset=UTF-8"}}, "caf\xC3\xA9 au lait\n"},
+       {{"MIME-Version", "1.0"}, {"Content-Type", "text/plain; charset=UTF-8"}}, "caf\xC3\xA9 au lait\n",
+       "974929e06950a0a34db5fc04f5ed86e2b19f3719e3818249dac8d080beb805d6"},
       {"code page 437 subject becomes an encoded word", Reply(' ', 1, "ALL", "Caf\x82", 0, {"x"}), false,
        {{"Subject", "=?UTF-8?B?Q2Fmw6k=?="}, {"MIME-Version", ""}}, "x\n"},
       {"a UTF-8 subject split by the field's width loses the split character",
@@ -118,6 +134,9 @@ TEST(ConvertReplies, EachKindOfReplyBecomesItsArticleOrMail) {
     std::string digest = files[0].substr(0, files[0].find('.'));
     EXPECT_EQ(files[0], digest + (c.Mail ? ".mail" : ".art"));
     EXPECT_EQ(digest.size(), 64u);
+    if (!c.Digest.empty()) {
+      EXPECT_EQ(digest, c.Digest);
+    }
     Parsed p = Parse(setup.OnlyFile(dir));
     EXPECT_EQ(p.Headers["Message-ID"], "<" + digest + "@example.org>");
     EXPECT_EQ(p.Headers["Date"], "Mon, 5 Apr 1993 13:45:00 +0000");
