@@ -11,10 +11,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The archiver qwkzip calls zip; reply packets are read with libarchive,
-# which zt loads at run time, so the binary's libraries do not name it; the
-# C and C++ libraries come from the binary.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip, libarchive13")
+# The archiver qwkzip calls zip; the libraries (libarchive, the C and C++
+# libraries) come from the binary.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -2,7 +2,6 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,69 +11,6 @@
 #include "os/dos_file.h"
 
 namespace {
-
-// libarchive and the dozen libraries it pulls in are opened at the first
-// read of an archive, not at start-up: a "/IN" run never reads one, and
-// loading them costs every run time and memory.
-// Every function used is listed once here, typed from archive.h and looked
-// up by the same name.
-#define ZT_ARCHIVE_FUNCTIONS(X)                                          \
-  X(archive_read_new) X(archive_read_free) X(archive_read_open1)         \
-  X(archive_read_support_format_zip) X(archive_read_support_format_7zip) \
-  X(archive_read_support_format_lha) X(archive_read_support_format_rar)  \
-  X(archive_read_support_format_rar5) X(archive_read_support_format_tar) \
-  X(archive_read_support_format_cab) X(archive_read_support_format_cpio) \
-  X(archive_read_set_callback_data) X(archive_read_set_read_callback)    \
-  X(archive_read_set_seek_callback) X(archive_read_set_skip_callback)    \
-  X(archive_read_next_header) X(archive_read_data) X(archive_set_error)  \
-  X(archive_error_string) X(archive_entry_pathname) X(archive_entry_filetype)
-
-struct ArchiveLibrary {
-  void* Handle = nullptr;
-#define ZT_ARCHIVE_SLOT(name) decltype(&::name) name = nullptr;
-  ZT_ARCHIVE_FUNCTIONS(ZT_ARCHIVE_SLOT)
-#undef ZT_ARCHIVE_SLOT
-};
-
-// Debian's libarchive13.
-constexpr const char* ArchiveSoname = "libarchive.so.13";
-
-// Archives are read by the main thread only.
-ArchiveLibrary Library;
-std::string TestSoname;
-
-template <typename Function>
-bool Take(void* handle, const char* name, Function& slot) {
-  slot = reinterpret_cast<Function>(dlsym(handle, name));
-  return slot != nullptr;
-}
-
-// True when Library is loaded; else problem says why it could not be.
-bool LoadArchiveLibrary(std::string& problem) {
-  if (Library.Handle) return true;
-  std::string soname = TestSoname.empty() ? ArchiveSoname : TestSoname;
-  // Bound at once, so that a library of the wrong make fails here and not
-  // half-way through a packet.
-  void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    problem = "could not load " + soname + ": " + (why ? why : "unknown reason");
-    return false;
-  }
-  ArchiveLibrary loaded;
-  loaded.Handle = handle;
-#define ZT_ARCHIVE_TAKE(name) &&Take(handle, #name, loaded.name)
-  bool complete = true ZT_ARCHIVE_FUNCTIONS(ZT_ARCHIVE_TAKE);
-#undef ZT_ARCHIVE_TAKE
-  if (!complete) {
-    const char* why = dlerror();
-    problem = "could not load " + soname + ": " + (why ? why : "a function is missing");
-    dlclose(handle);
-    return false;
-  }
-  Library = loaded;
-  return true;
-}
 
 struct Source {
   int Handle = -1;
@@ -87,7 +23,7 @@ la_ssize_t ReadCallback(archive* a, void* data, const void** block) {
   DosResult r = DosRead(s.Handle, s.Buffer.data(), s.Buffer.size());
   if (r.Value < 0) {
     s.Error = r.Error;
-    Library.archive_set_error(a, EIO, "read error");
+    archive_set_error(a, EIO, "read error");
     return -1;
   }
   *block = s.Buffer.data();
@@ -100,7 +36,7 @@ la_int64_t SeekCallback(archive* a, void* data, la_int64_t offset, int whence) {
   DosResult r = DosSeek(s.Handle, offset, origin);
   if (r.Value < 0) {
     s.Error = r.Error;
-    Library.archive_set_error(a, EIO, "seek error");
+    archive_set_error(a, EIO, "seek error");
     return ARCHIVE_FATAL;
   }
   return r.Value;
@@ -113,7 +49,7 @@ la_int64_t SkipCallback(archive* a, void* data, la_int64_t request) {
   DosResult end = DosSeek(s.Handle, 0, DosFromEnd);
   if (end.Value < 0) {
     s.Error = end.Error;
-    Library.archive_set_error(a, EIO, "seek error");
+    archive_set_error(a, EIO, "seek error");
     return -1;
   }
   la_int64_t skip = std::min<la_int64_t>(request, end.Value - here.Value);
@@ -122,20 +58,14 @@ la_int64_t SkipCallback(archive* a, void* data, la_int64_t request) {
 }
 
 std::string ProblemOf(archive* a, std::string_view fallback) {
-  const char* text = Library.archive_error_string(a);
+  const char* text = archive_error_string(a);
   return text && *text ? std::string(text) : std::string(fallback);
 }
 
 }  // namespace
 
-void DosSetArchiveLibraryForTests(std::string_view soname) {
-  TestSoname = soname;
-  Library = ArchiveLibrary();
-}
-
 DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor) {
   DosArchiveOutcome outcome;
-  if (!LoadArchiveLibrary(outcome.Problem)) return outcome;
   DosResult opened = DosOpen(path, DosReadOnly);
   if (opened.Value < 0) {
     outcome.Error = opened.Error;
@@ -143,41 +73,41 @@ DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor&
   }
   Source source;
   source.Handle = static_cast<int>(opened.Value);
-  archive* a = Library.archive_read_new();
+  archive* a = archive_read_new();
   // Formats that read themselves from the archive's bytes alone; no filter
   // that would call an outside program, no mtree (it reads files named in it).
-  Library.archive_read_support_format_zip(a);
-  Library.archive_read_support_format_7zip(a);
-  Library.archive_read_support_format_lha(a);
-  Library.archive_read_support_format_rar(a);
-  Library.archive_read_support_format_rar5(a);
-  Library.archive_read_support_format_tar(a);
-  Library.archive_read_support_format_cab(a);
-  Library.archive_read_support_format_cpio(a);
-  Library.archive_read_set_callback_data(a, &source);
-  Library.archive_read_set_read_callback(a, ReadCallback);
-  Library.archive_read_set_seek_callback(a, SeekCallback);
-  Library.archive_read_set_skip_callback(a, SkipCallback);
-  if (Library.archive_read_open1(a) != ARCHIVE_OK) {
+  archive_read_support_format_zip(a);
+  archive_read_support_format_7zip(a);
+  archive_read_support_format_lha(a);
+  archive_read_support_format_rar(a);
+  archive_read_support_format_rar5(a);
+  archive_read_support_format_tar(a);
+  archive_read_support_format_cab(a);
+  archive_read_support_format_cpio(a);
+  archive_read_set_callback_data(a, &source);
+  archive_read_set_read_callback(a, ReadCallback);
+  archive_read_set_seek_callback(a, SeekCallback);
+  archive_read_set_skip_callback(a, SkipCallback);
+  if (archive_read_open1(a) != ARCHIVE_OK) {
     outcome.Problem = ProblemOf(a, "not an archive");
   } else {
     std::vector<std::uint8_t> chunk(64 * 1024);
     std::uint64_t unpacked = 0;
     for (;;) {
       archive_entry* entry = nullptr;
-      int r = Library.archive_read_next_header(a, &entry);
+      int r = archive_read_next_header(a, &entry);
       if (r == ARCHIVE_EOF) break;
       if (r < ARCHIVE_WARN) {
         outcome.Problem = ProblemOf(a, "damaged archive");
         break;
       }
-      const char* name = Library.archive_entry_pathname(entry);
+      const char* name = archive_entry_pathname(entry);
       std::string member = name ? name : "";
-      bool wanted = Library.archive_entry_filetype(entry) == AE_IFREG && visitor.Wants(member);
+      bool wanted = archive_entry_filetype(entry) == AE_IFREG && visitor.Wants(member);
       if (!wanted && visitor.MaxUnpackedBytes == 0) continue;
       bool failed = false;
       for (;;) {
-        la_ssize_t n = Library.archive_read_data(a, chunk.data(), chunk.size());
+        la_ssize_t n = archive_read_data(a, chunk.data(), chunk.size());
         if (n == 0) break;
         if (n < 0) {
           outcome.Problem = ProblemOf(a, "damaged member");
@@ -200,7 +130,7 @@ DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor&
     outcome.Error = source.Error;
     outcome.Problem.clear();
   }
-  Library.archive_read_free(a);
+  archive_read_free(a);
   DosClose(source.Handle);
   return outcome;
 }

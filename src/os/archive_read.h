@@ -1,8 +1,6 @@
 #pragma once
 // Reading members of an archive (zip, 7z, lha, rar, tar, cab, cpio) in-process
-// with libarchive, which is loaded at the first read (a run that reads no
-// archive never loads it); when it cannot be, the outcome's Problem says so
-// and names it. The archive's bytes come through DosOpen/DosRead/DosSeek,
+// with libarchive. The archive's bytes come through DosOpen/DosRead/DosSeek,
 // so the fault seam reaches these reads as any other. Nothing is extracted to
 // disk and no outside program runs: only formats and filters that libarchive
 // decodes itself are enabled.
@@ -35,7 +33,3 @@ struct DosArchiveOutcome {
 
 DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor);
 
-// Tests: the shared library to load in place of libarchive at the next read
-// ("" for libarchive again), such as one that is missing or lacks its
-// functions. The library loaded so far is forgotten.
-void DosSetArchiveLibraryForTests(std::string_view soname);

@@ -115,14 +115,6 @@ TEST(ProgramRun, OutWithoutReplyPacketSaysSoAndEndsWithZero) {
   EXPECT_EQ(r.Stderr, "");
 }
 
-// libarchive is loaded when a reply packet is read, not by every run.
-TEST(ProgramRun, StartsWithoutLibarchive) {
-  ShellResult libraries = RunShell("ldd " + ShellQuote(ZT_BINARY));
-  ASSERT_EQ(libraries.ExitCode, 0) << libraries.Err;
-  EXPECT_NE(libraries.Out.find("libc.so.6"), std::string::npos) << libraries.Out;
-  EXPECT_EQ(libraries.Out.find("libarchive"), std::string::npos) << libraries.Out;
-}
-
 TEST(ProgramRun, InConvertsAndEndsWithZero) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"HOMEBBS", "/in"}, std::vector<std::string>{"homebbs", "/IN", "/index"}}) {

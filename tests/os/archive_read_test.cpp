@@ -109,42 +109,6 @@ TEST(ArchiveRead, FileErrorsComeBackAsDosCodes) {
   DosClearFaults();
 }
 
-// Puts libarchive back however the test ends.
-struct ArchiveLibraryOverride {
-  explicit ArchiveLibraryOverride(const char* soname) { DosSetArchiveLibraryForTests(soname); }
-  ~ArchiveLibraryOverride() { DosSetArchiveLibraryForTests(""); }
-};
-
-TEST(ArchiveRead, ALibraryThatCannotBeLoadedIsAProblemNamingIt) {
-  ScratchDir dir;
-  ASSERT_EQ(ZipReplyPacket(dir / "p.zip", {{"A.TXT", "first"}}), "");
-  struct Case {
-    const char* Name;
-    const char* Soname;
-    const char* Why;  // in the loader's words
-  } cases[] = {
-      {"no such library", "libzt-absent.so.13", "libzt-absent.so.13: cannot open shared object file"},
-      {"a library without libarchive's functions", "libc.so.6", "undefined symbol: archive_"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ArchiveLibraryOverride library(c.Soname);
-    DosClearFaults();
-    Read r = ReadWanting(dir / "p.zip", "");
-    EXPECT_FALSE(r.Outcome.Ok());
-    EXPECT_EQ(r.Outcome.Error, 0);
-    std::string start = std::string("could not load ") + c.Soname + ": ";
-    EXPECT_EQ(r.Outcome.Problem.substr(0, start.size()), start) << r.Outcome.Problem;
-    EXPECT_NE(r.Outcome.Problem.find(c.Why), std::string::npos) << r.Outcome.Problem;
-    EXPECT_TRUE(r.Seen.empty());
-    EXPECT_EQ(DosCallCount(), 0) << "the archive is not opened without the library";
-  }
-  // libarchive itself again, after the failures.
-  Read r = ReadWanting(dir / "p.zip", "A");
-  EXPECT_TRUE(r.Outcome.Ok()) << r.Outcome.Problem;
-  EXPECT_EQ(r.Members["A.TXT"], "first");
-}
-
 TEST(ArchiveRead, NamesAreMatchedAsDosMatchesThem) {
   ScratchDir dir;
   ASSERT_EQ(ZipReplyPacket(dir / "corpus.rep", {{"CORPUS.MSG", "x"}}), "");

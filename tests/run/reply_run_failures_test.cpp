@@ -279,26 +279,6 @@ TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
   EXPECT_TRUE(PathExists(setup.RepPath()));
 }
 
-TEST(ConvertReplies, WithoutLibarchiveTheReplyPacketIsUnreadableAndKept) {
-  ReplySetup setup;
-  setup.WritePacket(PacketConferences, Originals);
-  setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
-  std::string rep = ReadFileBytes(setup.RepPath());
-  DosSetArchiveLibraryForTests("libzt-absent.so.13");
-  InProcessResult r = setup.Run();
-  DosSetArchiveLibraryForTests("");
-  EXPECT_TRUE(r.Ended);
-  EXPECT_EQ(r.ExitCode, 1);
-  std::string expected = "Unable to read reply packet: " + setup.RepPath() + " (could not load libzt-absent.so.13: ";
-  EXPECT_EQ(r.Stderr.substr(0, expected.size()), expected) << r.Stderr;
-  EXPECT_EQ(r.Stderr.substr(r.Stderr.size() - 2), ")\n") << r.Stderr;
-  EXPECT_TRUE(setup.Files("news").empty());
-  EXPECT_EQ(ReadFileBytes(setup.RepPath()), rep);
-  // With the library there, the same packet goes out.
-  EXPECT_EQ(setup.Run().ExitCode, 0);
-  EXPECT_EQ(setup.Files("news").size(), 1u);
-}
-
 }  // namespace
 
 namespace {

@@ -115,7 +115,7 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   EXPECT_EQ(Field(deb, "Package"), "zt\n");
   std::string depends = Field(deb, "Depends");
   EXPECT_TRUE(depends.rfind("zip,", 0) == 0 || depends == "zip\n") << depends;
-  // zt loads it only to read reply packets, so the binary does not name it.
+  // The library that reads reply packets, from the binary's libraries.
   EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
 
   std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5"};
