@@ -11,8 +11,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The archiver qwkzip calls zip; the libraries (libarchive, the C and C++
-# libraries) come from the binary.
+# The archiver qwkzip calls zip; the libraries (libarchive, nettle, the C
+# and C++ libraries) come from the binary.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)

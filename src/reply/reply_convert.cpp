@@ -1,8 +1,10 @@
 #include "reply/reply_convert.h"
 
+#include <nettle/base16.h>
+#include <nettle/sha2.h>
+
 #include <vector>
 
-#include "base/sha256.h"
 #include "base/text.h"
 #include "os/local_zone.h"
 #include "reply/header_text.h"
@@ -43,17 +45,26 @@ std::string DomainOf(std::string_view address) {
   return out.empty() ? std::string("localhost") : out;
 }
 
+// SHA-256 of the reply's fields, each ended by a NUL, then of its body, in
+// lower-case hexadecimal.
 std::string DigestOf(const ReplyRun& run, const PacketReply& r) {
-  Sha256State state;
-  Sha256Begin(state);
+  sha256_ctx state;
+  sha256_init(&state);
+  auto add = [&](std::string_view bytes) {
+    sha256_update(&state, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  };
   const std::string parts[] = {UpperCase(run.BbsId), std::to_string(r.Conference), r.To, r.Subject,
                                r.Date, r.Time, std::to_string(r.RefNumber)};
   for (const std::string& part : parts) {
-    Sha256Add(state, part);
-    Sha256Add(state, std::string_view("\0", 1));
+    add(part);
+    add(std::string_view("\0", 1));
   }
-  Sha256Add(state, r.Body);
-  return HexOf(Sha256End(state));
+  add(r.Body);
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&state, sizeof digest, digest);
+  std::string hex(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(hex.data(), sizeof digest, digest);
+  return hex;
 }
 
 // An address out of a To value: as it is when it is 7-bit; else the part

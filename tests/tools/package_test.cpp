@@ -115,8 +115,9 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   EXPECT_EQ(Field(deb, "Package"), "zt\n");
   std::string depends = Field(deb, "Depends");
   EXPECT_TRUE(depends.rfind("zip,", 0) == 0 || depends == "zip\n") << depends;
-  // The library that reads reply packets, from the binary's libraries.
-  EXPECT_NE(depends.find("libarchive13"), std::string::npos) << depends;
+  // The libraries that read reply packets and name the converted replies.
+  for (const char* library : {"libarchive13", "libnettle8"})
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
 
   std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5"};
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
