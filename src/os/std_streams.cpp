@@ -4,7 +4,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "os/cp437.h"
+#include "base/cp437.h"
 
 void DosWriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/text.h"
-#include "os/charset.h"
 
 namespace {
 
@@ -97,12 +97,7 @@ TextCharset CharsetOf(std::string_view bytes) {
 
 std::string AsUtf8(std::string_view bytes) {
   if (CharsetOf(bytes) != TextCharset::Cp437) return std::string(bytes);
-  std::string utf8;
-  if (DosCp437ToUtf8(bytes, utf8)) return utf8;
-  // No converter: the 8-bit bytes cannot be told, so they go.
-  std::string ascii;
-  for (char c : bytes) ascii += static_cast<unsigned char>(c) < 128 ? c : '?';
-  return ascii;
+  return Cp437ToUtf8(bytes);
 }
 
 std::string_view WithoutSplitCharacter(std::string_view field) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "os/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 // PC colour numbers (blue is 1, red is 4) to ANSI ones (red is 1, blue is 4).

@@ -1,9 +1,8 @@
-#include "os/cp437.h"
+#include "base/cp437.h"
 
 #include <iconv.h>
 
 #include <array>
-#include <string>
 
 namespace {
 
@@ -56,4 +55,14 @@ std::array<std::string, 256> BuildTable() {
 std::string_view Cp437Glyph(std::uint8_t byte) {
   static const std::array<std::string, 256> table = BuildTable();
   return table[byte];
+}
+
+std::string Cp437ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size() * 3);
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) < 128) utf8 += c;
+    else utf8 += Cp437Glyph(static_cast<std::uint8_t>(c));
+  }
+  return utf8;
 }
