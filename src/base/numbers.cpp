@@ -1,16 +1,25 @@
 #include "base/numbers.h"
 
+#include <charconv>
+
+bool DecimalValue(std::string_view digits, std::uint32_t& value) {
+  const char* end = digits.data() + digits.size();
+  std::uint32_t read = 0;
+  // from_chars takes no blank or '+', and no '-' for an unsigned type.
+  auto [stop, error] = std::from_chars(digits.data(), end, read);
+  if (error != std::errc() || stop != end) return false;
+  value = read;
+  return true;
+}
+
 std::int32_t DigitsValue(std::string_view text) {
-  text = text.substr(0, 128);
-  std::uint64_t value = 0;
-  bool any = false;
-  for (char c : text) {
-    if (c < '0' || c > '9') continue;
-    any = true;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-    if (value > 2147483647u) return 0;
-  }
-  return any ? static_cast<std::int32_t>(value) : 0;
+  char digits[128];
+  std::size_t count = 0;
+  for (char c : text.substr(0, sizeof digits))
+    if (c >= '0' && c <= '9') digits[count++] = c;
+  std::uint32_t value = 0;
+  if (!DecimalValue(std::string_view(digits, count), value) || value > 2147483647u) return 0;
+  return static_cast<std::int32_t>(value);
 }
 
 BoundedText<12> NumberText(std::int64_t number, NumberForm form) {
@@ -18,16 +27,7 @@ BoundedText<12> NumberText(std::int64_t number, NumberForm form) {
   if (form == NumberForm::Signed16) n = static_cast<std::int16_t>(number);
   else if (form == NumberForm::Unsigned16) n = static_cast<std::uint16_t>(number);
   else n = static_cast<std::int32_t>(number);
-  // Written from the last digit backwards, then stored in one piece.
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* p = end;
-  bool negative = n < 0;
-  std::uint64_t magnitude = negative ? static_cast<std::uint64_t>(-n) : static_cast<std::uint64_t>(n);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude);
-  if (negative) *--p = '-';
-  return std::string_view(p, static_cast<std::size_t>(end - p));
+  char digits[12];
+  char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  return std::string_view(digits, static_cast<std::size_t>(end - digits));
 }

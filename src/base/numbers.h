@@ -6,8 +6,12 @@
 
 #include "base/bounded_text.h"
 
-// The number formed by the decimal digits among the first 128 characters;
-// 0 when there is none or it exceeds 2,147,483,647.
+// The value of a text of decimal digits alone, such as a packet's number
+// fields; false for anything else (no digit, a sign, a blank) and for a
+// value beyond 32 bits.
+bool DecimalValue(std::string_view digits, std::uint32_t& value);
+// The number formed by the decimal digits among the first 128 characters,
+// the others passed over; 0 when there is none or it exceeds 2,147,483,647.
 std::int32_t DigitsValue(std::string_view text);
 
 enum class NumberForm { Signed16, Unsigned16, Signed32 };

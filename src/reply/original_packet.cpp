@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "packet/qwk_header.h"
 
@@ -25,16 +26,7 @@ std::vector<std::string_view> TextLines(std::string_view bytes) {
   return lines;
 }
 
-bool DigitsOnly(std::string_view text, std::uint32_t& value) {
-  text = Trim(text);
-  if (text.empty() || text.size() > 9) return false;
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  return true;
-}
+bool DigitsOnly(std::string_view text, std::uint32_t& value) { return DecimalValue(Trim(text), value); }
 
 void TakeValue(std::string_view line, std::string_view keyword, std::string& value) {
   if (StartsWith(line, keyword)) value = std::string(Trim(line.substr(keyword.size())));

@@ -1,29 +1,22 @@
 #include "reply/reply_date.h"
 
+#include <chrono>
 #include <cstdio>
+
+#include "base/numbers.h"
 
 namespace {
 
 bool TwoDigits(std::string_view text, std::size_t at, int& value) {
-  if (text.size() < at + 2) return false;
-  char a = text[at], b = text[at + 1];
-  if (a < '0' || a > '9' || b < '0' || b > '9') return false;
-  value = (a - '0') * 10 + (b - '0');
+  std::uint32_t number = 0;
+  if (text.size() < at + 2 || !DecimalValue(text.substr(at, 2), number)) return false;
+  value = static_cast<int>(number);
   return true;
 }
 
-bool LeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-  static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && LeapYear(y) ? 29 : Days[m - 1];
-}
-
-// 0 Sunday .. 6 Saturday (Sakamoto's method).
-int Weekday(int y, int m, int d) {
-  static constexpr int T[12] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + T[m - 1] + d) % 7;
+std::chrono::year_month_day CalendarDate(int year, int month, int day) {
+  return std::chrono::year{year} / std::chrono::month(static_cast<unsigned>(month)) /
+         std::chrono::day(static_cast<unsigned>(day));
 }
 
 }  // namespace
@@ -35,7 +28,7 @@ bool ReplyDateTime(std::string_view date, std::string_view time, LocalTime& when
   if (!TwoDigits(date, 0, month) || !TwoDigits(date, 3, day) || !TwoDigits(date, 6, year)) return false;
   if (!TwoDigits(time, 0, hour) || !TwoDigits(time, 3, minute)) return false;
   year += year < 80 ? 2000 : 1900;
-  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 || minute > 59) return false;
+  if (!CalendarDate(year, month, day).ok() || hour > 23 || minute > 59) return false;
   when = LocalTime{year, month, day, hour, minute, 0, 0};
   return true;
 }
@@ -45,11 +38,12 @@ std::string MailDateText(const LocalTime& when, int offset_minutes) {
   static constexpr const char* Months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   int month = when.Month >= 1 && when.Month <= 12 ? when.Month : 1;
+  std::chrono::weekday weekday{std::chrono::sys_days(CalendarDate(when.Year, month, when.Day))};
   char sign = offset_minutes < 0 ? '-' : '+';
   int offset = offset_minutes < 0 ? -offset_minutes : offset_minutes;
   char text[64];
-  std::snprintf(text, sizeof text, "%s, %d %s %04d %02d:%02d:%02d %c%02d%02d",
-                Days[Weekday(when.Year, month, when.Day)], when.Day, Months[month - 1], when.Year, when.Hour,
-                when.Minute, when.Second, sign, offset / 60 % 100, offset % 60);
+  std::snprintf(text, sizeof text, "%s, %d %s %04d %02d:%02d:%02d %c%02d%02d", Days[weekday.c_encoding()], when.Day,
+                Months[month - 1], when.Year, when.Hour, when.Minute, when.Second, sign, offset / 60 % 100,
+                offset % 60);
   return text;
 }

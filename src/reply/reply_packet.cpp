@@ -1,5 +1,6 @@
 #include "reply/reply_packet.h"
 
+#include "base/numbers.h"
 #include "base/text.h"
 #include "packet/qwk_header.h"
 #include "reply/header_text.h"
@@ -12,13 +13,9 @@ std::string FieldText(std::string_view block, std::size_t offset, std::size_t wi
 
 // The decimal number of a field of digits and blanks; false for anything else.
 bool FieldNumber(std::string_view field, std::uint64_t& value) {
-  std::string_view digits = Trim(field);
-  if (digits.empty() || digits.size() > 9) return false;
-  value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
+  std::uint32_t number = 0;
+  if (!DecimalValue(Trim(field), number)) return false;
+  value = number;
   return true;
 }
 

@@ -34,6 +34,11 @@ TEST(ReplyDate, ValidDatesAndTimes) {
       {"", "", false, 0, 0, 0, 0, 0},
       {"ab-cd-ef", "12:00", false, 0, 0, 0, 0, 0},
       {"12-21-26", "1200 ", false, 0, 0, 0, 0, 0},
+      // Two digits each: no sign, no blank for a leading zero.
+      {"-1-05-95", "12:00", false, 0, 0, 0, 0, 0},
+      {"+1-05-95", "12:00", false, 0, 0, 0, 0, 0},
+      {" 1-05-95", "12:00", false, 0, 0, 0, 0, 0},
+      {"01-05-95", " 1:00", false, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Date) + " " + c.Time);
