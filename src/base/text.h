@@ -22,6 +22,8 @@ inline std::string_view TrimRight(std::string_view text) {
 }
 inline std::string_view Trim(std::string_view text) { return TrimRight(TrimLeft(text)); }
 std::string UpperCase(std::string_view text);
+// Whether the texts are the same but for the case of a to z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
 inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // The text without its trailing characters of code 32 or below (blanks and
 // control characters alike), as DOS file names are given.
@@ -33,6 +35,9 @@ template <std::size_t K>
 inline bool StartsWith(std::string_view text, const char (&prefix)[K]) {
   return text.size() >= K - 1 && std::memcmp(text.data(), prefix, K - 1) == 0;
 }
+
+// "1 reply", "2 replies": the count and the word for it.
+std::string Counted(std::uint64_t n, std::string_view one, std::string_view many);
 
 // n blanks; above 255 gives 255, below 1 the empty text.
 std::string Blanks(long n);

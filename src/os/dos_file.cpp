@@ -1,5 +1,6 @@
 #include "os/dos_file.h"
 
+#include "base/text.h"
 #include "os/write_behind.h"
 
 #include <cerrno>
@@ -52,17 +53,6 @@ void RememberHandle(int fd, std::string_view name) {
   if (fd < 0) return;
   if (static_cast<std::size_t>(fd) >= HandleNames.size()) HandleNames.resize(fd + 1);
   HandleNames[fd].assign(name);
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 DosResult Failure(int err, DosOpKind op, const std::string& path) {

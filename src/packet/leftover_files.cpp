@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
@@ -13,27 +14,16 @@
 namespace {
 constexpr std::uint8_t StatusAttr = 0x5F;
 
-bool SameLetters(std::string_view name, std::string_view upper) {
-  if (name.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 // A conference index: three or more digits, then ".NDX".
 bool IsConferenceIndexName(std::string_view name) {
-  if (name.size() < 7 || !SameLetters(name.substr(name.size() - 4), ".NDX")) return false;
+  if (name.size() < 7 || !SameIgnoringCase(name.substr(name.size() - 4), ".NDX")) return false;
   for (char c : name.substr(0, name.size() - 4))
     if (c < '0' || c > '9') return false;
   return true;
 }
 
 void ShowRemoved(int count) {
-  std::string line = "Removed " + std::to_string(count) + (count == 1 ? " file" : " files") +
-                     " left by an unfinished run";
+  std::string line = "Removed " + Counted(count, "file", "files") + " left by an unfinished run";
   if (CurrentConsoleMode == ConsoleMode::Plain) {
     ConsoleWrite(line + "\r\n");
     return;
@@ -45,8 +35,8 @@ void ShowRemoved(int count) {
 }  // namespace
 
 bool IsRunWorkFileName(std::string_view name) {
-  return SameLetters(name, "MESSAGES.DAT") || SameLetters(name, "CONTROL.DAT") || SameLetters(name, "PERSONAL.NDX") ||
-         IsConferenceIndexName(name);
+  return SameIgnoringCase(name, "MESSAGES.DAT") || SameIgnoringCase(name, "CONTROL.DAT") ||
+         SameIgnoringCase(name, "PERSONAL.NDX") || IsConferenceIndexName(name);
 }
 
 int RemoveLeftoverWorkFiles() {

@@ -43,8 +43,6 @@ void StopOnArchive(const DosArchiveOutcome& outcome, const std::string& what, co
   StopWithMessage("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
 }
 
-bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
-
 }  // namespace
 
 std::string ReadReplyMessages(const std::string& path, const std::string& member_name, bool plain) {
@@ -54,7 +52,7 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
   int members = 0;
   DosArchiveVisitor visitor;
   visitor.MaxUnpackedBytes = MaxReplyArchiveBytes;
-  visitor.Wants = [&](std::string_view name) { return SameName(name, member_name) && ++members == 1; };
+  visitor.Wants = [&](std::string_view name) { return SameIgnoringCase(name, member_name) && ++members == 1; };
   visitor.Data = [&](const std::uint8_t* data, std::size_t count) {
     if (bytes.size() + count > MaxReplyMessageBytes) {
       too_large = true;
@@ -83,8 +81,8 @@ OriginalPacket ReadOriginalPacket(const std::string& path, const std::set<Messag
   enum { None, Control, Messages } reading = None;
   DosArchiveVisitor visitor;
   visitor.Wants = [&](std::string_view name) {
-    if (SameName(name, "CONTROL.DAT") && !control_found) reading = Control;
-    else if (SameName(name, "MESSAGES.DAT") && !wanted.empty()) reading = Messages;
+    if (SameIgnoringCase(name, "CONTROL.DAT") && !control_found) reading = Control;
+    else if (SameIgnoringCase(name, "MESSAGES.DAT") && !wanted.empty()) reading = Messages;
     else reading = None;
     return reading != None;
   };

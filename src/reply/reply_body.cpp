@@ -34,7 +34,7 @@ std::vector<std::string> BodyLines(std::string_view body) {
 // The value of a line that begins with keyword (letter case of a to z
 // ignored), or false.
 bool LeadingField(std::string_view line, std::string_view keyword, std::string& value) {
-  if (line.size() < keyword.size() || UpperCase(line.substr(0, keyword.size())) != UpperCase(keyword)) return false;
+  if (!SameIgnoringCase(line.substr(0, keyword.size()), keyword)) return false;
   value = std::string(Trim(line.substr(keyword.size())));
   return true;
 }

@@ -25,8 +25,6 @@ bool IsPadding(std::string_view block) {
   return true;
 }
 
-bool SameIdentifier(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
-
 }  // namespace
 
 bool IsPrivateReply(const PacketReply& reply) { return reply.Status == '*' || reply.Status == '+'; }
@@ -46,7 +44,7 @@ ReplyPacket ParseReplyPacket(std::string_view bytes, std::string_view bbs_id) {
   std::string_view held = Trim(first);
   held = held.substr(0, held.find_first_of(std::string_view(" \0\r\n", 4)));
   packet.Holds = std::string(held.substr(0, 40));
-  packet.ForThisSystem = bytes.size() >= QwkBlockBytes && !held.empty() && SameIdentifier(held, Trim(bbs_id));
+  packet.ForThisSystem = bytes.size() >= QwkBlockBytes && !held.empty() && SameIgnoringCase(held, Trim(bbs_id));
   if (!packet.ForThisSystem) return packet;
 
   std::size_t at = QwkBlockBytes;

@@ -8,7 +8,7 @@ namespace {
 constexpr std::size_t MaxHeaderLine = 997;  // under the limit of 998
 
 bool StartsWithRe(std::string_view s) {
-  return s.size() >= 4 && UpperChar(s[0]) == 'R' && UpperChar(s[1]) == 'E' && s[2] == ':' && s[3] == ' ';
+  return SameIgnoringCase(s.substr(0, 4), "RE: ");
 }
 }  // namespace
 

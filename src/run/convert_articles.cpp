@@ -1,6 +1,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/text.h"
 #include "os/dir_search.h"
 #include "io/memory_block.h"
 #include "news/spool_scan.h"
@@ -43,7 +44,6 @@ void ConvertArticles() {
   PackAndCleanUp();
   ShowPlainSummary();
   if (ArticlesLeftOut > 0) {
-    StopWithMessage("Packet full: " + std::to_string(ArticlesLeftOut) +
-                    (ArticlesLeftOut == 1 ? " article" : " articles") + " left out");
+    StopWithMessage("Packet full: " + Counted(ArticlesLeftOut, "article", "articles") + " left out");
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/run_end.h"
+#include "base/text.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
@@ -43,10 +44,6 @@ void StatusLine(std::string_view text) {
 void ReportLine(const std::string& text) {
   StatusLine(text);
   if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(text + "\n");
-}
-
-std::string Counted(std::size_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./") : dir; }

@@ -1,15 +1,10 @@
 #include "run/run_summary.h"
 
+#include "base/text.h"
 #include "console/console_text.h"
 #include "packet/pack_and_clean_up.h"
 #include "setup/run_tally.h"
 #include "setup/run_values.h"
-
-namespace {
-std::string Counted(std::uint32_t n, const char* one, const char* many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-}  // namespace
 
 std::string SummaryLine() {
   std::string line = "Messages Processed: " + std::to_string(RunTally.MessagesWritten) + " in " +
