@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "console/screen.h"
+#include "console/status_line.h"
 #include "news/article_fields.h"
 #include "news/name_date.h"
 #include "packet/index_feed.h"
@@ -17,7 +17,6 @@ std::uint32_t HeaderPosition = 0;
 std::int32_t BodyBytes = 0;
 
 namespace {
-constexpr std::uint8_t StatusAttr = 0x5F;
 
 // QwkHeader holds the fields of the message begun last (blanks before the
 // first), the block count of the message finished last and the kept
@@ -185,7 +184,8 @@ void ShowStatus() {
   if (p < line + StatusLineWidth) {
     for (std::size_t i = 0; i < 4; ++i) std::memcpy(p + 16 * i, Blanks16, 16);
   }
-  WriteAt(2, 23, StatusAttr, std::string_view(line, StatusLineWidth));
+  // The prefix's first blank is the status line's own.
+  ShowStatusLine(std::string_view(line + 1, StatusLineWidth - 1));
 }
 
 void SetMessageNumberText() {

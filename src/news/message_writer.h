@@ -43,9 +43,8 @@ inline void WriteBodyLine(std::string_view line) {
 }
 void FinishMessage();
 
-// " Messages Processed: N -> group (conference)" of the message being
-// finished on row 23 from column 2, cut at 78 characters and blank-padded.
-constexpr std::size_t StatusLineWidth = 78;
+// "Messages Processed: N -> group (conference)" of the message being
+// finished on the status line.
 void ShowStatus();
 
 // Tests: the values of a fresh run.

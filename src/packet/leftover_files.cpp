@@ -5,15 +5,13 @@
 #include "base/text.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
-#include "console/screen.h"
+#include "console/status_line.h"
 #include "os/dir_search.h"
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
 #include "setup/config.h"
 
 namespace {
-constexpr std::uint8_t StatusAttr = 0x5F;
-
 // A conference index: three or more digits, then ".NDX".
 bool IsConferenceIndexName(std::string_view name) {
   if (name.size() < 7 || !SameIgnoringCase(name.substr(name.size() - 4), ".NDX")) return false;
@@ -28,9 +26,7 @@ void ShowRemoved(int count) {
     ConsoleWrite(line + "\r\n");
     return;
   }
-  line.insert(0, 1, ' ');
-  line.resize(78, ' ');
-  WriteAt(2, 23, StatusAttr, line);
+  ShowStatusLine(line);
 }
 }  // namespace
 

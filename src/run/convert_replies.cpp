@@ -2,7 +2,6 @@
 #include "run/run_guard.h"
 
 #include <algorithm>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +10,7 @@
 #include "base/text.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
-#include "console/screen.h"
+#include "console/status_line.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/whole_file.h"
@@ -28,21 +27,13 @@
 
 namespace {
 
-constexpr std::uint8_t StatusAttr = 0x5F;
 // Refused replies a terminal shows in boxes before their count.
 constexpr std::size_t BoxedRefusals = 3;
-
-void StatusLine(std::string_view text) {
-  char line[78];
-  std::memset(line, ' ', sizeof line);
-  std::memcpy(line + 1, text.data(), std::min<std::size_t>(text.size(), 77));
-  WriteAt(2, 23, StatusAttr, std::string_view(line, sizeof line));
-}
 
 // A line the user reads in either mode: row 23, and standard output in
 // plain mode.
 void ReportLine(const std::string& text) {
-  StatusLine(text);
+  ShowStatusLine(text);
   if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(text + "\n");
 }
 
@@ -162,7 +153,7 @@ void ConvertReplies() {
     ConvertedReply out;
     std::string reason;
     if (ConvertReply(run, r, out, reason)) {
-      StatusLine("Replies Processed: " + std::to_string(r.Number) + " -> " + out.ConferenceName + " (" +
+      ShowStatusLine("Replies Processed: " + std::to_string(r.Number) + " -> " + out.ConferenceName + " (" +
                  std::to_string(out.Conference) + ")");
       // The same reply twice names the same file: it goes out once.
       bool twice = std::any_of(converted.begin(), converted.end(),
