@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "news/internet_date.h"
 
 
 namespace {
@@ -78,6 +79,7 @@ inline bool Read(std::string_view value, DateAndTime& when) {
   const char* p = trimmed.data();
   const char* end = p + trimmed.size();
   if (end - p > 4 && p[4] == ' ') p += 5;  // "Tue, "
+  else if (WeekdayCommaWithoutBlank(trimmed)) p += 4;  // "Tue,"
 
   // "D[D] MON YY[YY] HH:MM[:SS]", then the end or a blank. The shortest,
   // "D MON YY HH:MM", holds every place read before the time. q is where

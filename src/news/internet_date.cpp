@@ -109,6 +109,7 @@ bool ReadInternetDate(std::string_view value, DateAndTime& when) {
     if (start == std::string_view::npos) break;
     value.remove_prefix(start);
     std::size_t end = value.find_first_of(" \t");
+    if (count == 0 && WeekdayCommaWithoutBlank(value)) end = 4;  // "FRI,3": "FRI," and "3"
     words[count++] = value.substr(0, end);
     value.remove_prefix(end == std::string_view::npos ? value.size() : end);
   }

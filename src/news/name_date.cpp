@@ -162,6 +162,7 @@ std::size_t MonthPosition(std::string_view name) {
 // cut to the widths the fields had (10 characters, 30 for the time).
 DateAndTime ReadDateFields(std::string_view s) {
   if (CharIs(s, 4, ' ')) s.remove_prefix(5);  // "TUE, "
+  else if (WeekdayCommaWithoutBlank(s)) s.remove_prefix(4);  // "TUE,5"
 
   std::string_view month_name, day, year, time;
   if (CharIs(s, 2, '-') && CharIs(s, 5, '-')) {

@@ -90,6 +90,14 @@ TEST(ConvertDate, CommonReadingTakesTheUsualShapesAndAgrees) {
       {"\t 20 Apr 1993 12:34 \t", true},
       {"20 Apr 1993 12:34\t", true},
       {"123, 5 Jun 95 10:00", true},  // any five characters before a blank go
+      {"Fri,3 Jun 95 17:42", true},  // a weekday's comma without a blank
+      {"Thu,19 Aug 1999 22:29", true},
+      {"thu,19 aUG 1999 22:29:05 +0200", true},
+      {"  Sun,1 Jan 2001 00:00", true},
+      {"Tuesday,5 Apr 1993 12:34:56", false},
+      {"Tu1,5 Apr 1993 12:34:56", false},
+      {"Tue,,5 Apr 1993 12:34:56", false},
+      {"Tue,5,Apr 1993 12:34:56", false},
       {"1 Jan 93 10:00", true},  // the shortest
       {"31 Dec 99 23:59:99", true},  // seconds are not judged
       {"01 Feb 93 00:00", true},

@@ -185,6 +185,33 @@ TEST(ConvertDate, ReadsAgainWhatTheFirstReadingCannotShow) {
   ExpectDates(cases);
 }
 
+// A weekday's comma without a blank after it ("Fri,3 Jun 95") is read as
+// the same value with the blank, by either reading, where the value is no
+// date too, and where it is longer than a header keeps.
+TEST(ConvertDate, WeekdayCommaWithoutABlankReadsAsWithOne) {
+  const DateCase cases[] = {
+      {"Fri,3 Jun 95 17:42", "06-03-95", "17:42"},
+      {"Thu,19 Aug 1999 22:29", "08-19-99", "22:29"},
+      {" \tmon,22 feb 1993 01:02:03 +0100", "02-22-93", "01:02:03"},
+      {"Fri,3 June 1995 17:42:10", "06-03-95", "17:42"},  // a month in full: the second reading
+      {"Thu,Aug 19 22:29:00 1999", "08-19-99", "22:29"},  // asctime's order
+      {"Fri,32 Jun 95 17:42", "06-32-95", "17:42"},  // no date: the first reading's text
+      {"Fri,3", "00-03-", ""},
+  };
+  ExpectDates(cases);
+  for (const DateCase& c : cases) {
+    std::string value = c.value;
+    for (const std::string& text : {value, value + " " + std::string(260, 'x'), value + std::string(254 - value.size(), ' ')}) {
+      std::size_t comma = text.find(',');
+      std::string blank = text.substr(0, comma + 1) + " " + text.substr(comma + 1);
+      EXPECT_EQ(ConvertDate(text).Date.View(), ConvertDate(blank).Date.View()) << text;
+      EXPECT_EQ(ConvertDate(text).Time.View(), ConvertDate(blank).Time.View()) << text;
+      EXPECT_EQ(ConvertDateInFull(text).Date.View(), ConvertDateInFull(blank).Date.View()) << text;
+      EXPECT_EQ(ConvertDateInFull(text).Time.View(), ConvertDateInFull(blank).Time.View()) << text;
+    }
+  }
+}
+
 // A valid first reading is never read again, even where the second would
 // read otherwise: only the header's 8 and 5 characters are judged.
 TEST(ConvertDate, ValidFirstReadingStands) {

@@ -233,14 +233,23 @@ def convert_date(value):
     it gives one."""
     date_text, time_text = first_date_reading(value)
     if not shows_valid_date(date_text, time_text):
-        second = internet_date(trim(upper(value[:255])))
+        second = internet_date(date_value(value))
         if second is not None:
             return second
     return date_text, time_text
 
 
-def first_date_reading(value):
+def date_value(value):
+    """The upper-cased, trimmed value that both readings take, a weekday's
+    comma without a blank given one: "FRI,3 JUN 95" as "FRI, 3 JUN 95"."""
     s = trim(upper(value[:255]))
+    if re.match(rb"[A-Z]{3},[^ \t]", s):
+        s = (s[:4] + b" " + s[4:])[:255]
+    return s
+
+
+def first_date_reading(value):
+    s = date_value(value)
     if s[4:5] == b" ":
         s = s[5:]
     if s[2:3] == b"-" and s[5:6] == b"-":
@@ -776,6 +785,10 @@ def self_check():
                               (b"tue 6 june 1995 23:59", b"06-06-95", b"23:59"),
                               (b"6 JUNE 1995 10:00 EST", b"06-06-95", b"10:00"),
                               (b"Mon,\t5 apr 93 0:00:60", b"04-05-93", b"00:00"),
+                              # a weekday's comma without a blank
+                              (b"Fri,3 Jun 95 17:42", b"06-03-95", b"17:42"),
+                              (b"thu,Aug 19 22:29:00 1999", b"08-19-99", b"22:29"),
+                              (b"Fri,32 Jun 95 17:42", b"06-32-95", b"17:42"),
                               # and the second reading fails: the first stands
                               (b"Tue 32 Jun 1995 10:00", b"00-TUE-JUN", b"1995"),
                               (b"Tue 6 Jun 1995 24:00", b"00-TUE-JUN", b"1995"),
