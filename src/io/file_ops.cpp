@@ -1,5 +1,6 @@
 #include "io/file_ops.h"
 
+#include <charconv>
 #include <limits>
 
 #include "base/text.h"
@@ -51,13 +52,6 @@ std::string CodeText(int error) {
 void KeepPosition(const DosResult& r) {
   Keep(r);
   if (!r.Error) LastPosition = static_cast<std::uint32_t>(r.Value);
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -158,15 +152,13 @@ std::int16_t RetryCountFrom(const char* text) {
     base = 16;
     ++i;
   }
-  if (i == s.size()) return DefaultRetryCount;
-  constexpr std::int64_t Ceiling = std::numeric_limits<std::int16_t>::max();
-  std::int64_t value = 0;
-  for (; i < s.size(); ++i) {
-    int d = base == 16 ? HexDigit(s[i]) : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
-    if (d < 0) return DefaultRetryCount;
-    value = value * base + d;
-    if (value > Ceiling) value = Ceiling + 1;  // saturate: only "above 32767" matters
-  }
+  constexpr std::uint64_t Ceiling = std::numeric_limits<std::int16_t>::max();
+  std::uint64_t value = 0;
+  // Unsigned: no second sign; a value past 64 bits is only "above 32767".
+  auto [stop, error] = std::from_chars(s.data() + i, s.data() + s.size(), value, base);
+  if (stop != s.data() + s.size() || (error != std::errc() && error != std::errc::result_out_of_range))
+    return DefaultRetryCount;
+  if (error == std::errc::result_out_of_range) value = Ceiling + 1;
   if (value == 0) return DefaultRetryCount;
   if (negative) return 1;
   return static_cast<std::int16_t>(value > Ceiling ? Ceiling : value);

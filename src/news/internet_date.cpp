@@ -2,24 +2,20 @@
 
 #include <cstddef>
 
+#include "base/numbers.h"
+
 namespace {
 const std::string_view MonthWords[13] = {"",     "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",     "JUNE",
                                          "JULY", "AUGUST",  "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int DigitAt(std::string_view text, std::size_t i) { return text[i] - '0'; }
-
-bool AllDigits(std::string_view text) {
-  for (char c : text)
-    if (!IsDigit(c)) return false;
-  return !text.empty();
+// The number of the count characters from i; -1 when they are not all
+// digits or run past the text.
+int DigitsAt(std::string_view text, std::size_t i, std::size_t count) {
+  std::uint32_t value = 0;
+  if (i + count > text.size() || !DecimalValue(text.substr(i, count), value)) return -1;
+  return static_cast<int>(value);
 }
-
-// Two digits at position i, read as a number; -1 when they are not digits.
-int TwoDigits(std::string_view text, std::size_t i) {
-  if (i + 2 > text.size() || !IsDigit(text[i]) || !IsDigit(text[i + 1])) return -1;
-  return DigitAt(text, i) * 10 + DigitAt(text, i + 1);
-}
+int TwoDigits(std::string_view text, std::size_t i) { return DigitsAt(text, i, 2); }
 
 bool IsWeekdayWord(std::string_view word) {
   if (!word.empty() && word.back() == ',') word.remove_suffix(1);
@@ -30,8 +26,7 @@ bool IsWeekdayWord(std::string_view word) {
 }
 
 int DayOf(std::string_view word) {
-  if (word.size() > 2 || !AllDigits(word)) return 0;
-  int day = word.size() == 1 ? DigitAt(word, 0) : TwoDigits(word, 0);
+  int day = word.size() > 2 ? -1 : DigitsAt(word, 0, word.size());
   return day >= 1 && day <= 31 ? day : 0;
 }
 
@@ -42,7 +37,7 @@ int MonthOf(std::string_view word) {
 }
 
 bool YearOf(std::string_view word, std::string_view& year) {
-  if ((word.size() != 2 && word.size() != 4) || !AllDigits(word)) return false;
+  if ((word.size() != 2 && word.size() != 4) || DigitsAt(word, 0, word.size()) < 0) return false;
   year = word.substr(word.size() - 2);
   return true;
 }
@@ -51,11 +46,10 @@ bool YearOf(std::string_view word, std::string_view& year) {
 bool TimeOf(std::string_view word, int& hour, int& minute) {
   std::size_t colon = word.find(':');
   if (colon != 1 && colon != 2) return false;
-  if (!AllDigits(word.substr(0, colon))) return false;
-  hour = colon == 1 ? DigitAt(word, 0) : TwoDigits(word, 0);
+  hour = DigitsAt(word, 0, colon);
   minute = TwoDigits(word, colon + 1);
+  if (hour < 0 || minute < 0) return false;
   std::size_t end = colon + 3;
-  if (minute < 0) return false;
   if (word.size() != end && !(word.size() == end + 3 && word[end] == ':' && TwoDigits(word, end + 1) >= 0))
     return false;
   return hour <= 23 && minute <= 59;
