@@ -1,5 +1,7 @@
 #include "reply/header_text.h"
 
+#include <nettle/base64.h>
+
 #include <vector>
 
 #include "base/cp437.h"
@@ -18,25 +20,8 @@ bool IsAscii(std::string_view bytes) {
 }
 
 std::string Base64(std::string_view bytes) {
-  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += Digits[v >> 18];
-    out += Digits[(v >> 12) & 63];
-    out += Digits[(v >> 6) & 63];
-    out += Digits[v & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += Digits[v >> 18];
-    out += Digits[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? Digits[(v >> 6) & 63] : '=';
-    out += '=';
-  }
+  std::string out(BASE64_ENCODE_RAW_LENGTH(bytes.size()), '\0');
+  base64_encode_raw(out.data(), bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
   return out;
 }
 
