@@ -24,9 +24,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A program directory whose spool takes seconds to read: real articles
+// A program directory whose spool takes a while to read: real articles
 // first, then a large sparse file (nothing in it ends a header, so it adds
-// no message and costs no disk).
+// no message and costs no disk). Its holes can be read at some 16 GB/s, so
+// 1.5 GiB leaves the signals sent 150 ms into the run some 0.2 s to spare.
 struct LongRun {
   ScratchDir Root;
   std::string Dir = Root.Path;
@@ -46,7 +47,7 @@ struct LongRun {
                   std::to_string(i) + "\nDate: 5 Jun 1995 10:00\n\nThe body of the article.\n";
     WriteFileBytes(Dir + "/spool/aa-articles", articles);
     std::ofstream(Dir + "/spool/zz-long").close();
-    fs::resize_file(Dir + "/spool/zz-long", 768ull << 20);
+    fs::resize_file(Dir + "/spool/zz-long", 1536ull << 20);
   }
   std::string Spool() const { return Dir + "/spool"; }
   bool Converting() const { return fs::exists(Dir + "/work/MESSAGES.DAT"); }
