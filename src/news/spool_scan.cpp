@@ -6,6 +6,7 @@
 #include "io/debug_output.h"
 #include "news/article_fields.h"
 #include "news/body_run.h"
+#include "news/mailbox_from_line.h"
 #include "news/message_writer.h"
 #include "news/name_date.h"
 #include "news/spool_reader.h"
@@ -45,7 +46,9 @@ bool LineFitsPacket(std::size_t length) {
 bool IsSeparatorLine(std::string_view line) {
   if (line.size() < 5 || line[0] != 'F' || line.substr(0, 5) != "From ") return false;
   std::string_view rest = line.substr(5);
-  return rest.find('9') != std::string_view::npos && rest.find_first_of(".:!") != std::string_view::npos;
+  if (rest.find('9') != std::string_view::npos && rest.find_first_of(".:!") != std::string_view::npos) return true;
+  // A mailbox line of any year: the rule above alone missed most dates after 1999.
+  return IsMailboxFromLine(line);
 }
 
 void ConvertArticle() {

@@ -23,5 +23,6 @@ void ConvertSpoolFile(std::string_view path);
 // Reads one article of the open spool file and writes it when it qualifies.
 void ConvertArticle();
 // True for a line that ends the body of an article: "From " at its start,
-// a "9" and one of ".", ":" or "!" after it.
+// a "9" and one of ".", ":" or "!" after it; or a mailbox "From " line
+// (sender and date) of any year.
 bool IsSeparatorLine(std::string_view line);

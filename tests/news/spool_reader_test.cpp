@@ -243,16 +243,16 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   EXPECT_EQ(seen, SpoolBufferBytes - 1);
 }
 
-TEST(SeparatorLine, NeedsFromBlankANineAndAPunctuationMark) {
+TEST(SeparatorLine, TakesTheOldRuleAndMailboxLinesOfAnyYear) {
   struct Case {
     const char* line;
     bool separator;
   } cases[] = {
+      // The old rule: "From ", a 9 and one of ".:!" anywhere after it.
       {"From jd@host.edu Mon Apr  5 18:01:16 1993", true},
       {"From 9.", true},
       {"From x9!", true},
       {"From a:9", true},
-      {"From jd@host.edu Mon Apr  5 18:01:16 1883", false},  // no 9
       {"From the mountain.", false},   // no 9
       {"from jd 1993 12:00", false},   // lower case
       {"From: jd 1993 12:00", false},  // no blank after From
@@ -262,6 +262,23 @@ TEST(SeparatorLine, NeedsFromBlankANineAndAPunctuationMark) {
       {"From", false},
       {"Fro", false},
       {"From9. x", false},
+      // A sender and a mailbox date, in any year.
+      {"From a@b.c Fri Jan  1 10:00:00 2027", true},
+      {"From jd@host.edu Mon Apr  5 18:01:16 1883", true},
+      {"From MAILER-DAEMON Sat Mar 14 08:05 2026", true},  // no seconds
+      {"From a@b.c Fri Jan 1 10:00:00 UTC 2027", true},
+      {"From a@b.c Fri Jan 1 10:00:00 +0100 2027", true},
+      {"From a@b.c Fri Jan  1 10:00:00 2027 remote from x", true},
+      {"From a@b.c Fri Jan  1 10:00:00 20270", false},  // five digits
+      {"From a@b.c Fri Jan  1 10:00:00 227", false},
+      {"From a@b.c Fry Jan  1 10:00:00 2027", false},  // no weekday
+      {"From a@b.c Fri Jen  1 10:00:00 2027", false},  // no month
+      {"From a@b.c Fri Jan 123 10:00:00 2027", false},
+      {"From a@b.c Fri Jan  1 10 2027", false},        // no minutes
+      {"From a@b.c Fri Jan  1 10:0:00 2027", false},
+      {"From a@b.c Fri Jan  1 10:00:00 2027x", false},
+      {"From Fri Jan  1 10:00:00 2027", false},  // no sender
+      {"From here to eternity, 2027", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSeparatorLine(c.line), c.separator) << c.line;
 }

@@ -335,11 +335,18 @@ class SpoolReader:
         return bytes(out)
 
 
+MAILBOX_FROM = re.compile(
+    rb"From [^ ]+ +(Mon|Tue|Wed|Thu|Fri|Sat|Sun) +(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) +"
+    rb"[0-9]{1,2} +[0-9]{1,2}:[0-9]{2}(:[0-9]{2})? +([A-Z]{1,5} +|[+-][0-9]{4} +)?[0-9]{4}( .*)?$", re.S)
+
+
 def is_separator_line(line):
     if not line.startswith(b"From "):
         return False
     rest = line[5:]
-    return b"9" in rest and (b"." in rest or b":" in rest or b"!" in rest)
+    if b"9" in rest and (b"." in rest or b":" in rest or b"!" in rest):
+        return True
+    return MAILBOX_FROM.match(line) is not None
 
 
 # ------------------------------------------------------------ header parsing
@@ -834,7 +841,9 @@ def self_check():
                        (b"a\x1ab\n", [b"a", b"b"]), (b"a\n\r", [b"a", b"\x1a"]), (b"", [b"\x1a"])):
         expect("lines_of(%r)" % data[:20], lines_of(data), want)
     for line, want in ((b"From x 1993 a.b", True), (b"From x 1883 a.b", False), (b"from x 9.", False),
-                       (b"From 9", False), (b"From 9!", True), (b"From:9.", False)):
+                       (b"From 9", False), (b"From 9!", True), (b"From:9.", False),
+                       (b"From a@b.c Fri Jan  1 10:00:00 2027", True), (b"From a Fri Jan 1 10:00 UTC 2027", True),
+                       (b"From a@b.c Fri Jan  1 10:00:00 20270", False), (b"From Fri Jan 1 10:00 2027", False)):
         expect("is_separator_line(%r)" % line, is_separator_line(line), want)
     return failures
 
