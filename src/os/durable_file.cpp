@@ -1,0 +1,101 @@
+#include "os/durable_file.h"
+
+#include <cerrno>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "os/dos_error.h"
+#include "os/dos_file.h"
+
+int DosSyncHandle(int handle) {
+  if (int error = DosInjectedError(DosOpKind::Write, DosHandleName(handle))) return error;
+  if (::fsync(handle) != 0) return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
+  return DosOk;
+}
+
+int DosSyncDirectory(std::string_view dir) {
+  std::string path = dir.empty() ? std::string(".") : std::string(dir);
+  int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
+  int error = ::fsync(handle) == 0 ? DosOk : DosErrorFromErrno(errno, DosOpKind::Write, path.c_str());
+  ::close(handle);
+  return error;
+}
+
+int DosRenameNoReplace(std::string_view from, std::string_view to) {
+  std::string f(from), t(to);
+  if (int error = DosInjectedError(DosOpKind::Create, t)) return error;
+  if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return DosOk;
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno, DosOpKind::Create, t.c_str());
+  if (::link(f.c_str(), t.c_str()) != 0) return DosErrorFromErrno(errno, DosOpKind::Create, t.c_str());
+  ::unlink(f.c_str());
+  return DosOk;
+}
+
+int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) {
+  std::string p(path);
+  lock = DosFileLock{};
+  int handle = inherited_handle;
+  if (handle >= 0) {
+    struct stat held {}, named {};
+    if (::fstat(handle, &held) != 0 || ::stat(p.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+      return DosInvalidHandle;
+  } else {
+    handle = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
+  }
+  if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    int error = errno == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
+    if (handle != inherited_handle) ::close(handle);
+    return error;
+  }
+  lock.Handle = handle;
+  lock.Inherited = handle == inherited_handle;
+  return DosOk;
+}
+
+void DosUnlockFile(DosFileLock& lock) {
+  if (lock.Handle >= 0 && !lock.Inherited) ::close(lock.Handle);
+  lock = DosFileLock{};
+}
+
+std::vector<std::string> DosListNamesLike(std::string_view dir, std::string_view prefix, std::string_view suffix) {
+  std::vector<std::string> names;
+  std::string path = dir.empty() ? std::string(".") : std::string(dir);
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string_view name = e->d_name;
+    if (name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
+        name.substr(name.size() - suffix.size()) == suffix)
+      names.emplace_back(name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int DosReadWholeFile(std::string_view path, std::string& out) {
+  out.clear();
+  DosResult opened = DosOpenOrdinary(path);
+  if (opened.Value < 0) return opened.Error;
+  int handle = static_cast<int>(opened.Value);
+  char buffer[65536];
+  for (;;) {
+    DosResult r = DosRead(handle, buffer, sizeof buffer);
+    if (r.Value < 0) {
+      DosClose(handle);
+      return r.Error;
+    }
+    if (r.Value == 0) break;
+    out.append(buffer, static_cast<std::size_t>(r.Value));
+  }
+  DosClose(handle);
+  return DosOk;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// What a writer needs so that a file it names is on the disk before anything
+// that depends on it: flushing a handle and a directory, a rename that never
+// replaces, and an exclusive lock on a lock file (flock) that a child
+// process can inherit.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// fsync of an open handle; DosOk or the DOS error.
+int DosSyncHandle(int handle);
+// fsync of a directory, so that renames and creates in it are kept; "" is
+// the current directory.
+int DosSyncDirectory(std::string_view dir);
+// Renames from to to in one directory; DosFileExists when to exists (the
+// check and the rename are one step: renameat2 RENAME_NOREPLACE, or link
+// and unlink where the file system has no such rename).
+int DosRenameNoReplace(std::string_view from, std::string_view to);
+
+struct DosFileLock {
+  int Handle = -1;        // the open lock file, -1 when none
+  bool Inherited = false;  // handed down by the process that started this one
+};
+// Takes an exclusive flock on path (created when missing, mode 0600) without
+// waiting: DosOk, DosSharingViolation when another process holds it, else the
+// DOS error of the open. With inherited_handle >= 0 that descriptor is used
+// instead of a new one, when it is open on the same file (device and inode):
+// its holder's lock is the same open file, so the flock succeeds for it and
+// fails as held for anyone else; DosInvalidHandle when it is not that file.
+int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock);
+// Lets the lock go (an inherited one stays with its holder, open).
+void DosUnlockFile(DosFileLock& lock);
+
+// The names in dir that begin with prefix and end with suffix, hidden ones
+// (".name") included, in byte order; none when dir cannot be read.
+std::vector<std::string> DosListNamesLike(std::string_view dir, std::string_view prefix, std::string_view suffix);
+// The whole file into out: DosOk, DosFileNotFound when there is none, or the
+// DOS error of the open or read.
+int DosReadWholeFile(std::string_view path, std::string& out);
