@@ -1,0 +1,55 @@
+#include "fetch/fetch_state.h"
+
+#include "base/run_end.h"
+#include "os/dir_search.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
+#include "os/whole_file.h"
+#include "fetch/spool_article.h"
+
+namespace {
+std::string ReadStateFile(const std::string& path) {
+  std::string text;
+  int error = DosReadWholeFile(path, text);
+  if (error == DosFileNotFound) return "";
+  if (error) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(error));
+  return text;
+}
+}  // namespace
+
+void TakeSpoolFileIds(std::string_view text, FetchHistory& history, std::int64_t now) {
+  // Each article follows its "From qwkfetch" line; the body's lines of that
+  // form were quoted when it was written.
+  constexpr std::string_view Mark = "From qwkfetch ";
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) break;
+    if (text.substr(at, Mark.size()) == Mark) {
+      std::string id = ArticleMessageId(text.substr(end + 1));
+      if (!id.empty()) AddToHistory(history, id, now);
+    }
+    at = end + 1;
+  }
+}
+
+void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_t now) {
+  state = FetchState{};
+  state.SpoolDir = spool_dir;
+  std::string fault;
+  const std::string newsrc = spool_dir + ".newsrc", history = spool_dir + ".history";
+  if (!ParseNewsrc(ReadStateFile(newsrc), state.News, fault)) EndRunWithMessage(1, newsrc + ": " + fault);
+  if (!ParseHistory(ReadStateFile(history), state.History, fault)) EndRunWithMessage(1, history + ": " + fault);
+  for (const DosDirEntry& e : DosFindFiles(spool_dir + "fetch-*")) {
+    if (e.Name <= state.History.LastSpoolFile) continue;
+    std::string text;
+    if (DosReadWholeFile(spool_dir + e.Name, text) == DosOk) TakeSpoolFileIds(text, state.History, now);
+    state.History.LastSpoolFile = e.Name;
+  }
+}
+
+int SaveFetchState(const FetchState& state, std::int64_t now) {
+  int error = DosWriteWholeFile(state.SpoolDir + ".history", FormatHistory(state.History, now));
+  if (!error) error = DosWriteWholeFile(state.SpoolDir + ".newsrc", FormatNewsrc(state.News));
+  if (!error) error = DosSyncDirectory(state.SpoolDir);
+  return error;
+}
