@@ -1,0 +1,119 @@
+#include "fetch/spool_writer.h"
+
+#include <ctime>
+#include <vector>
+
+#include "os/dir_search.h"
+#include "os/dos_error.h"
+#include "os/dos_file.h"
+#include "os/durable_file.h"
+
+namespace {
+constexpr std::string_view Prefix = "fetch-";
+constexpr std::size_t StampSize = 15;  // YYYYMMDD-hhmmss
+constexpr std::size_t NameSize = Prefix.size() + StampSize + 1 + 6;
+constexpr std::size_t FlushBytes = 1 << 20;
+
+bool IsSpoolName(std::string_view name) {
+  if (name.size() != NameSize || name.substr(0, Prefix.size()) != Prefix) return false;
+  for (std::size_t i = Prefix.size(); i < NameSize; ++i) {
+    bool dash = i == Prefix.size() + 8 || i == Prefix.size() + StampSize;
+    if (dash ? name[i] != '-' : (name[i] < '0' || name[i] > '9')) return false;
+  }
+  return true;
+}
+
+std::string StampOf(long long unix_seconds) {
+  std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  return stamp;
+}
+
+// The greatest name of this form in the directory, "" when none.
+std::string GreatestSpoolName(const std::string& dir) {
+  std::string greatest;
+  for (const DosDirEntry& e : DosFindFiles(dir + std::string(Prefix) + "*"))
+    if (IsSpoolName(e.Name) && e.Name > greatest) greatest = e.Name;
+  return greatest;
+}
+
+int WriteBuffer(SpoolWriter& w) {
+  if (w.Buffer.empty()) return DosOk;
+  DosResult r = DosWrite(w.Handle, w.Buffer.data(), w.Buffer.size());
+  if (r.Value < 0) return r.Error;
+  if (static_cast<std::size_t>(r.Value) < w.Buffer.size()) return DosDiskFull;
+  w.Buffer.clear();
+  return DosOk;
+}
+}  // namespace
+
+std::string NextSpoolName(std::string_view last, std::string_view stamp) {
+  std::string name = std::string(Prefix) + std::string(stamp) + "-000001";
+  if (!IsSpoolName(last) || name > last) return name;
+  // The clock gave no later second: the last name's second, one number on.
+  std::string next(last);
+  for (std::size_t i = NameSize; i-- > NameSize - 6;) {
+    if (next[i] != '9') {
+      ++next[i];
+      return next;
+    }
+    next[i] = '0';
+  }
+  return std::string(last) + "-000001";  // a million in one second: longer, still after
+}
+
+void RemoveSpoolLeftovers(const std::string& dir) {
+  for (const std::string& name : DosListNamesLike(dir, ".fetch-", ".tmp")) DosDelete(dir + name);
+}
+
+int BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
+  if (w.LastName.empty()) w.LastName = GreatestSpoolName(w.Dir);
+  w.TempPath = w.Dir + "." + NextSpoolName(w.LastName, StampOf(unix_seconds)) + ".tmp";
+  w.Buffer.clear();
+  w.Articles = 0;
+  w.Bytes = 0;
+  DosResult r = DosCreate(w.TempPath);
+  if (r.Value < 0) {
+    w.TempPath.clear();
+    return r.Error;
+  }
+  w.Handle = static_cast<int>(r.Value);
+  return DosOk;
+}
+
+int AddToSpoolFile(SpoolWriter& w, std::string_view bytes) {
+  w.Buffer += bytes;
+  w.Bytes += static_cast<long long>(bytes.size());
+  return w.Buffer.size() >= FlushBytes ? WriteBuffer(w) : DosOk;
+}
+
+int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path) {
+  int error = WriteBuffer(w);
+  if (!error) error = DosSyncHandle(w.Handle);
+  int closed = DosClose(w.Handle);
+  w.Handle = -1;
+  if (!error) error = closed;
+  std::string name = NextSpoolName(w.LastName, StampOf(unix_seconds));
+  if (!error) error = DosRenameNoReplace(w.TempPath, w.Dir + name);
+  if (error) {
+    AbandonSpoolFile(w);
+    return error;
+  }
+  // Renamed, the file is there for zt to read: its articles count as stored
+  // even if the directory's flush fails.
+  w.LastName = name;
+  w.TempPath.clear();
+  final_path = w.Dir + name;
+  return DosSyncDirectory(w.Dir);
+}
+
+void AbandonSpoolFile(SpoolWriter& w) {
+  if (w.Handle >= 0) DosClose(w.Handle);
+  w.Handle = -1;
+  if (!w.TempPath.empty()) DosDelete(w.TempPath);
+  w.TempPath.clear();
+  w.Buffer.clear();
+}
