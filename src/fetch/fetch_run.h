@@ -1,0 +1,56 @@
+#pragma once
+// One run of qwkfetch over one connection: for each listed group in list
+// order, GROUP, then OVER of the numbers not done (articles whose Message-ID
+// the history holds are marked done unfetched, numbers OVER does not list
+// are gaps), then ARTICLE for the rest, pipelined NntpPipelineWindow deep.
+// Articles go into spool files of up to BatchArticles articles or
+// BatchBytes bytes; each file, once renamed, is followed by the state
+// (fetch_state.h). A failure of the connection (closed, garbage, stall)
+// keeps and counts what came whole before it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fetch/fetch_state.h"
+#include "fetch/spool_writer.h"
+#include "nntp/nntp_connection.h"
+#include "nntp/nntp_settings.h"
+
+constexpr long BatchArticles = 500;
+constexpr long long BatchBytes = 16ll << 20;
+// Numbers asked of OVER in one command, so that no reply grows without bound.
+constexpr long OverSpan = 5000;
+
+struct GroupTally {
+  std::string Name;
+  long Stored = 0;
+  bool Missing = false;  // 411 from the server
+};
+
+struct FetchRun {
+  NntpSettings Settings;
+  std::vector<std::string> Groups;  // in list order
+  FetchState State;
+  SpoolWriter Writer;
+  std::vector<GroupTally> Tally;  // one a group, in list order
+  // Written to the open spool file, waiting for its rename: group index,
+  // number, and whether it was stored (else the history held it).
+  struct Waiting {
+    std::size_t Group;
+    long Number;
+    bool Stored;
+  };
+  std::vector<Waiting> Pending;
+  std::string Scratch;  // one article in spool form
+  std::int64_t (*Now)() = nullptr;
+};
+
+// Seconds since 1970, from the system clock.
+std::int64_t SystemUnixSeconds();
+// Locks the spool, loads the state, fetches every group and prints the
+// summary line on standard output. The exit code: 0, or 1 when it could not
+// fetch (the reason on standard error); a run stopped by the server keeps
+// what it stored. Ends the run through EndRun for a failure before fetching.
+int RunFetch(FetchRun& run);
+// "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing".
+std::string FetchSummary(const std::vector<GroupTally>& tally);

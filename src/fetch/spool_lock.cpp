@@ -1,0 +1,24 @@
+#include "fetch/spool_lock.h"
+
+#include <charconv>
+
+#include "base/run_end.h"
+#include "os/dos_error.h"
+#include "os/environment.h"
+
+void LockSpool(const std::string& spool_dir, DosFileLock& lock) {
+  const std::string path = spool_dir + ".lock";
+  int inherited = -1;
+  if (std::optional<std::string> value = DosGetEnv(SpoolLockVariable); value && !value->empty()) {
+    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), inherited);
+    if (ec != std::errc() || end != value->data() + value->size() || inherited < 0)
+      EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + *value + ": not a descriptor number");
+  }
+  int error = DosLockFile(path, inherited, lock);
+  if (error == DosOk) return;
+  if (error == DosSharingViolation)
+    EndRunWithMessage(1, "Another qwkfetch (or qwksync) holds " + path + "; this run stops");
+  if (error == DosInvalidHandle)
+    EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + std::to_string(inherited) + " is not open on " + path);
+  EndRunWithMessage(1, "Cannot lock " + path + ": " + DosErrorReason(error));
+}
