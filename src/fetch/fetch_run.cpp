@@ -210,7 +210,7 @@ std::string FetchSummary(const std::vector<GroupTally>& tally) {
 
 int RunFetch(FetchRun& run) {
   if (!run.Now) run.Now = SystemUnixSeconds;
-  const std::string& dir = run.State.SpoolDir;
+  const std::string dir = run.State.SpoolDir;  // a copy: loading the state clears it
   DosFileLock lock;
   LockSpool(dir, lock);
   try {
