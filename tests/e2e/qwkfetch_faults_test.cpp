@@ -121,11 +121,14 @@ TEST_F(QwkfetchFaults, TlsIsVerifiedAgainstTheGivenAuthorityAndNeverDropped) {
     const char* what;
     std::string settings;
     int exit_code;
+    const char* reason;  // a part of standard error
   } cases[] = {
-      {"the test's authority trusted", tls + "ca-file = " + Server.Certificates.CaFile + "\n", 0},
-      {"the system's store only", tls, 1},
-      {"a plain server on the TLS side", "server = 127.0.0.1\nport = " + std::to_string(Server.Port) +
-                                             "\nca-file = " + Server.Certificates.CaFile + "\ntimeout = 5\n", 1},
+      {"the test's authority trusted", tls + "ca-file = " + Server.Certificates.CaFile + "\n", 0, ""},
+      {"the system's store only", tls, 1, "certificate is not accepted for 127.0.0.1"},
+      {"a plain server on the TLS side",
+       "server = 127.0.0.1\nport = " + std::to_string(Server.Port) + "\nca-file = " + Server.Certificates.CaFile +
+           "\ntimeout = 5\n",
+       1, "qwkfetch: "},
   };
   for (const Case& c : cases) {
     FetchSite site;
@@ -135,7 +138,7 @@ TEST_F(QwkfetchFaults, TlsIsVerifiedAgainstTheGivenAuthorityAndNeverDropped) {
     if (c.exit_code == 0) {
       EXPECT_EQ(r.Out, "Fetched 3 articles from 1 group: misc.test 3\n") << c.what;
     } else {
-      EXPECT_NE(r.Err, "") << c.what;
+      EXPECT_NE(r.Err.find(c.reason), std::string::npos) << c.what << ": " << r.Err;
       EXPECT_TRUE(ReadFetchSpool(site.Spool).Articles.empty()) << c.what;
     }
   }

@@ -14,7 +14,7 @@ const std::string Head = "From: jd@host.edu (John Doe)\nDate: Tue, 6 Jun 2026 14
 std::string Spool(const std::vector<std::string>& articles) {
   std::string out;
   for (std::size_t i = 0; i < articles.size(); ++i)
-    AppendSpoolArticle(out, SpoolFromLine(1798794000 + static_cast<long long>(i)), articles[i]);
+    AppendSpoolArticle(out, SpoolFromLine(1798797600 + static_cast<long long>(i)), articles[i]);
   return out;
 }
 
@@ -33,18 +33,18 @@ TEST(SpoolArticle, WritesTheFormZtReadsBack) {
     std::string spool;
   } cases[] = {
       {"a From line dated now, the article, an empty line", Head + "Subject: s\n\nbody\n",
-       "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "Subject: s\n\nbody\n\n"},
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "Subject: s\n\nbody\n\n"},
       {"Lines: dropped with its continuation; other fields kept",
-       Head + "Lines: 1\n 2\nX-Lines: 3\n\nb\n", "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "X-Lines: 3\n\nb\n\n"},
-      {"LINES: in any case", Head + "LINES:  4\n\nb\n", "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "\nb\n\n"},
+       Head + "Lines: 1\n 2\nX-Lines: 3\n\nb\n", "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "X-Lines: 3\n\nb\n\n"},
+      {"LINES: in any case", Head + "LINES:  4\n\nb\n", "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\nb\n\n"},
       {"From lines of the body quoted as mboxrd does",
        Head + "\nFrom here\n>From there\n>>From x\n From\n>From\nFrom: x\n",
-       "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "\n>From here\n>>From there\n>>>From x\n From\n>From\nFrom: x\n\n"},
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n>From here\n>>From there\n>>>From x\n From\n>From\nFrom: x\n\n"},
       {"the fields zt reads spelled its way", "FROM: a@b\ndate: 1 Jan 2027\nmessage-id: <m@x>\nNEWSGROUPS: a.b\n\nb\n",
-       "From qwkfetch Fri Jan  1 09:00:00 2027\nFrom: a@b\nDate: 1 Jan 2027\nMessage-ID: <m@x>\nNewsgroups: a.b\n\nb\n\n"},
+       "From qwkfetch Fri Jan  1 10:00:00 2027\nFrom: a@b\nDate: 1 Jan 2027\nMessage-ID: <m@x>\nNewsgroups: a.b\n\nb\n\n"},
       {"no body: the empty line after the header still comes", Head,
-       "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "\n\n"},
-      {"a last line without its line feed", Head + "\nend", "From qwkfetch Fri Jan  1 09:00:00 2027\n" + Head + "\nend\n\n"},
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n\n"},
+      {"a last line without its line feed", Head + "\nend", "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\nend\n\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Spool({c.article}), c.spool) << c.what;
   std::string out;
@@ -54,7 +54,8 @@ TEST(SpoolArticle, WritesTheFormZtReadsBack) {
 
 // Each article, however its body looks, comes out of zt as one message with
 // its whole body: the traps of the separator rule, of "Lines:" and of body
-// lines beginning with "From " all set at once.
+// lines beginning with "From " all set at once (the separators, stored at
+// 10:00 in 2027, hold no "9").
 TEST(SpoolArticle, EveryArticleComesOutOfZtAsOneWholeMessage) {
   const std::string long_line(300, 'x');
   struct Article {
@@ -97,7 +98,7 @@ TEST(SpoolArticle, MessageIdOfTheHeaderOnly) {
 // The articles of a spool file that was renamed but not recorded: their ids,
 // not those of lines in a body.
 TEST(SpoolArticle, IdsOfASpoolFileAreTakenBack) {
-  std::string spool = Spool({Head + "Message-ID: <one@x>\n\nFrom qwkfetch Fri Jan  1 09:00:00 2027\nMessage-ID: <no@x>\n",
+  std::string spool = Spool({Head + "Message-ID: <one@x>\n\nFrom qwkfetch Fri Jan  1 10:00:00 2027\nMessage-ID: <no@x>\n",
                              Head + "Message-ID: <two@x>\n\nb\n"});
   FetchHistory h;
   TakeSpoolFileIds(spool, h, 5);
