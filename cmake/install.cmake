@@ -1,6 +1,6 @@
 # What `cmake --install` puts beside the zt program (installed by the main
-# list): the programs of tools/ (the archiver it calls, the poster of its
-# replies), its manual page and the example set-up.
+# list, with qwkfetch): the programs of tools/ (the archiver it calls, the
+# poster of its replies), the manual pages and the example set-up.
 file(GLOB ZT_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*)
 install(PROGRAMS ${ZT_TOOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every manual page of doc/, each in the directory of its section.

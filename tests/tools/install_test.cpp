@@ -34,7 +34,7 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
   ScratchDir prefix;
   ShellResult r = InstallInto(prefix);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  for (const char* program : {"bin/zt", "bin/qwkzip", "bin/qwkpost"}) {
+  for (const char* program : {"bin/zt", "bin/qwkfetch", "bin/qwkzip", "bin/qwkpost"}) {
     fs::perms p = fs::status(prefix / program).permissions();
     EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none) << program;
   }

@@ -119,7 +119,11 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   for (const char* library : {"libarchive13", "libnettle8"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
 
-  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5"};
+  // qwkfetch links OpenSSL: its library is named.
+  EXPECT_NE(depends.find("libssl"), std::string::npos) << depends;
+
+  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5",
+                                     "/usr/bin/qwkfetch", "/usr/share/man/man1/qwkfetch.1"};
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
     wanted.push_back("/usr/share/doc/zt/examples/" + e.path().filename().string());
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/tools"))
