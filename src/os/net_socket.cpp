@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
     error = ErrnoText(errno);
     return -1;
   }
+  // Commands go out whole, each flush a pipeline's worth: Nagle's wait for
+  // the acknowledgement of the last one would only stall the window.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
   if (errno != EINPROGRESS) {
     error = ErrnoText(errno);
@@ -93,6 +98,11 @@ NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
   for (;;) {
     ssize_t n = ::recv(socket, buffer, count, 0);
     if (n >= 0) {
+      // Acknowledged at once: a server whose replies wait on Nagle (each
+      // smaller than loopback's segment) would otherwise wait for our
+      // delayed acknowledgement before every one of them.
+      int on = 1;
+      ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
       r.Bytes = n;
       return r;
     }
