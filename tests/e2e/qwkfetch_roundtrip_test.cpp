@@ -60,7 +60,9 @@ TEST(QwkfetchRoundTrip, FetchedArticlesBecomeOneWholeMessageEachThatMultiMailOpe
   FetchSite site;
   WriteFetchSite(site, {"sci.space", "comp.graphics", "rec.autos"}, PlainSettings(server.Port));
   // Stored at 10:00 UTC, the separators hold no "9".
-  ShellResult r = RunQwkfetch(site, "TZ=UTC faketime -f '@2027-01-01 10:00:00'");
+  // (An ASan build's qwkfetch takes faketime's preload after its runtime.)
+  ShellResult r = RunQwkfetch(
+      site, "TZ=UTC ASAN_OPTIONS=$ASAN_OPTIONS:verify_asan_link_order=0 faketime -f '@2027-01-01 10:00:00'");
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   // The 40 cross-posts once, under sci.space.
   EXPECT_EQ(r.Out, "Fetched 63 articles from 3 groups: sci.space 43, comp.graphics 20, rec.autos 0\n");
