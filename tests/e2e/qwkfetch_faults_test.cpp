@@ -111,6 +111,25 @@ TEST_F(QwkfetchFaults, AServerThatFailsInTheMiddleEndsTheRunWithWhatCameKept) {
   }
 }
 
+// Without an overview every number not done is asked for; the cancelled
+// ones answer 423 and are marked done.
+TEST_F(QwkfetchFaults, AServerWithoutOverviewGivesTheSameArticlesAndItsGapsAreDone) {
+  Start({{"misc.test"}});
+  Load(CorpusArticles("misc.test", "o", 0, 8));
+  for (const char* id : {"<fetch-o-2@zt.home.arpa>", "<fetch-o-7@zt.home.arpa>"}) {
+    ASSERT_EQ(CancelArticle(Server, id), "");
+    Loaded.erase(id);
+  }
+  FaultProxy proxy;
+  ASSERT_EQ(StartFaultProxy(proxy, Server.Port, "noover", 0), "");
+  WriteFetchSite(Site, {"misc.test"}, PlainSettings(proxy.Port));
+  ShellResult r = RunQwkfetch(Site);
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Out, "Fetched 6 articles from 1 group: misc.test 6\n");
+  EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "misc.test: 1-8\n");
+  ExpectEveryArticleOnce();
+}
+
 TEST_F(QwkfetchFaults, TlsIsVerifiedAgainstTheGivenAuthorityAndNeverDropped) {
   if (std::string missing = StunnelMissing(); !missing.empty()) GTEST_SKIP() << missing;
   Start({{"misc.test"}});

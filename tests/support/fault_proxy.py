@@ -8,6 +8,8 @@ CR LF . CR LF). Then, by MODE:
   close    relays 300 bytes more (the middle of the next article) and closes;
   stall    relays nothing more and keeps the connection open;
   garbage  sends a line that is no NNTP reply and stalls.
+Mode noover never faults: it turns the reader's OVER commands into a command
+the server does not know, as a server without an overview answers them.
 Ends when the reader closes, or after 120 seconds.
 """
 import select
@@ -30,6 +32,8 @@ while time.monotonic() < end:
         data = reader.recv(65536)
         if not data:
             break
+        if mode == "noover":
+            data = data.replace(b"OVER ", b"XYZZY ")
         if not faulted:
             server.sendall(data)
     if server in ready and not faulted:
@@ -40,7 +44,7 @@ while time.monotonic() < end:
         for i in range(len(data)):
             out += data[i:i + 1]
             tail = (tail + data[i:i + 1])[-5:]
-            if tail == b"\r\n.\r\n":
+            if tail == b"\r\n.\r\n" and mode != "noover":
                 seen += 1
                 if seen == blocks:
                     faulted = True
