@@ -69,7 +69,7 @@ TEST_F(QwkfetchFaults, KilledAtAnyMomentThenEveryArticleExactlyOnce) {
                  PlainSettings(Server.Port, "first-fetch = 5000\nmax-per-group = 5000\n"));
   const std::string command = "exec " + ShellQuote(QWKFETCH_BINARY) + " " + ShellQuote(Site.Config) + " >/dev/null 2>&1";
   int killed = 0;
-  for (int delay_ms : {5, 30, 60, 90, 120, 150, 200, 250, 300, 400, 500, 700}) {
+  for (int delay_ms : {5, 10, 20, 30, 45, 60, 80, 100, 125, 150, 180, 210, 250, 300}) {
     ShellResult r = RunShell("sh -c " + ShellQuote(command) + " & pid=$!; sleep " + std::to_string(delay_ms / 1000.0) +
                              "; kill -9 $pid 2>/dev/null && echo killed; wait $pid; true");
     killed += r.Out == "killed\n";
