@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "base/run_end.h"
+#include "base/text.h"
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/spool_article.h"
@@ -199,8 +200,8 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
 std::string FetchSummary(const std::vector<GroupTally>& tally) {
   long total = 0;
   for (const GroupTally& g : tally) total += g.Stored;
-  std::string line = "Fetched " + std::to_string(total) + (total == 1 ? " article" : " articles") + " from " +
-                     std::to_string(tally.size()) + (tally.size() == 1 ? " group" : " groups");
+  std::string line = "Fetched " + Counted(static_cast<std::uint64_t>(total), "article", "articles") + " from " +
+                     Counted(tally.size(), "group", "groups");
   for (std::size_t i = 0; i < tally.size(); ++i) {
     line += i == 0 ? ": " : ", ";
     line += tally[i].Name + " " + (tally[i].Missing ? "missing" : std::to_string(tally[i].Stored));

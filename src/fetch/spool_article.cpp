@@ -14,17 +14,6 @@ std::string SpoolFromLine(long long unix_seconds) {
 }
 
 namespace {
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The fields zt takes from a header, in its spelling.
 constexpr std::string_view ReadFields[] = {"From",       "Subject",    "Newsgroups", "References", "Reply-To",
                                            "Message-ID", "Date",       "To"};
@@ -63,10 +52,10 @@ bool AppendSpoolArticle(std::string& out, std::string_view from_line, std::strin
       continue;
     }
     std::string_view name = FieldName(line);
-    dropping = SameLetters(name, "Lines");
+    dropping = SameIgnoringCase(name, "Lines");
     if (dropping) continue;
     for (std::string_view field : ReadFields)
-      if (name != field && SameLetters(name, field)) {
+      if (name != field && SameIgnoringCase(name, field)) {
         out += field;
         line.remove_prefix(field.size());
         break;
@@ -92,7 +81,7 @@ std::string ArticleMessageId(std::string_view article) {
     if (line.empty()) break;
     if (found && (line[0] == ' ' || line[0] == '\t')) return "";  // folded: not a plain id
     if (found) break;
-    if (SameLetters(FieldName(line), "Message-ID")) {
+    if (SameIgnoringCase(FieldName(line), "Message-ID")) {
       value = Trim(line.substr(11));
       found = true;
     }
