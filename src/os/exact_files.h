@@ -1,0 +1,47 @@
+#pragma once
+// Files by their exact names, for the poster and the round: no DOS matching
+// of letter case, symbolic links never followed. Failures come back as
+// errno-style reasons (strerror text), "" on success.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class EntryKind { Ordinary, Link, Directory, Other };
+
+struct DirEntry {
+  std::string Name;
+  EntryKind Kind = EntryKind::Other;
+  std::int64_t Size = 0;
+};
+
+// Every entry of dir but "." and "..", in byte order of the names, each as
+// it is itself (a link is a link). An error leaves the list empty.
+std::vector<DirEntry> ListEntries(const std::string& dir, std::string& error);
+// "a directory", "a symbolic link", "a pipe, socket or device" (for messages).
+const char* EntryKindName(EntryKind kind);
+// The whole of an ordinary file, not through a link: a name that is a link,
+// or that turned into something other than an ordinary file, is refused.
+std::string ReadOrdinaryFile(const std::string& path, std::string& bytes);
+// Opens an ordinary file for reading as ReadOrdinaryFile does; -1 on error.
+int OpenOrdinaryFile(const std::string& path, std::string& error);
+void CloseFile(int fd);
+std::string RenameFile(const std::string& from, const std::string& to);
+// Removing a name that is already gone is no error.
+std::string RemoveFile(const std::string& path);
+// Creates the directory unless it is there.
+std::string MakeDirectoryHere(const std::string& path);
+bool IsDirectory(const std::string& path);
+// An ordinary file (through links) that this process may read.
+bool IsReadableFile(const std::string& path);
+// The bytes under a hidden temporary name beside path, fsync'd, renamed
+// into place, the directory fsync'd: the name holds the old file or the new.
+std::string WriteFileDurably(const std::string& path, const std::string& bytes);
+
+// What tells one file from another that took its name since.
+struct FileIdentity {
+  bool Exists = false;
+  std::uint64_t Device = 0, Inode = 0;
+  std::int64_t Size = 0, ModifiedNs = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::string& path);
