@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string QwkPost = ZT_SOURCE_DIR "/tools/qwkpost";
+const std::string QwkPost = QWKPOST_BINARY;
 
 // A stand-in poster: appends its arguments and the text it read to its log,
 // then fails with exit code 3 when the text holds "FAIL", and says what
@@ -110,6 +110,31 @@ TEST(QwkPost, PostsEveryArticleAndMailAndRemovesThem) {
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(t.Log("inews"), news_log);
   EXPECT_EQ(t.Log("sendmail"), mail_log);
+}
+
+// A *.art or *.mail that is a symbolic link is never followed: the file it
+// points to (any file of the user's) is not sent; the link is named on a
+// line of its own and passed over, as a directory of such a name is.
+TEST(QwkPost, PassesOverLinksAndOtherEntriesWithoutFollowingThem) {
+  PostTree t;
+  WriteFileBytes(t.Root / "secret", "Newsgroups: sci.space\nSubject: secret\n\nprivate\n");
+  fs::create_symlink(t.Root / "secret", t.News + "/link.art");
+  fs::create_symlink(t.Root / "secret", t.Mail + "/link.mail");
+  fs::create_symlink(t.Root / "nowhere", t.News + "/dangling.art");
+  MakeDirectory(t.News + "/dir.art");
+  WriteFileBytes(t.News + "/real.art", "Newsgroups: sci.space\nSubject: real\n\nbody\n");
+  ShellResult r = t.Run(t.Dirs());
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(r.Err, "");
+  EXPECT_EQ(t.Log("inews"), "[-h]\nNewsgroups: sci.space\nSubject: real\n\nbody\n\n");
+  EXPECT_EQ(t.Log("sendmail"), "");
+  for (const std::string& name : {t.News + "/link.art", t.Mail + "/link.mail", t.News + "/dangling.art"}) {
+    EXPECT_TRUE(fs::is_symlink(name)) << name;
+    EXPECT_NE(r.Out.find("passed over '" + name + "': a symbolic link"), std::string::npos) << r.Out;
+  }
+  EXPECT_NE(r.Out.find("passed over '" + t.News + "/dir.art': a directory"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("posted '" + t.News + "/real.art'"), std::string::npos) << r.Out;
+  EXPECT_EQ(ReadFileBytes(t.Root / "secret"), "Newsgroups: sci.space\nSubject: secret\n\nprivate\n");
 }
 
 // A file whose poster failed, or that no poster could take, stays where it

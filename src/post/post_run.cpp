@@ -1,0 +1,57 @@
+#include "post/post_run.h"
+
+#include "base/run_end.h"
+#include "dos/exact_files.h"
+#include "dos/file_lock.h"
+#include "nntp/nntp_settings.h"
+#include "post/nntp_post.h"
+#include "post/post_queue.h"
+#include "post/post_report.h"
+#include "post/program_post.h"
+#include "reply/reply_settings.h"
+
+PostPlan PlanForConfig(const std::string& config_path, std::string& error) {
+  PostPlan plan;
+  std::string out_path = OutPathFor(config_path);
+  ReadReplySettings(out_path);
+  plan.NewsDir = ReplySettings.NewsDir;
+  plan.MailDir = ReplySettings.MailDir;
+  plan.OverNntp = true;
+  plan.NntpSettingsPath = NntpSettingsPathFor(config_path);
+  if (plan.NewsDir.empty()) error = "the settings file '" + out_path + "' names no news directory on line 2";
+  for (const std::string& dir : {plan.NewsDir, plan.MailDir})
+    if (error.empty() && !dir.empty() && !IsDirectory(dir)) error = "no such directory: '" + Shown(dir) + "'";
+  return plan;
+}
+
+PostTally PostReplies(const PostPlan& plan) {
+  PostTally tally;
+  const std::string& lock_dir = plan.NewsDir.empty() ? plan.MailDir : plan.NewsDir;
+  FileLock lock;
+  if (!lock_dir.empty()) {
+    lock = TakeFileLock(JoinPath(lock_dir, ".qwkpost.lock"));
+    if (lock.Fd < 0) {
+      ReportFailure(lock.Busy ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
+                              : "cannot open the lock file in '" + Shown(lock_dir) + "': " + lock.Error);
+      ++tally.Failed;
+      return tally;
+    }
+  }
+  if (!plan.NewsDir.empty()) {
+    std::vector<std::string> articles = FilesToPost(plan.NewsDir, "art", tally.Failed);
+    if (plan.OverNntp && !articles.empty()) {
+      NntpSettings settings;
+      try {
+        settings = ReadNntpSettings(plan.NntpSettingsPath);
+      } catch (const RunEnded&) {
+        ReleaseFileLock(lock);
+        throw;
+      }
+      PostOverNntp(settings, plan.NewsDir, articles, tally);
+    } else
+      PostThroughProgram(NewsPoster(), plan.NewsDir, articles, tally);
+  }
+  if (!plan.MailDir.empty()) PostThroughProgram(MailPoster(), plan.MailDir, FilesToPost(plan.MailDir, "mail", tally.Failed), tally);
+  ReleaseFileLock(lock);
+  return tally;
+}

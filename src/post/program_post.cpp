@@ -1,0 +1,73 @@
+#include "post/program_post.h"
+
+#include <cstdlib>
+
+#include "dos/child_process.h"
+#include "dos/exact_files.h"
+#include "dos/std_streams.h"
+#include "post/post_report.h"
+
+namespace {
+
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+PosterProgram NewsPoster() {
+  std::string inews = Variable("QWKPOST_INEWS");
+  return {{inews.empty() ? "inews" : inews, "-h"}, "articles", true};
+}
+
+PosterProgram MailPoster() {
+  std::string sendmail = Variable("QWKPOST_SENDMAIL");
+  // sendmail is often outside a user's PATH.
+  if (sendmail.empty()) sendmail = !ProgramFound("sendmail") && ProgramFound("/usr/sbin/sendmail") ? "/usr/sbin/sendmail" : "sendmail";
+  return {{sendmail, "-t", "-oi"}, "mail", false};
+}
+
+void PostThroughProgram(const PosterProgram& poster, const std::string& dir, const std::vector<std::string>& files,
+                        PostTally& tally) {
+  if (files.empty()) return;
+  const std::string& program = poster.Command[0];
+  if (!ProgramFound(program)) {
+    ReportFailure("cannot run '" + Shown(program) + "' to post the " + poster.Kind + " of '" + Shown(dir) +
+                  "'; nothing of it was posted");
+    tally.Failed += static_cast<int>(files.size());
+    return;
+  }
+  for (const std::string& file : files) {
+    std::string error;
+    int fd = OpenOrdinaryFile(file, error);
+    if (fd < 0) {
+      ReportFailure("cannot read '" + Shown(file) + "': " + error + "; it is kept");
+      ++tally.Failed;
+      continue;
+    }
+    ChildRun run;
+    run.Arguments = poster.Command;
+    run.Input = fd;
+    run.KeepError = true;
+    ChildOutcome outcome = RunChild(run);
+    CloseFile(fd);
+    DosWriteAll(2, outcome.Error);
+    bool ok = !outcome.StartErrno && outcome.Signal == 0 && outcome.ExitCode == 0;
+    if (ok && poster.News && outcome.Error.find("will be spooled") != std::string::npos) {
+      ReportFailure(program + " did not reach the server for '" + Shown(file) +
+                    "' (it says the article will be spooled); it is kept");
+      ++tally.Failed;
+    } else if (!ok) {
+      std::string how = outcome.StartErrno || outcome.Signal ? ChildEnding(outcome) : "exit code " + std::to_string(outcome.ExitCode);
+      ReportFailure(program + " failed (" + how + ") for '" + Shown(file) + "'; it is kept");
+      ++tally.Failed;
+    } else if (std::string removed = RemoveFile(file); !removed.empty()) {
+      ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
+      ++tally.Failed;
+    } else {
+      ReportPosted((poster.News ? "posted '" : "sent '") + Shown(file) + "'");
+      ++(poster.News ? tally.Posted : tally.Mailed);
+    }
+  }
+}

@@ -1,0 +1,15 @@
+#include "post/rejected_articles.h"
+
+#include "dos/exact_files.h"
+#include "post/post_report.h"
+
+std::string SetAsideArticle(const std::string& news_dir, const std::string& path, const std::string& reason,
+                            std::string& error) {
+  std::string dir = JoinPath(news_dir, "rejected");
+  std::string name = path.substr(path.rfind('/') + 1);
+  std::string target = JoinPath(dir, name);
+  error = MakeDirectoryHere(dir);
+  if (error.empty()) error = WriteFileDurably(target + ".reason", reason + "\n");
+  if (error.empty()) error = RenameFile(path, target);
+  return target;
+}

@@ -1,0 +1,65 @@
+// qwkpost CONFIG | NEWSDIR [MAILDIR] | -s SETTINGS: posts what `zt CONFIG
+// /out` wrote (see doc/qwkpost.1).
+#include <string>
+#include <vector>
+
+#include "base/run_end.h"
+#include "dos/environment.h"
+#include "dos/exact_files.h"
+#include "dos/std_streams.h"
+#include "post/post_report.h"
+#include "post/post_run.h"
+#include "run/run_paths.h"
+
+namespace {
+
+[[noreturn]] void WrongCall(const std::string& why) {
+  DosWriteAll(2, "qwkpost: " + why + "\n");
+  DosWriteAll(2, "usage: qwkpost NEWSDIR [MAILDIR]  or  qwkpost -s SETTINGS (for example HOMEBBS.OUT)"
+                 "  or  qwkpost CONFIG (for example HOMEBBS)\n");
+  EndRun(2);
+}
+
+PostPlan PlanFor(const std::vector<std::string>& args) {
+  if (args.empty() || args.size() > 2) WrongCall("wrong number of arguments");
+  PostPlan plan;
+  if (args[0] == "-s") {
+    if (args.size() == 1) WrongCall("-s needs the settings file");
+    if (!IsReadableFile(args[1]))
+      WrongCall("cannot read the settings file '" + Shown(args[1]) + "'");
+    std::string error;
+    plan = PlanForConfig(args[1], error);
+    plan.OverNntp = false;
+    if (!error.empty()) WrongCall(error);
+    return plan;
+  }
+  if (args.size() == 1 && !IsDirectory(args[0])) {
+    ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
+    if (!lookup.Found) {
+      std::string places;
+      for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
+      WrongCall("cannot find the configuration: " + Shown(places));
+    }
+    std::string error;
+    plan = PlanForConfig(lookup.Path, error);
+    if (!error.empty()) WrongCall(error);
+    return plan;
+  }
+  plan.NewsDir = args[0];
+  if (args.size() == 2) plan.MailDir = args[1];
+  for (const std::string& dir : {plan.NewsDir, plan.MailDir})
+    if (!dir.empty() && !IsDirectory(dir)) WrongCall("no such directory: '" + Shown(dir) + "'");
+  return plan;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  DosSetArguments(argc, argv);
+  try {
+    PostTally tally = PostReplies(PlanFor(DosArguments()));
+    return tally.Failed ? 1 : 0;
+  } catch (const RunEnded& end) {
+    return end.ExitCode;
+  }
+}
