@@ -1,0 +1,29 @@
+// qwksync CONFIG: the daily round (see doc/qwksync.1).
+#include <string>
+
+#include "base/run_end.h"
+#include "dos/environment.h"
+#include "dos/std_streams.h"
+#include "run/run_paths.h"
+#include "sync/round.h"
+
+int main(int argc, char** argv) {
+  DosSetArguments(argc, argv);
+  const std::vector<std::string>& args = DosArguments();
+  if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
+    DosWriteAll(2, "qwksync: wrong call\nusage: qwksync CONFIG (for example qwksync HOMEBBS)\n");
+    return 2;
+  }
+  ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
+  if (!lookup.Found) {
+    std::string places;
+    for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
+    DosWriteAll(2, "qwksync: cannot find the configuration: " + places + "\n");
+    return 2;
+  }
+  try {
+    return RunRound(lookup.Path);
+  } catch (const RunEnded& end) {
+    return end.ExitCode;
+  }
+}

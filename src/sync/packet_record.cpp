@@ -1,0 +1,132 @@
+#include "sync/packet_record.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace {
+
+constexpr const char* FirstLine = "qwksync packet record 1";
+
+// Names are kept one a line: blanks, control bytes and "%" as %XX.
+std::string Encoded(const std::string& name) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    if (c <= 32 || c == '%' || c == 127) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+bool Decoded(std::string_view text, std::string& name) {
+  name.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      name += text[i];
+      continue;
+    }
+    unsigned value = 0;
+    if (i + 2 >= text.size() || std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
+                                        text.data() + i + 3)
+      return false;
+    name += static_cast<char>(value);
+    i += 2;
+  }
+  return !name.empty();
+}
+
+std::string IdentityText(const FileIdentity& id) {
+  if (!id.Exists) return "none";
+  return std::to_string(id.Device) + " " + std::to_string(id.Inode) + " " + std::to_string(id.Size) + " " +
+         std::to_string(id.ModifiedNs);
+}
+
+bool ParseIdentity(std::istringstream& in, FileIdentity& id) {
+  std::string first;
+  if (!(in >> first)) return false;
+  id = FileIdentity{};
+  if (first == "none") return true;
+  id.Exists = true;
+  std::istringstream number(first);
+  return static_cast<bool>(number >> id.Device) && static_cast<bool>(in >> id.Inode >> id.Size >> id.ModifiedNs);
+}
+
+}  // namespace
+
+std::string PacketRecordPath(const std::string& spool_dir) {
+  std::string path = spool_dir.empty() ? "./" : spool_dir;
+  if (path.back() != '/') path += '/';
+  return path + ".qwksync";
+}
+
+std::string PacketRecordText(const PacketRecord& r) {
+  std::string text = std::string(FirstLine) + "\n";
+  if (r.Made) {
+    text += "packet " + IdentityText(r.Packet) + "\n";
+    text += std::string("taken ") + (r.Taken ? "yes" : "no") + "\n";
+    for (const SpoolFile& f : r.Files) text += "file " + std::to_string(f.Size) + " " + Encoded(f.Name) + "\n";
+  }
+  if (r.Pending) {
+    text += "pending " + IdentityText(r.Before) + "\n";
+    for (const SpoolFile& f : r.PendingFiles)
+      text += "pending-file " + std::to_string(f.Size) + " " + Encoded(f.Name) + "\n";
+  }
+  return text + "end\n";
+}
+
+bool ParsePacketRecord(const std::string& text, PacketRecord& r) {
+  r = PacketRecord{};
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != FirstLine) return false;
+  bool ended = false;
+  while (std::getline(lines, line)) {
+    if (ended) return false;
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "end") {
+      ended = true;
+    } else if (key == "packet" && !r.Made) {
+      r.Made = true;
+      if (!ParseIdentity(in, r.Packet)) return false;
+    } else if (key == "taken" && r.Made) {
+      std::string value;
+      in >> value;
+      if (value != "yes" && value != "no") return false;
+      r.Taken = value == "yes";
+    } else if ((key == "file" && r.Made && !r.Pending) || (key == "pending-file" && r.Pending)) {
+      SpoolFile f;
+      std::string name;
+      if (!(in >> f.Size >> name) || f.Size < 0 || !Decoded(name, f.Name)) return false;
+      (key == "file" ? r.Files : r.PendingFiles).push_back(f);
+    } else if (key == "pending" && !r.Pending) {
+      r.Pending = true;
+      if (!ParseIdentity(in, r.Before)) return false;
+    } else {
+      return false;
+    }
+    std::string rest;
+    if (key != "end" && (in >> rest)) return false;
+  }
+  return ended;
+}
+
+PacketRecord ReadPacketRecord(const std::string& spool_dir, std::string& error) {
+  PacketRecord record;
+  std::string path = PacketRecordPath(spool_dir), text;
+  error.clear();
+  if (!IdentityOf(path).Exists) return record;
+  if (std::string e = ReadOrdinaryFile(path, text); !e.empty()) error = "cannot read " + path + ": " + e;
+  else if (!ParsePacketRecord(text, record)) error = path + " is not a record of this round";
+  return record;
+}
+
+std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
+  return WriteFileDurably(PacketRecordPath(spool_dir), PacketRecordText(record));
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The programs a round runs: zt and qwkfetch from the directory of qwksync
+// itself when they are there (an installation keeps them together), else
+// the ones on the PATH. Each gets the configuration's path as found, so
+// that it reads the same files. What a program writes on standard output
+// is kept for the summary and then passed on; standard error goes straight
+// through. The spool's lock is held open in each program (a program left
+// running by a killed round keeps the next round out until it ends), and
+// qwkfetch is told to run under it.
+#include <string>
+#include <vector>
+
+#include "dos/file_lock.h"
+
+struct StepRun {
+  bool Ok = false;
+  std::string Output;  // its standard output
+  std::string Ending;  // "exit code 1" ..., when not Ok
+};
+
+// The path that runs the program: beside qwksync, else the bare name.
+std::string ProgramBesideUs(const std::string& name);
+StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, const FileLock& lock,
+                bool hand_lock_over);
+// The first whole number of the line of output that begins with prefix
+// (the summary line a program prints); -1 when there is none.
+long NumberAfter(const std::string& output, const std::string& prefix);
+// The text after "packet " on the line beginning with prefix ("" if none).
+std::string PacketPathIn(const std::string& output, const std::string& prefix);
