@@ -19,12 +19,6 @@ EntryKind KindOf(mode_t mode) {
   return EntryKind::Other;
 }
 
-std::string DirectoryOfPath(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 std::vector<DirEntry> ListEntries(const std::string& dir, std::string& error) {
@@ -126,35 +120,6 @@ bool IsDirectory(const std::string& path) {
 bool IsReadableFile(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
-}
-
-std::string WriteFileDurably(const std::string& path, const std::string& bytes) {
-  std::string dir = DirectoryOfPath(path);
-  std::size_t slash = path.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "." +
-                     path.substr(slash == std::string::npos ? 0 : slash + 1) + ".new";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return Reason();
-  std::string error;
-  for (std::size_t done = 0; done < bytes.size() && error.empty();) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? Reason() : "nothing written";
-    else done += static_cast<std::size_t>(n);
-  }
-  if (error.empty() && ::fsync(fd) != 0) error = Reason();
-  if (::close(fd) != 0 && error.empty()) error = Reason();
-  if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = Reason();
-  if (!error.empty()) {
-    ::unlink(temp.c_str());
-    return error;
-  }
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return "";
 }
 
 FileIdentity IdentityOf(const std::string& path) {

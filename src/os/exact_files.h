@@ -33,10 +33,6 @@ std::string MakeDirectoryHere(const std::string& path);
 bool IsDirectory(const std::string& path);
 // An ordinary file (through links) that this process may read.
 bool IsReadableFile(const std::string& path);
-// The bytes under a hidden temporary name beside path, fsync'd, renamed
-// into place, the directory fsync'd: the name holds the old file or the new.
-std::string WriteFileDurably(const std::string& path, const std::string& bytes);
-
 // What tells one file from another that took its name since.
 struct FileIdentity {
   bool Exists = false;

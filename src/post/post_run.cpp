@@ -2,7 +2,8 @@
 
 #include "base/run_end.h"
 #include "dos/exact_files.h"
-#include "dos/file_lock.h"
+#include "dos/dos_error.h"
+#include "dos/durable_file.h"
 #include "nntp/nntp_settings.h"
 #include "post/nntp_post.h"
 #include "post/post_queue.h"
@@ -27,12 +28,13 @@ PostPlan PlanForConfig(const std::string& config_path, std::string& error) {
 PostTally PostReplies(const PostPlan& plan) {
   PostTally tally;
   const std::string& lock_dir = plan.NewsDir.empty() ? plan.MailDir : plan.NewsDir;
-  FileLock lock;
+  DosFileLock lock;
   if (!lock_dir.empty()) {
-    lock = TakeFileLock(JoinPath(lock_dir, ".qwkpost.lock"));
-    if (lock.Fd < 0) {
-      ReportFailure(lock.Busy ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
-                              : "cannot open the lock file in '" + Shown(lock_dir) + "': " + lock.Error);
+    int error = DosLockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
+    if (error != DosOk) {
+      ReportFailure(error == DosSharingViolation
+                        ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
+                        : "cannot open the lock file in '" + Shown(lock_dir) + "': " + DosErrorReason(error));
       ++tally.Failed;
       return tally;
     }
@@ -44,7 +46,7 @@ PostTally PostReplies(const PostPlan& plan) {
       try {
         settings = ReadNntpSettings(plan.NntpSettingsPath);
       } catch (const RunEnded&) {
-        ReleaseFileLock(lock);
+        DosUnlockFile(lock);
         throw;
       }
       PostOverNntp(settings, plan.NewsDir, articles, tally);
@@ -52,6 +54,6 @@ PostTally PostReplies(const PostPlan& plan) {
       PostThroughProgram(NewsPoster(), plan.NewsDir, articles, tally);
   }
   if (!plan.MailDir.empty()) PostThroughProgram(MailPoster(), plan.MailDir, FilesToPost(plan.MailDir, "mail", tally.Failed), tally);
-  ReleaseFileLock(lock);
+  DosUnlockFile(lock);
   return tally;
 }

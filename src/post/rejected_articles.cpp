@@ -1,6 +1,8 @@
 #include "post/rejected_articles.h"
 
+#include "dos/dos_error.h"
 #include "dos/exact_files.h"
+#include "dos/whole_file.h"
 #include "post/post_report.h"
 
 std::string SetAsideArticle(const std::string& news_dir, const std::string& path, const std::string& reason,
@@ -9,7 +11,8 @@ std::string SetAsideArticle(const std::string& news_dir, const std::string& path
   std::string name = path.substr(path.rfind('/') + 1);
   std::string target = JoinPath(dir, name);
   error = MakeDirectoryHere(dir);
-  if (error.empty()) error = WriteFileDurably(target + ".reason", reason + "\n");
+  if (error.empty())
+    if (int e = DosWriteWholeFile(target + ".reason", reason + "\n"); e != DosOk) error = DosErrorReason(e);
   if (error.empty()) error = RenameFile(path, target);
   return target;
 }

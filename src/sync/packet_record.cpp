@@ -3,6 +3,10 @@
 #include <charconv>
 #include <sstream>
 
+#include "dos/dos_error.h"
+#include "dos/durable_file.h"
+#include "dos/whole_file.h"
+
 namespace {
 
 constexpr const char* FirstLine = "qwksync packet record 1";
@@ -128,5 +132,7 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, std::string& error) 
 }
 
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
-  return WriteFileDurably(PacketRecordPath(spool_dir), PacketRecordText(record));
+  int error = DosWriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
+  if (error == DosOk) error = DosSyncDirectory(spool_dir);
+  return error == DosOk ? "" : DosErrorReason(error);
 }

@@ -1,10 +1,11 @@
 #include "sync/round.h"
 
 #include "base/run_end.h"
+#include "dos/dos_error.h"
 #include "dos/dos_file.h"
+#include "dos/durable_file.h"
 #include "dos/exact_files.h"
 #include "dos/std_streams.h"
-#include "fetch/spool_lock.h"
 #include "io/file_queries.h"
 #include "post/post_run.h"
 #include "reply/reply_settings.h"
@@ -19,7 +20,7 @@ namespace {
 struct Round {
   std::string ConfigPath;
   std::string Spool, Qwk;
-  FileLock Lock;
+  DosFileLock Lock;
   PacketRecord Record;
   bool Failed = false;
   PostTally Posted;
@@ -27,6 +28,10 @@ struct Round {
   long Messages = -1;  // in the packet made; -1: none made
   std::string Packet;
 };
+
+std::string JoinedPath(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
 
 void Step(const std::string& line) { DosWriteAll(1, "qwksync: " + line + "\n"); }
 
@@ -60,7 +65,7 @@ bool ConvertAndPost(Round& round) {
   if (!reply.empty()) {
     if (NoteReplyPacket(round.Record, IdentityOf(reply)) && !Save(round, "replies")) return false;
     Step("replies: zt " + round.ConfigPath + " /out");
-    StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock, false);
+    StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false);
     if (!out.Ok) {
       Failure(round, "replies", out.Ending + "; the round stops here");
       return false;
@@ -108,8 +113,8 @@ void Retire(Round& round) {
 
 void Fetch(Round& round) {
   Step("fetching: qwkfetch " + round.ConfigPath);
-  StepRun fetch = RunStep(ProgramBesideUs("qwkfetch"), {round.ConfigPath}, round.Lock, true);
-  long n = NumberAfter(fetch.Output, "");
+  StepRun fetch = RunStep(ProgramBesideUs("qwkfetch"), {round.ConfigPath}, round.Lock.Handle, true);
+  long n = NumberAfter(fetch.Output, "Fetched ");
   if (n > 0) round.Fetched = n;
   if (!fetch.Ok) Failure(round, "fetching", fetch.Ending + "; the packet is made from what the spool holds");
 }
@@ -130,7 +135,7 @@ void Pack(Round& round) {
   round.Record.PendingFiles = spool;
   if (!Save(round, "packing")) return;
   Step("packing: zt " + round.ConfigPath + " /in /index");
-  StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock, false);
+  StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false);
   FileIdentity after = IdentityOf(round.Qwk);
   bool made = after.Exists && !(after == round.Record.Before);
   round.Record.Pending = false;
@@ -172,11 +177,11 @@ int RunRound(const std::string& config_path) {
     DosWriteAll(2, "qwksync: cannot find spool directory: " + round.Spool + "\n");
     return 1;
   }
-  round.Lock = TakeSpoolLock(round.Spool);
-  if (round.Lock.Fd < 0) {
+  std::string lock_path = JoinedPath(round.Spool, ".lock");
+  if (int error = DosLockFile(lock_path, -1, round.Lock); error != DosOk) {
     DosWriteAll(2, "qwksync: " +
-                       (round.Lock.Busy ? "another round or qwkfetch is using the spool " + round.Spool
-                                        : "cannot lock " + SpoolLockPath(round.Spool) + ": " + round.Lock.Error) +
+                       (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.Spool
+                                                     : "cannot lock " + lock_path + ": " + DosErrorReason(error)) +
                        "\n");
     return 1;
   }

@@ -32,15 +32,14 @@ std::string ProgramBesideUs(const std::string& name) {
   return name;
 }
 
-StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, const FileLock& lock,
-                bool hand_lock_over) {
+StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, int lock, bool hand_lock_over) {
   ChildRun run;
   run.Arguments.push_back(program);
   run.Arguments.insert(run.Arguments.end(), arguments.begin(), arguments.end());
   run.KeepOutput = true;
-  if (lock.Fd >= 0) {
-    run.Inherited.push_back(lock.Fd);
-    if (hand_lock_over) run.Environment.push_back(SpoolLockHandOver(lock));
+  if (lock >= 0) {
+    run.Inherited.push_back(lock);
+    if (hand_lock_over) run.Environment.push_back(std::string(SpoolLockVariable) + "=" + std::to_string(lock));
   }
   ChildOutcome outcome = RunChild(run);
   DosWriteAll(1, outcome.Output);
