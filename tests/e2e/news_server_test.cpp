@@ -7,7 +7,9 @@
 
 #include "support/corpus.h"
 #include "support/corpus_packet.h"
-#include "support/leafnode_server.h"
+#include "support/inn_server.h"
+#include "support/background_process.h"
+#include "support/inn_reader.h"
 #include "support/rep_builder.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
@@ -17,21 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string QwkPost = ZT_SOURCE_DIR "/tools/qwkpost";
+const std::string QwkPost = QWKPOST_BINARY;
 const std::string StrictMail = ZT_SOURCE_DIR "/tests/support/strict_mail.py";
 
 ShellResult CheckStrictly(const std::string& path) {
   return RunShell("python3 " + ShellQuote(StrictMail) + " " + ShellQuote(path));
 }
 
-// An article as a reply becomes one, its Message-ID in leafnode's domain.
+// An article as a reply becomes one, its Message-ID in the server's domain.
 std::string Article(const std::string& id, const std::string& extra_header = "") {
-  return "From: John Doe <john@" + std::string(LeafnodeDomain) +
+  return "From: John Doe <john@" + std::string(InnDomain) +
          ">\n"
          "Newsgroups: sci.space\n"
          "Subject: Re: Space FAQ 12/15 - Controversial Questions\n"
          "Date: Tue, 22 Dec 2026 08:25:00 +0000\n"
-         "Message-ID: <" + id + "@" + LeafnodeDomain +
+         "Message-ID: <" + id + "@" + InnDomain +
          ">\n"
          "References: <diffs_733693816@cs.unc.edu> <controversy_733694426@cs.unc.edu>\n" +
          extra_header +
@@ -41,61 +43,90 @@ std::string Article(const std::string& id, const std::string& extra_header = "")
          "..and one with two\n";
 }
 
-// A header field of an article as the server keeps it (CR LF line ends).
-std::string FieldOf(const std::string& article, const std::string& name) {
-  std::size_t at = 0;
-  for (std::size_t end; (end = article.find("\r\n", at)) != std::string::npos && end > at; at = end + 2)
-    if (article.compare(at, name.size() + 2, name + ": ") == 0)
-      return article.substr(at + name.size() + 2, end - at - name.size() - 2);
-  return "";
-}
-
 }  // namespace
 
-// qwkpost hands each article to a real news server; leafnode accepts the
-// sound one into its queue exactly as written (it adds only its Path line)
-// and refuses the faulty ones, which qwkpost then keeps and names.
-TEST(NewsServer, LeafnodeAcceptsArticlesPostedByQwkpostAndRefusesFaultyOnes) {
-  if (std::string missing = LeafnodeMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  LeafnodeServer server;
-  ASSERT_EQ(StartLeafnode(server), "");
-  ScratchDir news;
+// qwkpost CONFIG posts each article with POST to the server of CONFIG.NNTP:
+// INN takes the sound one exactly as written (dots and all); an article it
+// holds already is confirmed with STAT and counts as posted; the ones it
+// refuses are set aside in rejected/ with its answer, and the run ends with
+// exit code 1. Posting the same file again is counted as posted, and the
+// server still holds one copy.
+TEST(NewsServer, QwkpostPostsOverNntpConfirmsDuplicatesAndSetsRefusedArticlesAside) {
+  if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  InnServer server;
+  ASSERT_EQ(StartInn(server, {{"sci.space", "rec.autos"}}), "");
+  PostingTree t(server);
   const std::string good = Article("good1");
-  WriteFileBytes(news / "good.art", good);
+  // On the server already, as a peer brought it in (with its Path).
+  InnLoad load = LoadArticles(server, {"Path: peer.zt.home.arpa!not-for-mail\n" + Article("known1")});
+  ASSERT_EQ(load.Taken(), 1) << load.Error << (load.Codes.empty() ? -1 : load.Codes[0]);
+  WriteFileBytes(t.News + "/good.art", good);
+  WriteFileBytes(t.News + "/known.art", Article("known1"));
   struct Refused {
     const char* Name;
     std::string Text;
-    const char* Reason;  // leafnode's own words
   } refused[] = {
-      {"no-from.art", "Newsgroups: sci.space\nSubject: x\nMessage-ID: <nf@zt.home.arpa>\n\nbody\n",
-       "Missing From: header"},
-      {"8bit-header.art", Article("h8", "Organization: Caf\xc3\xa9\n"), "Illegal use of 8-bit data in header"},
-      {"shared-domain.art",
-       "From: a@zt.home.arpa\nNewsgroups: sci.space\nSubject: x\nMessage-ID: <x@example.org>\n\nbody\n",
-       "invalid domain name part"},
+      {"no-from.art", "Newsgroups: sci.space\nSubject: x\nMessage-ID: <nf@zt.home.arpa>\n\nbody\n"},
+      {"no-group.art", "From: a@zt.home.arpa\nNewsgroups: no.such.group\nSubject: x\nMessage-ID: <ng@zt.home.arpa>\n\nbody\n"},
   };
-  for (const Refused& r : refused) WriteFileBytes(news / r.Name, r.Text);
+  for (const Refused& r : refused) WriteFileBytes(t.News + "/" + r.Name, r.Text);
+  WriteFileBytes(t.Mail + "/m.mail", "To: a@zt.home.arpa\nSubject: m\n\nmail\n");
 
-  ShellResult post = RunShell("QWKPOST_INEWS=" + ShellQuote(server.Poster) + " timeout 60 " + ShellQuote(QwkPost) +
-                              " " + ShellQuote(news.Path));
-  EXPECT_EQ(post.ExitCode, 1) << post.Err;
-  EXPECT_FALSE(PathExists(news / "good.art")) << post.Err;
+  ShellResult post = t.Post();
+  EXPECT_EQ(post.ExitCode, 1) << post.Out << post.Err;
+  EXPECT_FALSE(PathExists(t.News + "/good.art")) << post.Err;
+  EXPECT_FALSE(PathExists(t.News + "/known.art")) << post.Err;
+  EXPECT_NE(post.Out.find("posted '" + t.News + "/good.art' <good1@zt.home.arpa>\n"), std::string::npos) << post.Out;
+  EXPECT_NE(post.Out.find("posted '" + t.News + "/known.art' <known1@zt.home.arpa> (the server had it already)\n"),
+            std::string::npos) << post.Out;
+  EXPECT_NE(post.Out.find("sent '" + t.Mail + "/m.mail'"), std::string::npos) << post.Out;
   for (const Refused& r : refused) {
-    EXPECT_TRUE(PathExists(news / r.Name)) << r.Name;
-    EXPECT_NE(post.Err.find(r.Reason), std::string::npos) << r.Name << ": " << post.Err;
-    EXPECT_NE(post.Err.find("/" + std::string(r.Name) + "'; it is kept"), std::string::npos) << post.Err;
+    std::string name = r.Name;
+    EXPECT_FALSE(PathExists(t.News + "/" + name)) << name;
+    EXPECT_EQ(ReadFileBytes(t.News + "/rejected/" + name), r.Text) << name;
+    std::string reason = ReadFileBytes(t.News + "/rejected/" + name + ".reason");
+    EXPECT_EQ(reason.rfind("441 ", 0), 0u) << name << ": " << reason;
+    EXPECT_NE(post.Err.find("qwkpost: the server refused '" + t.News + "/" + name + "': 441 "), std::string::npos)
+        << post.Err;
   }
-  std::vector<std::string> queued = QueuedArticles(server);
-  ASSERT_EQ(queued.size(), 1u) << ReadFileBytes(server.Log);
-  EXPECT_EQ(FieldOf(queued[0], "Message-ID"), "<good1@zt.home.arpa>");
-  // Leafnode's copy (kept with the CR LF of NNTP): our header with its Path
-  // line at the end, our body, the doubled dots undone.
-  std::string copy;
-  for (std::size_t i = 0; i < queued[0].size(); ++i)
-    if (!(queued[0][i] == '\r' && i + 1 < queued[0].size() && queued[0][i + 1] == '\n')) copy += queued[0][i];
+  // INN's copy: our header with its Path and Xref added, our body, the
+  // doubled dots undone.
+  std::string copy = ArticleOnServer(server, "<good1@zt.home.arpa>");
   std::size_t split = good.find("\n\n");
-  EXPECT_EQ(copy, good.substr(0, split + 1) + "Path: leafnode." + LeafnodeDomain + "!not-for-mail\n" +
-                           good.substr(split + 1));
+  EXPECT_NE(copy.find(good.substr(split)), std::string::npos) << copy;
+  EXPECT_NE(copy.find(good.substr(0, good.find("References:"))), std::string::npos) << copy;
+  std::vector<std::string> before = MessageIdsOnServer(server, "sci.space");
+
+  // The same file again: posted, not doubled.
+  WriteFileBytes(t.News + "/good.art", good);
+  post = t.Post();
+  EXPECT_EQ(post.ExitCode, 0) << post.Out << post.Err;
+  EXPECT_NE(post.Out.find("(the server had it already)"), std::string::npos) << post.Out;
+  EXPECT_FALSE(PathExists(t.News + "/good.art"));
+  EXPECT_EQ(MessageIdsOnServer(server, "sci.space"), before);
+  EXPECT_EQ(std::count(before.begin(), before.end(), "<good1@zt.home.arpa>"), 1);
+}
+
+// A server that cannot be reached keeps every article where it is, says
+// why, and ends with exit code 1; with nothing to post the settings of the
+// server are not even needed.
+TEST(NewsServer, QwkpostKeepsArticlesWhenTheServerCannotBeReached) {
+  if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  InnServer server;
+  ASSERT_EQ(StartInn(server, {{"sci.space"}}), "");
+  PostingTree t(server);
+  ShellResult post = t.Post();
+  EXPECT_EQ(post.ExitCode, 0) << post.Err;
+  StopBackground(server.Pid);
+  server.Pid = 0;
+  WriteFileBytes(t.News + "/a.art", Article("a1"));
+  WriteFileBytes(t.News + "/b.art", Article("b1"));
+  post = t.Post();
+  EXPECT_EQ(post.ExitCode, 1);
+  EXPECT_NE(post.Err.find("qwkpost: cannot post to 127.0.0.1: "), std::string::npos) << post.Err;
+  EXPECT_NE(post.Err.find("/a.art' and 1 more kept"), std::string::npos) << post.Err;
+  EXPECT_TRUE(PathExists(t.News + "/a.art"));
+  EXPECT_TRUE(PathExists(t.News + "/b.art"));
 }
 
 // The checker of mail files finds each kind of fault it is there for, so
@@ -162,22 +193,20 @@ std::string StrictSendmail(const ScratchDir& root, const std::string& dir) {
 }  // namespace
 
 // Replies made by our reply builder against the corpus packet go all the way
-// out: `zt HOMEBBS /out` converts them, qwkpost posts the articles with INN's
-// inews to a real news server on 127.0.0.1, which accepts each with the
-// Newsgroups it should have, and
+// out: `zt HOMEBBS /out` converts them, qwkpost's old form posts the articles
+// with INN's own inews to the private INN on 127.0.0.1, which holds each
+// under its Message-ID with the Newsgroups it should have, and
 // hands the mail to a mailer stand-in that checks it strictly. The same reply
 // packet converted twice gives the same files.
-TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
+TEST(NewsServer, ArticlesOfOutAreAcceptedByInn) {
   if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
-  if (std::string missing = LeafnodeMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
   if (std::string missing = StrictCheckerMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  if (std::string missing = InewsMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  LeafnodeServer server;
-  ASSERT_EQ(StartLeafnode(server), "");
-  ASSERT_EQ(ListenForInews(server), "");
+  InnServer server;
+  ASSERT_EQ(StartInn(server, {{"sci.space", "comp.graphics", "rec.autos"}}), "");
   CorpusPacket p;
   ASSERT_EQ(MakeCorpusPacket(p, "HOMEBBS"), "");
-  WriteReplySettings(p, "john@" + std::string(LeafnodeDomain), "");
+  WriteReplySettings(p, "john@" + std::string(InnDomain), "");
   const UnpackedMessage* space = FirstOf(p, 1);
   const UnpackedMessage* graphics = FirstOf(p, 2);
   ASSERT_NE(space, nullptr);
@@ -231,7 +260,8 @@ TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
   MakeDirectory(sent / "mail");
   // qwkpost's own default: the inews first on the PATH, with -h. A private
   // HOME, where inews would leave a dead.article.
-  ShellResult post = RunShell("PATH=" + ShellQuote(fs::path(server.Inews).parent_path().string()) +
+  std::string inews = InewsFor(server, sent / "bin");
+  ShellResult post = RunShell("PATH=" + ShellQuote(fs::path(inews).parent_path().string()) +
                               ":\"$PATH\" HOME=" + ShellQuote(sent.Path) +
                               " QWKPOST_SENDMAIL=" + ShellQuote(StrictSendmail(sent, sent / "mail")) +
                               " timeout 90 " + ShellQuote(QwkPost) + " -s " +
@@ -241,10 +271,10 @@ TEST(NewsServer, ArticlesOfOutAreAcceptedByLeafnode) {
   EXPECT_TRUE(FilesEndingWith(p.News, ".art").empty()) << post.Err;
   EXPECT_TRUE(FilesEndingWith(p.Mail, ".mail").empty()) << post.Err;
 
-  std::vector<std::string> queued = QueuedArticles(server);
-  ASSERT_EQ(queued.size(), 3u);
   std::vector<std::string> groups;
-  for (const std::string& article : queued) {
+  for (std::size_t i = 0; i < articles.size(); ++i) {
+    std::string article = ArticleOnServer(server, FieldOf(first_texts[i], "Message-ID"));
+    ASSERT_NE(article, "") << first_texts[i];
     groups.push_back(FieldOf(article, "Newsgroups"));
     std::string subject = FieldOf(article, "Subject");
     EXPECT_TRUE(std::all_of(subject.begin(), subject.end(), [](char c) { return c >= 32 && c < 127; }))
@@ -271,7 +301,7 @@ TEST(MailOfOut, MailerVerifiesTheRecipient) {
   if (CorpusDirectory().empty()) GTEST_SKIP() << "the article corpus is not under " << ZT_SHARED_DIR;
   CorpusPacket p;
   ASSERT_EQ(MakeCorpusPacket(p, "HOMEBBS"), "");
-  WriteReplySettings(p, "john@" + std::string(LeafnodeDomain), "");
+  WriteReplySettings(p, "john@" + std::string(InnDomain), "");
   ReplyMessage mail;
   mail.Status = '*';
   mail.Conference = 0;
