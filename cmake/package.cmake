@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "ZT reads a directory of Usenet spool files and writes a QWK packet for an\n offline mail reader, and turns QWK reply packets back into articles and mail.\n qwkfetch fills the spool from a news server, each article exactly once.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@zt.home.arpa>")
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The archiver qwkzip calls zip; the libraries (libarchive, nettle, the C

@@ -30,13 +30,15 @@ RoundTree::RoundTree(const std::string& fetcher, const std::string& address) {
   for (const std::string& dir : {Bin, Spool, Work, Out, News, Mail, Feed}) MakeDirectory(dir);
   CopyFileTo(ZT_BINARY, Bin + "/zt");
   CopyFileTo(QWKSYNC_BINARY, Bin + "/qwksync");
-  if (fetcher.empty()) WriteExecutable(Bin + "/qwkfetch", FetcherStandIn);
+  if (fetcher.empty()) WriteFetcherStandIn(Bin + "/qwkfetch");
   else CopyFileTo(fetcher, Bin + "/qwkfetch");
   WriteFileBytes(Config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + Spool + "/\n" + Work + "/\n" + Out +
                              "/\n\n\n" ZT_SOURCE_DIR "/tools/qwkzip\n\n");
   WriteFileBytes(Bin + "/HOMEBBS.LST", "sci.space\ncomp.graphics\nrec.autos\n");
   WriteFileBytes(Bin + "/HOMEBBS.OUT", address + "\n" + News + "/\n" + Mail + "/\n\n");
 }
+
+void WriteFetcherStandIn(const std::string& path) { WriteExecutable(path, FetcherStandIn); }
 
 std::string RoundCommand(const RoundTree& t, const std::string& environment) {
   return "cd " + ShellQuote(t.Root.Path) + " && " + environment + " timeout 120 " + ShellQuote(t.Bin + "/qwksync") +

@@ -42,5 +42,7 @@ std::string RoundCommand(const RoundTree& t, const std::string& environment = ""
 std::vector<UnpackedMessage> PacketMessages(const std::string& qwk);
 // The Message-IDs of the messages' header copies, in packet order.
 std::vector<std::string> PacketMessageIds(const std::string& qwk);
+// Writes the stand-in qwkfetch at path (its feed: ../feed from there).
+void WriteFetcherStandIn(const std::string& path);
 // A spool file of n articles, the k-th with Message-ID <tag.k@zt.home.arpa>.
 std::string SpoolFileOf(const std::string& tag, int n, const std::string& group = "sci.space");

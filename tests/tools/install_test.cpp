@@ -34,16 +34,20 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
   ScratchDir prefix;
   ShellResult r = InstallInto(prefix);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  for (const char* program : {"bin/zt", "bin/qwkfetch", "bin/qwkzip", "bin/qwkpost"}) {
+  for (const char* program : {"bin/zt", "bin/qwkzip", "bin/qwkfetch", "bin/qwkpost", "bin/qwksync"}) {
     fs::perms p = fs::status(prefix / program).permissions();
     EXPECT_NE(p & fs::perms::owner_exec, fs::perms::none) << program;
   }
-  EXPECT_EQ(ReadFileBytes(prefix / "share/man/man1/zt.1"), ReadFileBytes(ZT_SOURCE_DIR "/doc/zt.1"));
+  // Every manual page compressed, as Debian keeps them, in the directory of
+  // its section; the package's changelog and copyright beside the examples.
   for (const fs::path& page : ManualPages()) {
     std::string installed = prefix / ("share/man/man" + page.extension().string().substr(1) + "/" +
-                                      page.filename().string());
-    EXPECT_EQ(ReadFileBytes(installed), ReadFileBytes(page.string())) << installed;
+                                      page.filename().string() + ".gz");
+    EXPECT_EQ(RunShell("gzip -dc " + ShellQuote(installed)).Out, ReadFileBytes(page.string())) << installed;
   }
+  EXPECT_EQ(RunShell("gzip -dc " + ShellQuote(prefix / "share/doc/zt/changelog.gz")).Out,
+            ReadFileBytes(ZT_SOURCE_DIR "/doc/changelog"));
+  EXPECT_EQ(ReadFileBytes(prefix / "share/doc/zt/copyright"), ReadFileBytes(ZT_SOURCE_DIR "/doc/copyright"));
   if (fs::exists(ZT_SOURCE_DIR "/examples")) {
     for (const auto& e : fs::recursive_directory_iterator(ZT_SOURCE_DIR "/examples")) {
       std::string relative = fs::relative(e.path(), ZT_SOURCE_DIR).string();
@@ -77,11 +81,12 @@ TEST(Install, InstalledProgramRunsFromCronWithItsConfigurationBesideIt) {
   EXPECT_EQ(listing.Out.find('/'), std::string::npos) << listing.Out;
 }
 
-TEST(Install, ManualPageFormatsWithoutWarnings) {
+TEST(Install, ManualPagesFormatWithoutWarnings) {
   if (RunShell("command -v groff").ExitCode != 0) GTEST_SKIP() << "groff is not installed";
   for (const fs::path& page : ManualPages()) {
     ShellResult r = RunShell("groff -man -Tutf8 -ww -z " + ShellQuote(page.string()));
     EXPECT_EQ(r.ExitCode, 0) << page;
     EXPECT_EQ(r.Err, "") << page;
   }
+  EXPECT_GE(ManualPages().size(), 5u);
 }

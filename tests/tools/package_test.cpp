@@ -79,6 +79,18 @@ struct CleanAtEnd {
   }
 };
 
+// The package of this build, made by cpack into dir; "" when it failed
+// (what cpack said in error).
+std::string BuildPackage(const ScratchDir& dir, std::string& error) {
+  std::string build_dir = fs::path(ZT_BINARY).parent_path().string();
+  ShellResult r = RunShell("cd " + ShellQuote(build_dir) + " && cpack -G DEB -B " + ShellQuote(dir.Path));
+  error = r.Out + r.Err;
+  if (r.ExitCode != 0) return "";
+  for (const auto& e : fs::directory_iterator(dir.Path))
+    if (e.path().extension() == ".deb") return e.path().string();
+  return "";
+}
+
 std::string Field(const std::string& deb, const char* name) {
   ShellResult r = RunShell("dpkg-deb -f " + ShellQuote(deb) + " " + name);
   return r.ExitCode == 0 ? r.Out : "(dpkg-deb failed: " + r.Err + ")";
@@ -100,13 +112,10 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
 
   // The package of this build.
   ScratchDir packages;
-  std::string build_dir = fs::path(ZT_BINARY).parent_path().string();
-  ShellResult r = RunShell("cd " + ShellQuote(build_dir) + " && cpack -G DEB -B " + ShellQuote(packages.Path));
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::string deb;
-  for (const auto& e : fs::directory_iterator(packages.Path))
-    if (e.path().extension() == ".deb") deb = e.path().string();
-  ASSERT_NE(deb, "") << r.Out;
+  std::string cpack_said;
+  std::string deb = BuildPackage(packages, cpack_said);
+  ASSERT_NE(deb, "") << cpack_said;
+  ShellResult r{0, "", ""};
   std::string arch = RunShell("dpkg --print-architecture").Out;
   while (!arch.empty() && arch.back() == '\n') arch.pop_back();
   std::string version = Field(deb, "Version");
@@ -122,8 +131,13 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   // qwkfetch links OpenSSL: its library is named.
   EXPECT_NE(depends.find("libssl"), std::string::npos) << depends;
 
-  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/share/man/man1/zt.1", "/usr/share/man/man5/zt-nntp.5",
-                                     "/usr/bin/qwkfetch", "/usr/share/man/man1/qwkfetch.1"};
+  std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/bin/qwkfetch", "/usr/bin/qwkpost", "/usr/bin/qwksync",
+                                     "/usr/share/doc/zt/copyright", "/usr/share/doc/zt/changelog.gz"};
+  for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/doc")) {
+    std::string ext = e.path().extension().string();
+    if (ext.size() == 2 && ext[1] >= '1' && ext[1] <= '8')
+      wanted.push_back("/usr/share/man/man" + ext.substr(1) + "/" + e.path().filename().string() + ".gz");
+  }
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
     wanted.push_back("/usr/share/doc/zt/examples/" + e.path().filename().string());
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/tools"))
@@ -163,4 +177,39 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   EXPECT_FALSE(PackageInstalled());
   for (const std::string& path : wanted) EXPECT_FALSE(fs::exists(path)) << path;
   EXPECT_FALSE(fs::exists("/usr/share/doc/zt"));
+}
+
+// What Debian asks of a package, checked without installing it: every
+// program in /usr/bin has its manual page, the copyright file and the
+// changelog are where Debian keeps them, and lintian reports no error.
+TEST(DebianPackage, EveryProgramHasItsManualPageAndLintianFindsNoError) {
+  for (const char* tool : {"cpack", "dpkg-deb", "lintian"})
+    if (RunShell(std::string("command -v ") + tool).ExitCode != 0) GTEST_SKIP() << tool << " is not installed";
+  ScratchDir packages;
+  std::string cpack_said;
+  std::string deb = BuildPackage(packages, cpack_said);
+  ASSERT_NE(deb, "") << cpack_said;
+  ShellResult listing = RunShell("dpkg-deb -c " + ShellQuote(deb) + " | awk '{print $6}'");
+  ASSERT_EQ(listing.ExitCode, 0) << listing.Err;
+  std::vector<std::string> programs;
+  for (std::size_t at = 0; (at = listing.Out.find("./usr/bin/", at)) != std::string::npos;) {
+    std::size_t end = listing.Out.find('\n', at);
+    std::string name = listing.Out.substr(at + 10, end - at - 10);
+    if (!name.empty()) programs.push_back(name);
+    at = end;
+  }
+  EXPECT_GE(programs.size(), 5u) << listing.Out;
+  for (const std::string& program : programs)
+    EXPECT_NE(listing.Out.find("./usr/share/man/man1/" + program + ".1.gz\n"), std::string::npos) << program;
+  for (const char* doc : {"./usr/share/doc/zt/copyright\n", "./usr/share/doc/zt/changelog.gz\n"})
+    EXPECT_NE(listing.Out.find(doc), std::string::npos) << doc;
+  ShellResult lint = RunShell("lintian --no-tag-display-limit " + ShellQuote(deb) + " 2>&1");
+  std::string errors;
+  for (std::size_t at = 0; at < lint.Out.size();) {
+    std::size_t end = lint.Out.find('\n', at);
+    if (end == std::string::npos) end = lint.Out.size();
+    if (lint.Out.compare(at, 3, "E: ") == 0) errors += lint.Out.substr(at, end - at) + "\n";
+    at = end + 1;
+  }
+  EXPECT_EQ(errors, "") << lint.Out;
 }

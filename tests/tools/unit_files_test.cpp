@@ -1,5 +1,5 @@
 // The systemd user units of examples/: they parse, systemd accepts them
-// where it can be asked, and the command they run makes a packet with the
+// where it can be asked, and the round they run makes a packet with the
 // configuration in ~/.config/zt.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/round_fixture.h"
 #include "support/run_fixture.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
@@ -78,13 +79,13 @@ std::vector<std::string> Words(const std::string& text) {
   return words;
 }
 
-// The units in a scratch directory, the service running the built zt in
-// place of /usr/bin/zt (systemd checks that the program exists).
+// The units in a scratch directory, the service running the built qwksync
+// in place of /usr/bin/qwksync (systemd checks that the program exists).
 void WriteUnitsWithBuiltProgram(const ScratchDir& dir, const std::string& service_text) {
   std::string service = service_text;
-  std::size_t at = service.find("ExecStart=/usr/bin/zt ");
+  std::size_t at = service.find("ExecStart=/usr/bin/qwksync ");
   ASSERT_NE(at, std::string::npos);
-  service.replace(at, std::string("ExecStart=/usr/bin/zt").size(), std::string("ExecStart=") + ZT_BINARY);
+  service.replace(at, std::string("ExecStart=/usr/bin/qwksync").size(), std::string("ExecStart=") + QWKSYNC_BINARY);
   WriteFileBytes(dir / "zt.service", service);
   WriteFileBytes(dir / "zt.timer", UnitText("zt.timer"));
 }
@@ -113,7 +114,7 @@ TEST(UnitFiles, ParseAndHoldOnlyKnownSettings) {
   EXPECT_FALSE(timer["Timer"].count("Unit"));
   EXPECT_FALSE(timer["Timer"]["OnCalendar"].empty());
   std::vector<std::string> command = Words(service["Service"]["ExecStart"]);
-  EXPECT_EQ(command, (std::vector<std::string>{"/usr/bin/zt", "HOMEBBS", "/in", "/index"}));
+  EXPECT_EQ(command, (std::vector<std::string>{"/usr/bin/qwksync", "HOMEBBS"}));
 
   // The parser itself finds what it is there to find.
   for (const char* broken : {"Type=oneshot\n", "[Service]\nExecStart\n", "[Service]\nType = oneshot\n",
@@ -125,9 +126,11 @@ TEST(UnitFiles, ParseAndHoldOnlyKnownSettings) {
 }
 
 // The service's command, as the user's systemd runs it: HOME set, the
-// configuration and list in ~/.config/zt, any current directory.
+// configuration and list in ~/.config/zt, any current directory; the round
+// runs the zt and the qwkfetch (here a stand-in) installed beside qwksync.
 TEST(UnitFiles, ServiceCommandMakesThePacketWithTheUsersConfiguration) {
-  if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
+  if (RunShell("command -v zip && command -v unzip && command -v flock").ExitCode != 0)
+    GTEST_SKIP() << "zip, unzip or flock is not installed";
   std::string problems;
   Unit service = ParseUnit(UnitText("zt.service"), problems);
   std::vector<std::string> command = Words(service["Service"]["ExecStart"]);
@@ -136,8 +139,12 @@ TEST(UnitFiles, ServiceCommandMakesThePacketWithTheUsersConfiguration) {
   WriteExampleData(home.Path, home / ".config/zt", ZT_SOURCE_DIR "/tools/qwkzip");
   std::string arguments;
   for (std::size_t i = 1; i < command.size(); ++i) arguments += " " + ShellQuote(command[i]);
+  MakeDirectory(home / "bin");
+  CopyFileTo(ZT_BINARY, home / "bin/zt");
+  CopyFileTo(QWKSYNC_BINARY, home / "bin/qwksync");
+  WriteFetcherStandIn(home / "bin/qwkfetch");
   ShellResult r = RunShell("cd / && env -i HOME=" + ShellQuote(home.Path) + " PATH=/usr/bin:/bin timeout 60 " +
-                           ShellQuote(ZT_BINARY) + arguments);
+                           ShellQuote(home / "bin/qwksync") + arguments);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   ShellResult listing = RunShell("unzip -l " + ShellQuote(home / "qwk/HOMEBBS.QWK"));
   EXPECT_NE(listing.Out.find(" MESSAGES.DAT\n"), std::string::npos) << listing.Out << listing.Err;
