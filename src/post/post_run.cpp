@@ -46,6 +46,8 @@ PostTally PostReplies(const PostPlan& plan) {
       try {
         settings = ReadNntpSettings(plan.NntpSettingsPath);
       } catch (const RunEnded&) {
+        // The settings' fault is kept for the end of the run, not shown yet.
+        ReportFailure(RunEndMessage);
         DosUnlockFile(lock);
         throw;
       }

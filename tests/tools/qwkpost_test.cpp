@@ -306,3 +306,30 @@ TEST(QwkPost, OneRunAtATime) {
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_FALSE(PathExists(t.News + "/c.art"));
 }
+
+// qwkpost CONFIG reads CONFIG.OUT for its directories and CONFIG.NNTP for
+// the server, the latter only when an article waits: a settings fault then
+// ends the run with exit code 2, naming the file and line, and the article
+// stays. A configuration that is not found is a wrong call.
+TEST(QwkPost, ConfigFormReadsTheServerSettingsOnlyForArticles) {
+  PostTree t;
+  std::string config = t.Root / "zt/HOMEBBS.CFG";
+  WriteFileBytes(config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n\n\n\n\n\n\n\n");
+  WriteFileBytes(t.Root / "zt/HOMEBBS.OUT", "john@zt.home.arpa\n" + t.News + "/\n" + t.Mail + "/\n\n");
+  WriteFileBytes(t.Root / "zt/HOMEBBS.NNTP", "server = 127.0.0.1\nspeed = fast\n");
+  WriteFileBytes(t.Mail + "/m.mail", "mail\n");
+  ShellResult r = t.Run(ShellQuote(config));
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  EXPECT_EQ(t.Log("sendmail"), "[-t -oi]\nmail\n\n");
+
+  WriteFileBytes(t.News + "/a.art", "Newsgroups: sci.space\nSubject: a\n\nbody\n");
+  r = t.Run(ShellQuote(config));
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find("qwkpost: " + t.Root / "zt/HOMEBBS.NNTP:2: "), std::string::npos) << r.Err;
+  EXPECT_TRUE(PathExists(t.News + "/a.art"));
+  EXPECT_EQ(t.Log("inews"), "");
+
+  r = t.Run(ShellQuote(t.Root / "zt/NOSUCH"));
+  EXPECT_EQ(r.ExitCode, 2);
+  EXPECT_NE(r.Err.find("cannot find the configuration: " + t.Root / "zt/NOSUCH.CFG"), std::string::npos) << r.Err;
+}
