@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "base/run_end.h"
-#include "dos/environment.h"
-#include "dos/exact_files.h"
-#include "dos/std_streams.h"
+#include "os/environment.h"
+#include "os/exact_files.h"
+#include "os/std_streams.h"
 #include "post/post_report.h"
 #include "post/post_run.h"
-#include "run/run_paths.h"
+#include "setup/config_paths.h"
 
 namespace {
 

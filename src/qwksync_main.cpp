@@ -2,9 +2,9 @@
 #include <string>
 
 #include "base/run_end.h"
-#include "dos/environment.h"
-#include "dos/std_streams.h"
-#include "run/run_paths.h"
+#include "os/environment.h"
+#include "os/std_streams.h"
+#include "setup/config_paths.h"
 #include "sync/round.h"
 
 int main(int argc, char** argv) {

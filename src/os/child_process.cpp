@@ -1,4 +1,4 @@
-#include "dos/child_process.h"
+#include "os/child_process.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "dos/exact_files.h"
+#include "os/exact_files.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "post/nntp_post.h"
 
-#include "dos/exact_files.h"
+#include "os/exact_files.h"
 #include "nntp/nntp_connection.h"
 #include "post/article_id.h"
 #include "post/post_report.h"

@@ -1,6 +1,6 @@
 #include "post/post_queue.h"
 
-#include "dos/exact_files.h"
+#include "os/exact_files.h"
 #include "post/post_report.h"
 
 std::vector<std::string> FilesToPost(const std::string& dir, const std::string& extension, int& failed) {

@@ -1,6 +1,6 @@
 #include "post/post_report.h"
 
-#include "dos/std_streams.h"
+#include "os/std_streams.h"
 
 void ReportPosted(std::string_view line) {
   std::string text(line);

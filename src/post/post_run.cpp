@@ -1,9 +1,9 @@
 #include "post/post_run.h"
 
 #include "base/run_end.h"
-#include "dos/exact_files.h"
-#include "dos/dos_error.h"
-#include "dos/durable_file.h"
+#include "os/exact_files.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
 #include "nntp/nntp_settings.h"
 #include "post/nntp_post.h"
 #include "post/post_queue.h"

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "dos/child_process.h"
-#include "dos/exact_files.h"
-#include "dos/std_streams.h"
+#include "os/child_process.h"
+#include "os/exact_files.h"
+#include "os/std_streams.h"
 #include "post/post_report.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "post/rejected_articles.h"
 
-#include "dos/dos_error.h"
-#include "dos/exact_files.h"
-#include "dos/whole_file.h"
+#include "os/dos_error.h"
+#include "os/exact_files.h"
+#include "os/whole_file.h"
 #include "post/post_report.h"
 
 std::string SetAsideArticle(const std::string& news_dir, const std::string& path, const std::string& reason,

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <sstream>
 
-#include "dos/dos_error.h"
-#include "dos/durable_file.h"
-#include "dos/whole_file.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
+#include "os/whole_file.h"
 
 namespace {
 

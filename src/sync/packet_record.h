@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/exact_files.h"
+#include "os/exact_files.h"
 
 struct SpoolFile {
   std::string Name;

@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "base/paths.h"
-#include "dos/child_process.h"
-#include "dos/environment.h"
-#include "dos/std_streams.h"
+#include "os/child_process.h"
+#include "os/environment.h"
+#include "os/std_streams.h"
 #include "fetch/spool_lock.h"
 
 namespace {

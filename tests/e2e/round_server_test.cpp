@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
-#include "dos/dos_error.h"
-#include "dos/durable_file.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
 #include "support/corpus.h"
 #include "support/corpus_packet.h"
 #include "support/inn_reader.h"

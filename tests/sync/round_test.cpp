@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/exact_files.h"
-#include "dos/dos_error.h"
-#include "dos/durable_file.h"
+#include "os/exact_files.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
 #include "support/rep_builder.h"
 #include "support/round_fixture.h"
 #include "support/scratch.h"
