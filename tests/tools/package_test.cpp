@@ -185,6 +185,9 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
 TEST(DebianPackage, EveryProgramHasItsManualPageAndLintianFindsNoError) {
   for (const char* tool : {"cpack", "dpkg-deb", "lintian"})
     if (RunShell(std::string("command -v ") + tool).ExitCode != 0) GTEST_SKIP() << tool << " is not installed";
+  // cpack builds in the build directory: one package build at a time.
+  MachineLock lock;
+  ASSERT_GE(lock.Fd, 0) << "cannot lock " << LockPath();
   ScratchDir packages;
   std::string cpack_said;
   std::string deb = BuildPackage(packages, cpack_said);
