@@ -260,15 +260,24 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   ASSERT_EQ(s.Error, "");
   std::size_t next = 0;
   s.Load(next, 60);
-  // The points: spread over the time a whole round takes.
+  // The points: spread over the time a round of the kind killed below
+  // takes (a reply packet, a left-over file, a few new articles, the first
+  // packet taken).
   RoundTree timing(QWKFETCH_BINARY);
   PointAt(timing, s.Server);
+  ASSERT_EQ(RunRound(timing).ExitCode, 0);
+  fs::remove(timing.Qwk);
+  ReplyMessage timed;
+  timed.Subject = "Timing the round";
+  timed.Lines = {"A reply of the timing round."};
+  ASSERT_EQ(WriteReplyPacket(timing.Out + "/HOMEBBS.REP", "HOMEBBS", {timed}), "");
+  s.Load(next, 3);
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(RunRound(timing).ExitCode, 0);
   long round_ms = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
   std::vector<long> kill_ms = {0, 1, 2, 5};
-  for (int i = 1; i <= 16; ++i) kill_ms.push_back(round_ms * i / 12);
+  for (int i = 1; i <= 16; ++i) kill_ms.push_back(round_ms * i / 17);
 
   int interrupted = 0;
   for (std::size_t k = 0; k < kill_ms.size(); ++k) {
