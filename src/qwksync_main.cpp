@@ -21,8 +21,12 @@ int main(int argc, char** argv) {
     DosWriteAll(2, "qwksync: cannot find the configuration: " + places + "\n");
     return 2;
   }
+  // zt splits its command line at blanks, as the DOS program did: a path
+  // holding one is handed on as it was given, and zt (beside us) finds the
+  // same file by the same search.
+  bool splits = lookup.Path.find_first_of(" \t") != std::string::npos;
   try {
-    return RunRound(lookup.Path);
+    return RunRound(lookup.Path, splits ? args[0] : lookup.Path);
   } catch (const RunEnded& end) {
     return end.ExitCode;
   }

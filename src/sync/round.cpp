@@ -18,7 +18,8 @@
 namespace {
 
 struct Round {
-  std::string ConfigPath;
+  std::string Found;       // the configuration file, read here
+  std::string ConfigPath;  // how the programs the round runs are told of it
   std::string Spool, Qwk;
   DosFileLock Lock;
   PacketRecord Record;
@@ -71,10 +72,10 @@ bool ConvertAndPost(Round& round) {
       return false;
     }
   }
-  if (!FileExists(OutPathFor(round.ConfigPath))) return true;  // no replies are set up
+  if (!FileExists(OutPathFor(round.Found))) return true;  // no replies are set up
   try {
     std::string error;
-    PostPlan plan = PlanForConfig(round.ConfigPath, error);
+    PostPlan plan = PlanForConfig(round.Found, error);
     if (!error.empty()) {
       Failure(round, "posting", error);
       return true;
@@ -166,9 +167,10 @@ std::string Summary(const Round& round) {
 
 }  // namespace
 
-int RunRound(const std::string& config_path) {
+int RunRound(const std::string& config_path, const std::string& for_programs) {
   Round round;
-  round.ConfigPath = config_path;
+  round.Found = config_path;
+  round.ConfigPath = for_programs;
   ConfigPath = config_path;
   ReadConfig();
   round.Spool = Config.SpoolDir.Str();

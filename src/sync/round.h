@@ -16,4 +16,6 @@
 // step that ran succeeded, 1 when any failed.
 #include <string>
 
-int RunRound(const std::string& config_path);
+// config_path: the configuration file found; for_programs: the argument
+// that names it to zt and qwkfetch.
+int RunRound(const std::string& config_path, const std::string& for_programs);

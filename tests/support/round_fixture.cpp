@@ -10,7 +10,9 @@ namespace {
 
 const char* const FetcherStandIn =
     "#!/bin/sh\n"
-    "spool=$(sed -n 6p \"$1\")\n"
+    "cfg=$1\n"
+    "case $cfg in */*) ;; *) cfg=$(dirname \"$0\")/$cfg.CFG ;; esac\n"  // a bare name: beside it
+    "spool=$(sed -n 6p \"$cfg\")\n"
     "feed=$(dirname \"$0\")/../feed\n"
     "[ -n \"$ZT_SPOOL_LOCK_FD\" ] || { echo 'qwkfetch: no lock handed down' >&2; exit 3; }\n"
     "if flock -n \"${spool}.lock\" true; then echo 'qwkfetch: the spool is not locked' >&2; exit 3; fi\n"

@@ -191,3 +191,21 @@ TEST(Round, WrongCallsBusySpoolAndBrokenRecord) {
   EXPECT_NE(r.Err.find(".qwksync is not a record of this round; the spool is left alone"), std::string::npos) << r.Err;
   EXPECT_TRUE(fs::exists(t.Feed + "/0001"));
 }
+
+// Installed in a directory whose name holds a blank: zt splits its command
+// line at blanks, so the round names the configuration to it as it was
+// given, and zt beside the round finds the same file.
+TEST(Round, RunsFromADirectoryWithABlankInItsName) {
+  if (ToolsMissing()) GTEST_SKIP() << "zip, unzip or flock is not installed";
+  RoundTree t;
+  std::string bin = t.Root / "with blank/bin";
+  fs::create_directories(bin);
+  for (const auto& e : fs::directory_iterator(t.Bin)) CopyFileTo(e.path().string(), bin + "/" + e.path().filename().string());
+  // The stand-in finds its feed beside its own directory.
+  MakeDirectory(t.Root / "with blank/feed");
+  WriteFileBytes(t.Root / "with blank/feed/0001", SpoolFileOf("a", 2));
+  ShellResult r = RunShell("cd / && timeout 60 " + ShellQuote(bin + "/qwksync") + " HOMEBBS");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("qwksync: packing: zt HOMEBBS /in /index"), std::string::npos) << r.Out;
+  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), IdsOf("a", 2));
+}
