@@ -5,7 +5,7 @@ set(CPACK_PACKAGE_NAME zt)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Usenet spool files to QWK offline-mail packets and back")
 set(CPACK_PACKAGE_DESCRIPTION
-    "ZT reads a directory of Usenet spool files and writes a QWK packet for an\n offline mail reader, and turns QWK reply packets back into articles and mail.\n qwkfetch fills the spool from a news server, each article exactly once.")
+    "ZT reads a directory of Usenet spool files and writes a QWK packet for an\n offline mail reader, and turns QWK reply packets back into articles and mail.\n qwkfetch fills the spool from a news server, each article exactly once;\n qwkpost posts the replies; qwksync does the whole daily round.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@zt.home.arpa>")
