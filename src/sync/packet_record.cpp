@@ -41,7 +41,8 @@ bool Decoded(std::string_view text, std::string& name) {
     name += static_cast<char>(value);
     i += 2;
   }
-  return !name.empty();
+  // A spool file's own name, never a path out of the spool.
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 std::string IdentityText(const FileIdentity& id) {

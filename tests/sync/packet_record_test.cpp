@@ -46,7 +46,8 @@ TEST(PacketRecord, ReadsBackWhatItWroteAndRefusesAnythingElse) {
                                  good.substr(0, good.size() - 4),  // cut before "end"
                                  good + "file 1 g\n", head + "file 1 f\nend\n", head + "packet 1 2 3\nend\n",
                                  head + "packet none\ntaken maybe\nend\n", head + "packet none\nfile -1 f\nend\n",
-                                 head + "packet none\nfile 1 %4\nend\n", head + "packet none\nfile 1 f g\nend\n",
+                                 head + "packet none\nfile 1 %4\nend\n",
+                                 head + "packet none\nfile 1 ../x\nend\n", head + "packet none\nfile 1 ..\nend\n", head + "packet none\nfile 1 f g\nend\n",
                                  head + "pending none\nfile 1 f\nend\n", head + "other\nend\n"}) {
     PacketRecord back;
     EXPECT_FALSE(ParsePacketRecord(bad, back)) << bad;
