@@ -223,6 +223,10 @@ int RunFetch(FetchRun& run) {
   }
   run.Writer = SpoolWriter{};
   run.Writer.Dir = dir;
+  // Names go on after the last one ever given, not only after those still
+  // there: the round removes the files of a packet that was taken, and a
+  // name given again would hide its file from the history's catch-up.
+  run.Writer.LastName = run.State.History.LastSpoolFile;
   run.Tally.clear();
   for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false});
 

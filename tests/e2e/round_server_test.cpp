@@ -317,9 +317,13 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
 
     ShellResult clean = RunRound(t);
     ASSERT_EQ(clean.ExitCode, 0) << clean.Out << clean.Err;
-    std::vector<std::string> held = PacketMessageIds(t.Qwk);
+    std::vector<std::string> last = PacketMessageIds(t.Qwk);
+    std::vector<std::string> held = last;
     held.insert(held.end(), taken.begin(), taken.end());
-    EXPECT_EQ(Sorted(held), ServerIds(s.Server));
+    EXPECT_EQ(Sorted(held), ServerIds(s.Server))
+        << "killed round:\n" << ReadFileBytes(log) << "clean round:\n" << clean.Out << clean.Err
+        << "spool:\n" << RunShell("ls -la " + ShellQuote(t.Spool) + "; cat " + ShellQuote(t.Spool + "/.qwksync")).Out
+        << "last packet: " << last.size() << ", taken: " << taken.size();
     std::vector<OverviewLine> overview;
     for (const std::string& g : Groups)
       for (const OverviewLine& line : OverviewOnServer(s.Server, g)) overview.push_back(line);
