@@ -109,8 +109,15 @@ bool NntpHasCapability(const NntpConnection& c, std::string_view word) {
 
 void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   NntpClose(c);
-  c = NntpConnection{};
+  // Reset field by field: assigning a fresh struct draws a false
+  // -Wmaybe-uninitialized from g++ 12 in a Release build.
   c.Settings = s;
+  c.PostingAllowed = false;
+  c.Capabilities.clear();
+  c.ServerName.clear();
+  c.MaxBlock = NntpDefaultMaxBlock;
+  c.Authenticated = false;
+  c.Broken = false;
   c.In.assign(NntpReadBuffer, '\0');
   NntpConnectSocket(c);
   if (s.Tls == NntpTls::Implicit) NntpStartTls(c);
