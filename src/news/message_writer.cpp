@@ -25,9 +25,9 @@ namespace {
 bool HeaderBuilt = false;
 
 void PutBlockCount() {
-  char count[PaddedReadBytes(BlockCountWidth) + 8];
+  char count[12];
   char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
-  PutQwkPadded<BlockCountWidth>(QwkHeader, BlockCountOffset, count, static_cast<std::size_t>(count_end - count));
+  PutQwkField(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, static_cast<std::size_t>(count_end - count)));
 }
 
 // The header before any message: blank fields and the kept numbers.
@@ -42,20 +42,13 @@ void BuildFirstHeader() {
   HeaderBuilt = true;
 }
 
-template <std::size_t Width, std::size_t N>
-void PutField(std::size_t offset, const BoundedText<N>& text) {
-  static_assert(sizeof text.Data + sizeof text.Length >= PaddedReadBytes(Width));
-  PutQwkPadded<Width>(QwkHeader, offset, text.Data, text.Size());
-}
 
 // The message's number and logical number.
 void PutNumbers() {
   if (!HeaderBuilt) BuildFirstHeader();
-  PutField<MsgNumberWidth>(MsgNumberOffset, HeaderValues.MsgNumberText);
+  PutQwkField(QwkHeader, MsgNumberOffset, MsgNumberWidth, HeaderValues.MsgNumberText);
   PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
 }
-
-const BoundedText<PaddedReadBytes(ToNameWidth)> AllName = "ALL";
 
 inline void PutHeaderBlock() {
   HeaderPosition = StreamPosition(MessageFile);
@@ -68,12 +61,7 @@ inline void PutHeaderBlock() {
   if (MessageFile.Error) StopOnMessageWriteError();
 }
 
-// The status line is made of pieces put with stores of known size, each
-// running past the piece's end into room the next piece covers; the line is
-// the first StatusLineWidth bytes, blanks after the last piece.
 constexpr std::string_view StatusPrefix = " Messages Processed: ";
-constexpr std::size_t StatusRoom = StatusPrefix.size() + 12 + 4 + 256 + 2 + 8 + 1 + 64;
-constexpr char Blanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // The keyword and the value as one line of at most 255 characters, written
 // without joining them first.
@@ -90,23 +78,11 @@ void WriteCopy(const BoundedText<255>& whole_line) {
 }
 
 // The copies made straight in the stream's free space when it holds them
-// all, as most messages find it: no test per copy, and each value moved in
-// one 32-byte piece, then 16 bytes at a time. The bytes moved past a value's
-// end are read inside its 256-byte record and land in the free space, which
-// the next bytes cover.
-constexpr std::size_t CopiesRoom = 8 * (255 + 32 + 1) + 1;
-
-// The first 32 bytes from in, then 16 at a time up to n.
-inline void MoveRun(void* out, const void* in, std::size_t n) {
-  auto* o = static_cast<std::uint8_t*>(out);
-  const auto* i = static_cast<const std::uint8_t*>(in);
-  std::memcpy(o, i, 32);
-  for (std::size_t k = 32; k < n; k += 16) std::memcpy(o + k, i + k, 16);
-}
+// all, as most messages find it: one test of room for all of them.
+constexpr std::size_t CopiesRoom = 8 * (255 + 1) + 1;
 
 std::uint8_t* PutValue(std::uint8_t* out, const BoundedText<255>& value, std::size_t n) {
-  static_assert(sizeof(BoundedText<255>) == 256);
-  MoveRun(out, &value, n);
+  std::memcpy(out, value.Data, n);
   out[n] = QwkLineEnd;
   return out + n + 1;
 }
@@ -155,37 +131,23 @@ void WriteCopies() {
 
 void ShowStatus() {
   const MessageHeaderValues& v = HeaderValues;
-  const BoundedText<255>& group = ArticleFields.Newsgroup;
-  const BoundedText<7>& conference = v.ConferenceText;
-  char line[StatusRoom];
-  char* p = line;
-  std::memcpy(p, StatusPrefix.data(), StatusPrefix.size());
-  p += StatusPrefix.size();
-  if (v.MsgNumber == MessageCounter) {
-    std::memcpy(p, v.MsgNumberText.Data, sizeof v.MsgNumberText.Data);
-    p += v.MsgNumberText.Size();
-  } else {
-    BoundedText<12> number = NumberText(MessageCounter, NumberForm::Signed32);
-    std::memcpy(p, number.Data, sizeof number.Data);
-    p += number.Size();
-  }
-  std::memcpy(p, " -> ", 4);
-  p += 4;
-  static_assert(sizeof group == 256);
-  MoveRun(p, group.Data, group.Size());
-  p += group.Size();
-  std::memcpy(p, " (", 2);
-  p += 2;
-  std::memcpy(p, conference.Data, sizeof conference.Data);
-  p += conference.Size();
-  *p++ = ')';
-  // The fixed pieces alone take 27 characters: four blocks reach the end.
-  static_assert(StatusLineWidth - (StatusPrefix.size() + 4 + 2 + 1) <= 4 * sizeof Blanks16);
-  if (p < line + StatusLineWidth) {
-    for (std::size_t i = 0; i < 4; ++i) std::memcpy(p + 16 * i, Blanks16, 16);
-  }
+  char line[StatusLineWidth];
+  std::size_t used = 0;
+  auto put = [&](std::string_view piece) {
+    std::size_t n = piece.size() < sizeof line - used ? piece.size() : sizeof line - used;
+    std::memcpy(line + used, piece.data(), n);
+    used += n;
+  };
+  put(StatusPrefix);
+  if (v.MsgNumber == MessageCounter) put(v.MsgNumberText);
+  else put(NumberText(MessageCounter, NumberForm::Signed32));
+  put(" -> ");
+  put(ArticleFields.Newsgroup);
+  put(" (");
+  put(v.ConferenceText);
+  put(")");
   // The prefix's first blank is the status line's own.
-  ShowStatusLine(std::string_view(line + 1, StatusLineWidth - 1));
+  ShowStatusLine(std::string_view(line + 1, used - 1));
 }
 
 void SetMessageNumberText() {
@@ -219,10 +181,10 @@ void BeginMessage() {
 
   const ArticleFieldsRecord& f = ArticleFields;
   MessageHeaderValues& v = HeaderValues;
-  PutField<FromNameWidth>(FromNameOffset, SenderName(f.From));
-  if (f.To.Empty()) PutField<ToNameWidth>(ToNameOffset, AllName);
-  else PutField<ToNameWidth>(ToNameOffset, DisplayName(f.To));
-  PutField<SubjectWidth>(SubjectOffset, f.Subject);
+  PutQwkField(QwkHeader, FromNameOffset, FromNameWidth, SenderName(f.From));
+  if (f.To.Empty()) PutQwkField(QwkHeader, ToNameOffset, ToNameWidth, "ALL");
+  else PutQwkField(QwkHeader, ToNameOffset, ToNameWidth, DisplayName(f.To));
+  PutQwkField(QwkHeader, SubjectOffset, SubjectWidth, f.Subject);
   std::uint16_t conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
   if (conference != v.Conference || v.ConferenceText.Empty()) {
     BoundedText<7>& text = v.ConferenceText;
@@ -231,8 +193,8 @@ void BeginMessage() {
   v.Conference = conference;
   PutQwkWord(QwkHeader, ConferenceOffset, conference);
   DateAndTime when = ConvertDate(f.Date);
-  PutField<DateWidth>(DateOffset, when.Date);
-  PutField<TimeWidth>(TimeOffset, when.Time);
+  PutQwkField(QwkHeader, DateOffset, DateWidth, when.Date);
+  PutQwkField(QwkHeader, TimeOffset, TimeWidth, when.Time);
 }
 
 void FinishMessage() {
@@ -240,16 +202,9 @@ void FinishMessage() {
 
   std::int32_t fill = (128 - BodyBytes % 128) % 128;
   if (fill) {
-    // A whole block of blanks where the free space holds one: stores of a
-    // known size, the bytes past the fill left to the next message.
-    if (std::uint8_t* room = StreamRoom(MessageFile, QwkBlockBytes)) {
-      std::memset(room, ' ', QwkBlockBytes);
-      StreamCommit(MessageFile, static_cast<std::size_t>(fill));
-    } else {
-      std::uint8_t blanks[QwkBlockBytes];
-      std::memset(blanks, ' ', sizeof blanks);
-      StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
-    }
+    std::uint8_t blanks[QwkBlockBytes];
+    std::memset(blanks, ' ', sizeof blanks);
+    StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
     BodyBytes += fill;
   }
   if (MessageFile.Error) StopOnMessageWriteError();

@@ -5,53 +5,32 @@
 
 #include "packet/qwk_header.h"
 
-namespace {
-// The fixed-width store of a field against the plain way (blanks, then the
-// text's first characters), for every length up to past the width, with
-// other bytes past the text's end and around the field.
-template <std::size_t Width>
-void CompareWithPlainStore(std::size_t offset) {
-  for (std::size_t n = 0; n <= Width + 3; ++n) {
-    SCOPED_TRACE("width " + std::to_string(Width) + ", offset " + std::to_string(offset) + ", length " +
-                 std::to_string(n));
-    char text[40];
-    for (std::size_t i = 0; i < sizeof text; ++i) text[i] = i < n ? static_cast<char>('a' + i % 26) : '#';
-    static_assert(PaddedReadBytes(Width) <= sizeof text);
-    QwkHeaderRecord fast, plain;
-    std::memset(fast.Bytes, 0xA5, sizeof fast.Bytes);
-    std::memset(plain.Bytes, 0xA5, sizeof plain.Bytes);
-    PutQwkPadded<Width>(fast, offset, text, n);
-    std::memset(plain.Bytes + offset, ' ', Width);
-    std::memcpy(plain.Bytes + offset, text, n < Width ? n : Width);
-    EXPECT_EQ(std::string(fast.Bytes, fast.Bytes + 128), std::string(plain.Bytes, plain.Bytes + 128));
-  }
-}
-}  // namespace
-
-TEST(QwkHeader, PaddedStoreOfEveryFieldWidth) {
-  CompareWithPlainStore<MsgNumberWidth>(MsgNumberOffset);
-  CompareWithPlainStore<DateWidth>(DateOffset);
-  CompareWithPlainStore<TimeWidth>(TimeOffset);
-  CompareWithPlainStore<ToNameWidth>(ToNameOffset);
-  CompareWithPlainStore<FromNameWidth>(FromNameOffset);
-  CompareWithPlainStore<SubjectWidth>(SubjectOffset);
-  CompareWithPlainStore<BlockCountWidth>(BlockCountOffset);
-}
-
-TEST(QwkHeader, PaddedStoreOfCounts) {
+// A field holds the text's first characters and blanks after them; the
+// bytes around it stay as they were.
+TEST(QwkHeader, FieldStores) {
   struct Case {
+    std::size_t Offset, Width;
     const char* Text;
     const char* Field;
-  } cases[] = {{"9", "9     "}, {"10", "10    "}, {"99999", "99999 "}, {"100000", "100000"}, {"1234567", "123456"}};
+  } cases[] = {
+      {MsgNumberOffset, MsgNumberWidth, "", "       "},
+      {MsgNumberOffset, MsgNumberWidth, "1", "1      "},
+      {MsgNumberOffset, MsgNumberWidth, "1234567", "1234567"},
+      {BlockCountOffset, BlockCountWidth, "9", "9     "},
+      {BlockCountOffset, BlockCountWidth, "100000", "100000"},
+      {BlockCountOffset, BlockCountWidth, "1234567", "123456"},
+      {TimeOffset, TimeWidth, "12:34", "12:34"},
+      {SubjectOffset, SubjectWidth, "Re: short", "Re: short                "},
+      {SubjectOffset, SubjectWidth, "A subject of more than twenty-five", "A subject of more than tw"},
+  };
   for (const Case& c : cases) {
-    char text[16] = {};
-    std::memcpy(text, c.Text, std::strlen(c.Text));
     QwkHeaderRecord header;
-    ClearQwkHeader(header);
-    header.Bytes[ActiveFlagOffset] = QwkActive;
-    PutQwkPadded<BlockCountWidth>(header, BlockCountOffset, text, std::strlen(c.Text));
-    EXPECT_EQ(std::string(header.Bytes + BlockCountOffset, header.Bytes + BlockCountOffset + 6), c.Field) << c.Text;
-    EXPECT_EQ(header.Bytes[ActiveFlagOffset], QwkActive);
-    EXPECT_EQ(header.Bytes[BlockCountOffset - 1], ' ');
+    std::memset(header.Bytes, 0xA5, sizeof header.Bytes);
+    PutQwkField(header, c.Offset, c.Width, c.Text);
+    EXPECT_EQ(std::string(header.Bytes + c.Offset, header.Bytes + c.Offset + c.Width), c.Field) << c.Text;
+    if (c.Offset > 0) {
+      EXPECT_EQ(header.Bytes[c.Offset - 1], 0xA5) << c.Text;
+    }
+    EXPECT_EQ(header.Bytes[c.Offset + c.Width], 0xA5) << c.Text;
   }
 }
