@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-#include "base/vector_loops.h"
 #include "console/console_text.h"
-#if ZT_SSE2
-#include <emmintrin.h>
-#endif
 
 Cell ScreenBuffer[ScreenCells];
 static_assert(sizeof(Cell) == 2, "cells are character and attribute bytes, back to back");
@@ -31,37 +27,8 @@ Cell* CellAt(long index) {
   return &ScreenBuffer[index];
 }
 
-// The characters with the attribute into count cells. The cells' bytes are
-// character, attribute, character, ...: 16 characters interleaved with 16
-// attributes make 16 cells, and a text that is not a multiple of 16 ends
-// with a block that overlaps the one before.
 void PutCells(Cell* cells, const char* text, std::size_t count, std::uint8_t attr) {
-  std::size_t i = 0;
-#if ZT_SSE2
-  if (count >= 16) {
-    auto* out = reinterpret_cast<std::uint8_t*>(cells);
-    const __m128i attrs = _mm_set1_epi8(static_cast<char>(attr));
-    auto put16 = [&](std::size_t at) {
-      __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at), _mm_unpacklo_epi8(chars, attrs));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * at + 16), _mm_unpackhi_epi8(chars, attrs));
-    };
-    for (; i + 32 <= count; i += 32) {
-      put16(i);
-      put16(i + 16);
-    }
-    if (i + 16 <= count) {
-      put16(i);
-      i += 16;
-    }
-    if (i < count) put16(count - 16);
-    return;
-  }
-#endif
-  for (; i < count; ++i) {
-    cells[i].Char = static_cast<std::uint8_t>(text[i]);
-    cells[i].Attr = attr;
-  }
+  for (std::size_t i = 0; i < count; ++i) cells[i] = {static_cast<std::uint8_t>(text[i]), attr};
 }
 }  // namespace
 
