@@ -1,8 +1,6 @@
 #pragma once
 // The conference table: conference 0 is "electronic.mail", the names of the
 // conference list follow from 1, and newsgroups met in articles after them.
-// Only the functions below change it (the lookups keep an index of it; a
-// table whose count changed otherwise is indexed again).
 #include <cstdint>
 #include <string_view>
 
@@ -24,9 +22,8 @@ void ResetConferences();
 std::uint16_t FindOrAddConference(std::string_view name);
 // True when one of the entries 1 to HighestNumber equals the name.
 bool IsListedConference(std::string_view name);
-// The lowest number from `from` on of an entry equal to the name, -1 when
-// none: the plain scan of the table, which the lookups above answer from
-// their index.
+// The lowest number from `from` on of an entry equal to the name (its first
+// 60 characters), -1 when none.
 int ScanConferences(std::string_view name, int from);
 // Reads the file named by ListPath into the table.
 void ReadConferenceList();
