@@ -67,36 +67,10 @@ std::string_view SenderNameInFull(std::string_view address) {
 }
 
 namespace {
-// Where c first lies in [b, e); e for none. Past 16 bytes 32 a step as two
-// blocks, the second ending at e where fewer are left, and the last step
-// ending at e: the bytes it sees again do not hold c. From 8 to 15 bytes the
-// first 8 and the last 8.
+// Where c first lies in [b, e); e for none.
 inline const char* FindByte(const char* b, const char* e, char c) {
-#if ZT_SSE2
-  std::size_t n = static_cast<std::size_t>(e - b);
-  const __m128i wanted = _mm_set1_epi8(c);
-  auto mask = [wanted](__m128i v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted))); };
-  if (n >= 16) {
-    for (const char* i = b;;) {
-      std::size_t left = static_cast<std::size_t>(e - i);
-      std::size_t second = left >= 32 ? 16 : left - 16;
-      std::uint32_t m = mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(i))) |
-                        mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(i + second))) << second;
-      if (m) return i + __builtin_ctz(m);
-      if (left <= 32) return e;
-      i = left >= 64 ? i + 32 : e - 32;
-    }
-  }
-  if (n >= 8) {
-    std::uint32_t m = mask(_mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)),
-                                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(e - 8))));
-    if (m & 0xFF) return b + __builtin_ctz(m);
-    return m ? e - 8 + __builtin_ctz(m >> 8) : e;
-  }
-#endif
-  for (const char* i = b; i < e; ++i)
-    if (*i == c) return i;
-  return e;
+  const void* at = std::memchr(b, c, static_cast<std::size_t>(e - b));
+  return at ? static_cast<const char*>(at) : e;
 }
 
 // A bracket is rare in a name: the first of its kind is the pair's, or the
