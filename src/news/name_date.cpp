@@ -1,15 +1,10 @@
 #include "news/name_date.h"
 
 #include "base/text.h"
-#include "base/vector_loops.h"
 #include "news/internet_date.h"
 
 #include <array>
 #include <cstring>
-
-#if ZT_SSE2
-#include <emmintrin.h>
-#endif
 
 const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -181,29 +176,9 @@ DateAndTime ReadDateFields(std::string_view s) {
 }  // namespace
 
 DateAndTime ConvertDateInFull(std::string_view value) {
-  constexpr std::size_t Room = BoundedText<255>::Capacity;
-  char letters[Room + 16];  // no text built for the common case
-  std::string_view upper;
-  BoundedText<255> long_upper;
-  if (value.size() <= Room) {
-    std::memcpy(letters, value.data(), value.size());
-    std::memset(letters + value.size(), 0, 16);  // the last block's bytes past the value
-#if ZT_SSE2
-    // a to z less 32, 16 at a time (bytes of 128 and more compare below 'a').
-    for (std::size_t i = 0; i < value.size(); i += 16) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(letters + i));
-      __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('z' + 1)));
-      v = _mm_sub_epi8(v, _mm_and_si128(lower, _mm_set1_epi8(32)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(letters + i), v);
-    }
-#else
-    for (std::size_t i = 0; i < value.size(); ++i) letters[i] = UpperChar(letters[i]);
-#endif
-    upper = Trim(std::string_view(letters, value.size()));
-  } else {
-    long_upper = Trim(UpperCase(value));
-    upper = long_upper.View();
-  }
+  BoundedText<255> letters = Trim(value);
+  for (std::size_t i = 0; i < letters.Size(); ++i) letters[i] = UpperChar(letters[i]);
+  std::string_view upper = letters.View();
   DateAndTime when = ReadDateFields(upper);
   // A date the reader could not show ("00-TUESD" for a full weekday name)
   // is read again as mailers write dates; a valid first reading stands.
