@@ -2,11 +2,10 @@
 
 #include "os/dos_file.h"
 #include "base/vector_loops.h"
-#include "news/line_blocks.h"
 #include "news/spool_scan.h"
 
-#if ZT_LINE_BLOCKS_X86
-#include <immintrin.h>
+#if ZT_SSE2
+#include <emmintrin.h>
 #endif
 
 std::string SpoolPath;
@@ -48,10 +47,8 @@ void CloseSpoolFile() {
 }
 
 namespace {
-// The line rules, with whole blocks of bytes taken at a time while the line
-// has room for a block and the buffer holds one. Most lines are read as
-// views (below): this reads the others, and those at the buffer's end.
-template <class Block>
+// The line rules, byte by byte. Most lines are read as views (below): this
+// reads the others, and those at the buffer's end.
 std::size_t ReadLineByRules(char* out, std::size_t capacity) {
   std::size_t stored = 0;
   bool ended_by_mark = false;  // by byte 26 or the end of the data
@@ -64,26 +61,6 @@ std::size_t ReadLineByRules(char* out, std::size_t capacity) {
     const std::uint8_t* end = SpoolBuffer + SpoolFile.Count;
     bool line_done = false;
     while (p < end) {
-      if (capacity - stored >= Block::Bytes && static_cast<std::size_t>(end - p) >= Block::Bytes) {
-        unsigned hits = Block::CopyAndFind(p, out + stored);
-        if (hits == 0) {
-          stored += Block::Bytes;
-          p += Block::Bytes;
-          if (stored == capacity) {
-            line_done = true;
-            break;
-          }
-          continue;
-        }
-        auto n = static_cast<std::size_t>(__builtin_ctz(hits));
-        stored += n;
-        std::uint8_t c = p[n];
-        p += n + 1;
-        if (c == '\r') continue;
-        line_done = true;
-        ended_by_mark = c == EndMark;
-        break;
-      }
       std::uint8_t c = *p++;
       if (c == '\n') {
         line_done = true;
@@ -106,43 +83,37 @@ std::size_t ReadLineByRules(char* out, std::size_t capacity) {
   if (ended_by_mark && stored == 0) out[stored++] = static_cast<char>(EndMark);
   return stored;
 }
-
-#if ZT_LINE_BLOCKS_X86
-using LineBlock = Sse2Block;
-#else
-using LineBlock = ByteBlock;
-#endif
 }  // namespace
 
 void ReadSpoolLine(std::size_t capacity) {
   if (capacity > 255) capacity = 255;
   if (capacity == 0) capacity = 1;  // room for the one character every line may hold
-  CurrentLine.Length = static_cast<unsigned char>(ReadLineByRules<LineBlock>(CurrentLine.Data, capacity));
+  CurrentLine.Length = static_cast<unsigned char>(ReadLineByRules(CurrentLine.Data, capacity));
 }
 
 namespace {
-#if ZT_LINE_BLOCKS_X86
-[[gnu::target("avx2")]] std::uint64_t FindLow64Avx2(const std::uint8_t* in) {
+// A bit for each byte of 26 or below of 64: line feeds, carriage returns,
+// 26, and the tabs and control bytes that header lines hardly ever hold.
+// The SSE2 form, four compares of 16 bytes, takes half the instructions of
+// the whole run that the byte loop takes.
+std::uint64_t FindLow64(const std::uint8_t* in) {
   std::uint64_t hits = 0;
-  for (std::size_t i = 0; i < 64; i += 32) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(26)), v);
-    hits |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} << i;
+#if ZT_SSE2
+  for (std::size_t i = 0; i < 64; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(26)), v);
+    hits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(low))} << i;
   }
+#else
+  for (std::size_t i = 0; i < 64; ++i)
+    if (in[i] <= 26) hits |= std::uint64_t{1} << i;
+#endif
   return hits;
 }
-[[gnu::target("avx2")]] void FindMarksAvx2(const std::uint8_t* in, std::uint64_t* marks) {
-  for (std::uint32_t w = 0; w < MarkWords; ++w) marks[w] = FindLow64Avx2(in + 64 * w);
+
+void FindMarks(const std::uint8_t* in, std::uint64_t* marks) {
+  for (std::uint32_t w = 0; w < MarkWords; ++w) marks[w] = FindLow64(in + 64 * w);
 }
-#endif
-void FindMarksPlain(const std::uint8_t* in, std::uint64_t* marks) {
-  for (std::uint32_t w = 0; w < MarkWords; ++w) marks[w] = LineBlock::FindLow64(in + 64 * w);
-}
-#if ZT_LINE_BLOCKS_X86
-const auto FindMarks = __builtin_cpu_supports("avx2") ? FindMarksAvx2 : FindMarksPlain;
-#else
-constexpr auto FindMarks = FindMarksPlain;
-#endif
 
 std::string_view LineByRules() {
   ReadSpoolLine(255);
