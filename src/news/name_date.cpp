@@ -4,7 +4,6 @@
 #include "news/internet_date.h"
 
 #include <array>
-#include <cstring>
 
 const char* const MonthNames[13] = {"",    "JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -39,7 +38,7 @@ std::string_view TakeToken(std::string_view& source) {
 }
 }  // namespace
 
-std::string_view DisplayNameInFull(std::string_view address) {
+std::string_view DisplayNamePart(std::string_view address) {
   std::string_view s = Trim(address);
   std::size_t p = s.find(" (");
   if (p != std::string_view::npos) {
@@ -52,57 +51,13 @@ std::string_view DisplayNameInFull(std::string_view address) {
   return s;
 }
 
-std::string_view SenderNameInFull(std::string_view address) {
-  std::string_view name = DisplayNameInFull(address);
+std::string_view SenderNamePart(std::string_view address) {
+  std::string_view name = DisplayNamePart(address);
   if (!name.empty()) return name;
   // "a@b ()", "a@b (" and "a@b (x" name nobody: the address stands in.
   std::string_view s = Trim(address);
   std::size_t p = s.find(" (");
   return p == std::string_view::npos ? name : Trim(s.substr(0, p));
-}
-
-namespace {
-// Where c first lies in [b, e); e for none.
-inline const char* FindByte(const char* b, const char* e, char c) {
-  const void* at = std::memchr(b, c, static_cast<std::size_t>(e - b));
-  return at ? static_cast<const char*>(at) : e;
-}
-
-// A bracket is rare in a name: the first of its kind is the pair's, or the
-// value is left to the general reading. So is a name that comes out empty.
-inline bool CommonName(std::string_view address, std::string_view& name) {
-  const std::string_view trimmed = Trim(address);
-  const char* b = trimmed.data();
-  const char* e = b + trimmed.size();
-  const char* paren = FindByte(b, e, '(');
-  if (paren != e) {
-    // The comment, less the last character of the text.
-    if (paren == b || paren[-1] != ' ' || e - paren <= 2) return false;
-    name = std::string_view(paren + 1, static_cast<std::size_t>(e - paren - 2));
-    return true;
-  }
-  const char* angle = FindByte(b, e, '<');
-  if (angle != e) {
-    if (angle == b || angle[-1] != ' ') return false;
-    name = std::string_view(b, static_cast<std::size_t>(angle - 1 - b));
-    return true;
-  }
-  if (b == e) return false;
-  name = std::string_view(b, static_cast<std::size_t>(e - b));
-  return true;
-}
-}  // namespace
-
-bool ReadCommonName(std::string_view address, std::string_view& name) { return CommonName(address, name); }
-
-std::string_view DisplayNamePart(std::string_view address) {
-  std::string_view name;
-  return CommonName(address, name) ? name : DisplayNameInFull(address);
-}
-
-std::string_view SenderNamePart(std::string_view address) {
-  std::string_view name;
-  return CommonName(address, name) ? name : SenderNameInFull(address);
 }
 
 BoundedText<255> DisplayName(std::string_view address) { return DisplayNamePart(address); }

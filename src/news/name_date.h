@@ -29,11 +29,6 @@ struct DateAndTime {
 };
 DateAndTime ConvertDate(std::string_view value);  // in news/common_date.cpp, beside its common reading
 
-// The two readings behind the names and the date. The common one takes the
-// usual shapes with one search or one pass and declines (false) the rest;
-// the full one takes every value, and the two agree wherever the common one
-// reads.
-bool ReadCommonName(std::string_view address, std::string_view& name);  // a name that is not empty
-std::string_view DisplayNameInFull(std::string_view address);
-std::string_view SenderNameInFull(std::string_view address);
-DateAndTime ConvertDateInFull(std::string_view value);  // ReadCommonDate is in news/common_date.h
+// The full reading behind the date: it takes every value, and the common
+// one (news/common_date.h) agrees with it wherever that one reads.
+DateAndTime ConvertDateInFull(std::string_view value);

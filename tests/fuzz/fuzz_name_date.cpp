@@ -24,12 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!name.Empty() && sender.View() != name.View()) FuzzFinding("the sender's name differs from a non-empty display name");
   if (Trim(value).find(sender.View()) == std::string_view::npos) FuzzFinding("the sender's name is not in the address");
 
-  std::string_view common_name;
-  if (ReadCommonName(value, common_name) &&
-      (common_name.empty() || common_name != DisplayNameInFull(value) || common_name != SenderNameInFull(value)))
-    FuzzFinding("the common name search differs from the full one");
-  if (name.View() != DisplayNameInFull(value) || sender.View() != SenderNameInFull(value))
-    FuzzFinding("a name differs from the full search's");
 
   DateAndTime read_again{"unchanged", "x"};
   bool read = ReadInternetDate(UpperCase(Trim(value)), read_again);

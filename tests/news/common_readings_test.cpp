@@ -1,8 +1,7 @@
-// The common readings of dates and names against the full ones they stand
-// for: at their edges, on every mix of pieces, and on the real articles.
+// The common reading of dates against the full one it stands for: at its
+// edges, on every mix of pieces, and on the real articles.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -37,32 +36,6 @@ void ExpectSameReading(const std::string& text, bool* taken = nullptr) {
     DateAndTime converted = ConvertDate(value);
     EXPECT_EQ(converted.Date.View(), full.Date.View()) << '"' << text << '"';
     EXPECT_EQ(converted.Time.View(), full.Time.View()) << '"' << text << '"';
-  }
-  EXPECT_EQ(read[0], read[1]) << '"' << text << '"';
-  if (taken) *taken = read[0];
-}
-
-// The names of the common search agree with those of the full one; a name
-// it gives is a part of the address, never empty. As above, the bytes past
-// the address are brackets, or letters.
-void ExpectSameNames(std::string_view text, bool* taken = nullptr) {
-  std::string backing[2] = {std::string(text) + " ( < ( < ( < ( < ( < ( < ( < ( < ( <", std::string(text) + std::string(40, 'x')};
-  bool read[2];
-  for (int b = 0; b < 2; ++b) {
-    std::string_view address(backing[b].data(), text.size());
-    std::string_view common;
-    read[b] = ReadCommonName(address, common);
-    if (read[b]) {
-      EXPECT_FALSE(common.empty()) << '"' << text << '"';
-      EXPECT_EQ(common, DisplayNameInFull(address)) << '"' << text << '"';
-      EXPECT_EQ(common, SenderNameInFull(address)) << '"' << text << '"';
-      EXPECT_TRUE(common.data() >= address.data() && common.data() + common.size() <= address.data() + address.size())
-          << '"' << text << '"';
-    }
-    EXPECT_EQ(DisplayNamePart(address), DisplayNameInFull(address)) << '"' << text << '"';
-    EXPECT_EQ(SenderNamePart(address), SenderNameInFull(address)) << '"' << text << '"';
-    EXPECT_EQ(DisplayName(address).View(), DisplayNameInFull(address)) << '"' << text << '"';
-    EXPECT_EQ(SenderName(address).View(), SenderNameInFull(address)) << '"' << text << '"';
   }
   EXPECT_EQ(read[0], read[1]) << '"' << text << '"';
   if (taken) *taken = read[0];
@@ -203,80 +176,13 @@ TEST(ConvertDate, CommonReadingAgreesOnEveryMixOfPieces) {
     }
 }
 
-// The common search takes the usual forms and leaves each form where the
-// first bracket is not the pair's, or the name would come out empty.
-TEST(CommonName, TakesTheUsualFormsAndLeavesTheRest) {
-  struct Case {
-    std::string address;
-    bool taken;
-  } cases[] = {
-      {"jd@host.edu (John Doe)", true},
-      {"John Doe <jd@host.edu>", true},
-      {"\"John Doe\" <jd@host.edu>", true},
-      {"jd@host.edu", true},
-      {" \tjd@host.edu (John Doe) \t", true},
-      {"John (Jack) Doe <jd@host.edu>", true},
-      {"John Doe <jd@host.edu> (x)", true},  // a " (" wins over an earlier " <"
-      {"jd@host.edu (J)", true},
-      {"a (bc", true},
-      {"x (\xe9t\xe9)", true},
-      {"jd@host.edu ()", false},
-      {"jd@host.edu (", false},
-      {"jd@host.edu (x", false},
-      {"(John) jd@host.edu (Doe)", false},  // no blank before the first '('
-      {"jd(x) (John Doe)", false},
-      {"a(b)", false},
-      {"John<jd@host.edu> <x>", false},
-      {"<jd@host.edu>", false},
-      {"John Doe<jd@host.edu>", false},
-      {"", false},
-      {" \t ", false},
-  };
-  for (const Case& c : cases) {
-    bool taken = false;
-    ExpectSameNames(c.address, &taken);
-    EXPECT_EQ(taken, c.taken) << '"' << c.address << '"';
-  }
-}
-
-// Brackets at every place of texts of every length around the 8, 16 and 32
-// bytes the search takes at a time, and texts of a few telling characters
-// drawn at random (with a fixed seed): the two searches agree on all.
-TEST(CommonName, AgreesWithTheFullSearchAtEveryPlaceAndLength) {
-  for (std::size_t n = 1; n <= 70; ++n)
-    for (std::size_t k = 0; k < n; ++k)
-      for (const char* pair : {" (", " <", "(", "<", "( ", " ()"}) {
-        std::string text(n, 'x');
-        text.replace(k, std::string_view(pair).size(), pair);
-        text.resize(n, 'x');
-        ExpectSameNames(text);
-        ExpectSameNames(text + " (" + text);
-        ExpectSameNames(text + " <" + text);
-      }
-  std::string longest = std::string(240, 'x') + " (John Doe)";
-  longest.resize(255, ')');
-  ExpectSameNames(longest);
-
-  const char alphabet[] = {'a', 'b', ' ', ' ', '(', '<', ')', '>', '\t', '\xe9', '@'};
-  std::uint32_t seed = 12345;
-  auto next = [&seed] {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 16;
-  };
-  for (int i = 0; i < 20000 && !::testing::Test::HasFailure(); ++i) {
-    std::string text(next() % 72, ' ');
-    for (char& c : text) c = alphabet[next() % sizeof alphabet];
-    ExpectSameNames(text);
-  }
-}
-
-// Every "Date:" and "From:" value of the real articles, as the header
-// reader keeps it and as the line holds it: the common readings agree with
-// the full ones, and take nearly all of them.
-TEST(CommonReadings, AgreeWithTheFullOnesOnEveryCorpusDateAndSender) {
+// Every "Date:" value of the real articles, as the header reader keeps it
+// and as the line holds it: the common reading agrees with the full one,
+// and takes nearly all of them.
+TEST(CommonReadings, AgreeWithTheFullOneOnEveryCorpusDate) {
   std::string corpus = CorpusDirectory();
   if (corpus.empty()) GTEST_SKIP() << "corpus not found under " << ZT_SHARED_DIR << "/corpus: real-article test skipped";
-  std::size_t dates = 0, dates_taken = 0, senders = 0, senders_taken = 0;
+  std::size_t dates = 0, dates_taken = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus + "/articles")) {
     if (!entry.is_regular_file()) continue;
     std::string bytes = ReadFileBytes(entry.path().string());
@@ -292,19 +198,11 @@ TEST(CommonReadings, AgreeWithTheFullOnesOnEveryCorpusDateAndSender) {
         ExpectSameReading(std::string(Trim(line.substr(5, 249))), &taken);
         ++dates;
         dates_taken += taken;
-      } else if (StartsWith(line, "From:")) {
-        ExpectSameNames(line.substr(5));
-        ExpectSameNames(Trim(line.substr(5, 249)), &taken);
-        ++senders;
-        senders_taken += taken;
       }
     }
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_GE(dates, 2000u);
-  EXPECT_GE(senders, 2000u);
   EXPECT_GT(dates_taken, dates * 9 / 10);
-  EXPECT_GT(senders_taken, senders * 9 / 10);
-  std::printf("corpus: %zu of %zu dates and %zu of %zu senders read the common way\n", dates_taken, dates,
-              senders_taken, senders);
+  std::printf("corpus: %zu of %zu dates read the common way\n", dates_taken, dates);
 }
