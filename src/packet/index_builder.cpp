@@ -6,18 +6,13 @@
 
 #include "base/paths.h"
 #include "io/file_queries.h"
-#include "base/run_end.h"
-#include "base/text.h"
 #include "console/message_box.h"
 #include "console/screen.h"
 #include "os/dos_error.h"
 #include "io/file_error_stop.h"
 #include "io/file_ops.h"
-#include "io/debug_output.h"
 #include "packet/index_feed.h"
 #include "packet/ndx_record.h"
-#include "packet/qwk_header.h"
-#include "packet/sound_code.h"
 #include "setup/run_tally.h"
 
 namespace {
@@ -25,7 +20,6 @@ namespace {
 // The walk's record arithmetic is in 16-bit block sizes.
 constexpr std::uint16_t PacketBlockBytes = QwkBlockBytes;
 constexpr std::uint16_t WindowRecords = 512;
-constexpr std::string_view CancelMark = "cmsg cancel <";
 constexpr std::uint8_t ProgressAttr = 0x5F;
 // Conference indexes kept open at once. Messages of a few conferences
 // alternate all through a packet; closing and opening an index at every
@@ -41,16 +35,12 @@ struct KeptIndex {
 
 // The state of one run, alive from set-up to the end of the walk.
 struct IndexRun {
-  std::string PacketPath;
   std::uint32_t PacketSize = 0;
-  std::string UserCode;
   std::string Directory;
   std::int64_t CurrentRecord = 0;
   std::uint32_t CurrentConference = 0;
   std::uint8_t ConferenceByte = 0;
   std::string ConferenceIndexName;
-  std::uint8_t Header[PacketBlockBytes] = {};
-  BufFile PacketFile;
   // The index of the current conference when it did not open: it is closed
   // on leaving, and opening is tried again at the next visit.
   BufFile ConferenceIndex;
@@ -61,25 +51,16 @@ struct IndexRun {
 };
 IndexRun Indexing;
 
-std::string_view Field(const std::uint8_t* header, std::size_t offset, std::size_t width) {
-  return {reinterpret_cast<const char*>(header) + offset, width};
-}
-std::string_view Field(std::size_t offset, std::size_t width) { return Field(Indexing.Header, offset, width); }
-
-// The number formed by the decimal digits of the text, others dropped.
-std::int64_t DigitsOf(std::string_view text) {
-  std::int64_t value = 0;
-  for (char c : text)
-    if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
-  return value;
-}
-
 constexpr std::size_t ProgressLineBytes = 78;
 
-// Shown at every change of conference: made in place, without building
-// texts. The longest numbers still leave the line's last characters blank.
-void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conference, std::int64_t record,
-                        std::uint32_t packet_size) {
+// " Indexing conference # ..." on row 24, shown at every change of
+// conference. The longest numbers still leave the line's last characters
+// blank.
+void ShowProgress() {
+  const std::uint32_t conference = Indexing.CurrentConference;
+  const std::int64_t record = Indexing.CurrentRecord;
+  const std::uint32_t packet_size = Indexing.PacketSize;
+  char line[ProgressLineBytes];
   std::memset(line, ' ', sizeof line);
   char* p = line + 1;
   char* end = line + sizeof line;
@@ -91,17 +72,7 @@ void FormatProgressLine(char (&line)[ProgressLineBytes], std::uint32_t conferenc
   add(" / ");
   p = std::to_chars(p, end, packet_size).ptr;
   add(")");
-}
-
-void ShowProgress() {
-  char line[ProgressLineBytes];
-  FormatProgressLine(line, Indexing.CurrentConference, Indexing.CurrentRecord, Indexing.PacketSize);
   WriteAt(2, 24, ProgressAttr, std::string_view(line, sizeof line));
-}
-
-[[noreturn]] void Fail(std::string_view line) {
-  WriteDebugLine(line);
-  EndRunWithMessage(1, line);
 }
 
 // A packet whose index misses records would show wrong or empty areas in
@@ -121,19 +92,6 @@ void IndexMessage(bool personal, bool cancel) {
     ++RunTally.PersonalMessages;
   }
   if (!cancel) WriteNdxRecord(CurrentIndex(), record);
-}
-
-// Returns false when the message ends the walk: a BlockCount without digits,
-// of 0, or reaching past the end of the packet. Such a message is not indexed.
-bool HandleMessage() {
-  std::int64_t blocks = DigitsOf(Field(BlockCountOffset, BlockCountWidth));
-  if (blocks < 1 || (Indexing.CurrentRecord - 1 + blocks) * PacketBlockBytes > Indexing.PacketSize) {
-    Indexing.CurrentRecord = (std::int64_t{Indexing.PacketSize} + PacketBlockBytes) / PacketBlockBytes;
-    return false;
-  }
-  IndexMessage(HeaderIsPersonal(Indexing.Header, Indexing.UserCode), HeaderIsCancel(Indexing.Header));
-  Indexing.CurrentRecord += blocks - 1;
-  return true;
 }
 
 // Makes the conference current, its index kept open from an earlier visit
@@ -185,14 +143,13 @@ void CloseConferenceIndexes() {
 // The files a run holds, let go with their pending records unwritten, as the
 // end of the process lets them go.
 void ReleaseIndexFiles() {
-  BufRelease(Indexing.PacketFile);
   BufRelease(Indexing.ConferenceIndex);
   for (KeptIndex& k : Indexing.Kept) BufRelease(k.File);
   BufRelease(Indexing.PersonalIndex);
 }
 
-// A stop (EndRun) unwinds through the walk: the files and buffers it held are
-// let go on the way out. After a whole walk they are closed already.
+// A stop (EndRun) unwinds through the pass: the files and buffers it held
+// are let go on the way out. After a whole pass they are closed already.
 struct IndexFilesReleased {
   IndexFilesReleased() = default;
   IndexFilesReleased(const IndexFilesReleased&) = delete;
@@ -201,13 +158,6 @@ struct IndexFilesReleased {
 };
 
 }  // namespace
-
-
-std::string ProgressLine(std::uint32_t conference, std::int64_t record, std::uint32_t packet_size) {
-  char line[ProgressLineBytes];
-  FormatProgressLine(line, conference, record, packet_size);
-  return std::string(line, sizeof line);
-}
 
 void OpenIndexForAppend(BufFile& index, std::string_view name) {
   if (!FileExists(name)) {
@@ -238,65 +188,16 @@ void WriteNdxRecord(BufFile& index, std::int32_t record) {
 namespace {
 // The indexes opened before the first message, closed (and so deleted) empty.
 void CloseWithoutMessages() {
-  BufClose(Indexing.PacketFile);
   CloseConferenceIndexes();
   CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
 }
 }  // namespace
 
-void BuildIndexes(std::string_view messages_path, std::string_view user_name) {
+void BuildIndexes(std::string_view messages_path, std::uint32_t packet_size) {
   Indexing = IndexRun{};
   IndexFilesReleased released;
-  Indexing.PacketPath.assign(messages_path);
-  Indexing.PacketSize = FileSizeOf(Indexing.PacketPath);
-  Indexing.UserCode = SoundCode(user_name);
-  Indexing.Directory = DirectoryOf(Indexing.PacketPath);
-
-  BufOpen(Indexing.PacketFile, Indexing.PacketPath, WindowRecords, PacketBlockBytes);
-  if (BufResult) Fail("Cannot open: " + PathAndReason(Indexing.PacketPath, FileLastError()));
-  BufRead(Indexing.PacketFile, Indexing.Header);
-  if (BufResult) Fail(Indexing.PacketPath + " packet header Read error!");
-
-  Indexing.CurrentRecord = 1;
-  EnterConference(0, false);
-  OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
-  BufRead(Indexing.PacketFile, Indexing.Header);
-  // A packet of its header block alone holds no message: no index, and an
-  // empty packet is still a packet (a day without new articles).
-  if (BufResult && Indexing.PacketSize < 2u * PacketBlockBytes) return CloseWithoutMessages();
-  if (BufResult) Fail("Unexpected end of " + Indexing.PacketPath);
-
-  // Record numbers stay whole 32-bit numbers: a packet of more than 65535
-  // blocks is walked to its last message.
-  for (;;) {
-    ++Indexing.CurrentRecord;
-    std::uint32_t conference = QwkWordAt(Indexing.Header, ConferenceOffset);
-    if (conference != Indexing.CurrentConference) EnterConference(conference);
-    if (!HandleMessage()) break;
-    BufSeek(Indexing.PacketFile, static_cast<std::uint32_t>(Indexing.CurrentRecord));
-    BufRead(Indexing.PacketFile, Indexing.Header);
-    if (BufResult || BufEof(Indexing.PacketFile)) break;
-  }
-
-  ShowProgress();
-  BufClose(Indexing.PacketFile);
-  CloseConferenceIndexes();
-  CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
-}
-
-bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code) {
-  return SoundCode(Field(header, ToNameOffset, ToNameWidth)) == user_code;
-}
-
-bool HeaderIsCancel(const std::uint8_t* header) { return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark); }
-
-void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_size) {
-  Indexing = IndexRun{};
-  IndexFilesReleased released;
-  Indexing.PacketPath.assign(messages_path);
   Indexing.PacketSize = packet_size;
-  Indexing.Directory = DirectoryOf(Indexing.PacketPath);
-  // The walk's steps and files, without its reads.
+  Indexing.Directory = DirectoryOf(messages_path);
   Indexing.CurrentRecord = 1;
   EnterConference(0, false);
   OpenIndexForAppend(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
@@ -311,9 +212,4 @@ void BuildIndexesFromFeed(std::string_view messages_path, std::uint32_t packet_s
   ShowProgress();
   CloseConferenceIndexes();
   CloseIndex(Indexing.PersonalIndex, Indexing.Directory + "PERSONAL.NDX");
-}
-
-void ResetIndexBuilderForTests() {
-  ReleaseIndexFiles();
-  Indexing = IndexRun{};
 }

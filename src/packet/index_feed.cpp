@@ -4,10 +4,24 @@
 #include <deque>
 #include <string>
 
-#include "packet/index_builder.h"
+#include "base/text.h"
 #include "packet/sound_code.h"
 
 namespace {
+constexpr std::string_view CancelMark = "cmsg cancel <";
+
+std::string_view Field(const std::uint8_t* header, std::size_t offset, std::size_t width) {
+  return {reinterpret_cast<const char*>(header) + offset, width};
+}
+
+// Addressed to the user, whose name has the sound code user_code.
+bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code) {
+  return SoundCode(Field(header, ToNameOffset, ToNameWidth)) == user_code;
+}
+
+// A cancel, which the conference's index leaves out.
+bool HeaderIsCancel(const std::uint8_t* header) { return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark); }
+
 // Record numbers need 25 bits (a file of 4 GiB has 2^25 blocks); the two
 // flags sit above them.
 constexpr std::uint32_t PersonalBit = 1u << 30, CancelBit = 1u << 31;
@@ -20,7 +34,7 @@ struct PackedEntry {
 static_assert(sizeof(PackedEntry) == 6);
 
 struct Feed {
-  bool Whole = false;
+  bool Noting = false;
   std::string UserCode;
   std::deque<PackedEntry> Entries;
   // Most messages are to ALL: the to-field before and whether it was
@@ -32,14 +46,14 @@ struct Feed {
 Feed TheFeed;
 }  // namespace
 
-void StartIndexFeed(bool whole, std::string_view user_name) {
+void StartIndexFeed(bool noting, std::string_view user_name) {
   ClearIndexFeed();
-  TheFeed.Whole = whole;
+  TheFeed.Noting = noting;
   TheFeed.UserCode = SoundCode(user_name);
 }
 
 void NoteIndexedMessage(std::uint32_t record, const QwkHeaderRecord& header) {
-  if (!TheFeed.Whole) return;
+  if (!TheFeed.Noting) return;
   std::uint32_t word = record;
   const std::uint8_t* to = header.Bytes + ToNameOffset;
   if (!TheFeed.HaveLastTo || std::memcmp(to, TheFeed.LastTo, ToNameWidth) != 0) {
@@ -53,7 +67,6 @@ void NoteIndexedMessage(std::uint32_t record, const QwkHeaderRecord& header) {
                              QwkWordAt(header.Bytes, ConferenceOffset)});
 }
 
-bool IndexFeedWhole() { return TheFeed.Whole; }
 std::size_t IndexFeedCount() { return TheFeed.Entries.size(); }
 
 IndexFeedEntry IndexFeedAt(std::size_t i) {
@@ -63,7 +76,7 @@ IndexFeedEntry IndexFeedAt(std::size_t i) {
 }
 
 void ClearIndexFeed() {
-  TheFeed.Whole = false;
+  TheFeed.Noting = false;
   TheFeed.HaveLastTo = false;
   std::deque<PackedEntry>().swap(TheFeed.Entries);
 }

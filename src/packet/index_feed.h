@@ -1,8 +1,8 @@
 #pragma once
 // What the index pass needs of each message, noted as the conversion
-// finishes it, so that the pass need not read MESSAGES.DAT back when this
-// run wrote the whole file. Six bytes a message, kept in small pieces, so
-// that memory grows evenly with the packet and is never copied.
+// finishes it, so that the pass need not read MESSAGES.DAT back: every run
+// begins that file. Six bytes a message, kept in small pieces, so that
+// memory grows evenly with the packet and is never copied.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,15 +16,12 @@ struct IndexFeedEntry {
   bool Cancel = false;    // a cancel: left out of the conference's index
 };
 
-// Starts noting for a message file that the run begins empty (whole) or
-// continues (not whole: the pass must read the earlier messages back).
-// user_name decides which messages are personal.
-void StartIndexFeed(bool whole, std::string_view user_name);
+// Starts noting (when noting, as the index is wanted) for the message file
+// the run begins. user_name decides which messages are personal.
+void StartIndexFeed(bool noting, std::string_view user_name);
 // Notes the final header of the message whose header block is record.
 void NoteIndexedMessage(std::uint32_t record, const QwkHeaderRecord& header);
-// True when the feed was started whole: it holds every message of the file.
-bool IndexFeedWhole();
 std::size_t IndexFeedCount();
 IndexFeedEntry IndexFeedAt(std::size_t i);
-// Forgets the feed and gives back its memory; it is no longer whole.
+// Forgets the feed and gives back its memory; it notes no more.
 void ClearIndexFeed();

@@ -50,8 +50,7 @@ void OpenMessageFile() {
   MessageCounter = 0;
   ArticlesLeftOut = 0;
   // The run begins the file, so it holds only what the conversion notes:
-  // the index pass can take the messages from the notes instead of reading
-  // the file back.
+  // the index pass takes the messages from the notes.
   StartIndexFeed(IndexWanted, Config.UserName.View());
 }
 

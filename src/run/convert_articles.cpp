@@ -37,8 +37,7 @@ void ConvertArticles() {
   ConvertSpoolFiles();
   WriteControlDat();
   if (IndexWanted) {
-    if (IndexFeedWhole()) BuildIndexesFromFeed(MessagesPath, FileSizeOf(MessagesPath));
-    else BuildIndexes(MessagesPath, Config.UserName);
+    BuildIndexes(MessagesPath, FileSizeOf(MessagesPath));
     ClearIndexFeed();
   }
   PackAndCleanUp();

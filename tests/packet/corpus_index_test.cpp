@@ -11,7 +11,9 @@
 #include "base/text.h"
 #include "console/screen.h"
 #include "io/file_ops.h"
+#include "io/file_queries.h"
 #include "packet/index_builder.h"
+#include "packet/index_feed.h"
 #include "packet/message_file.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
@@ -51,11 +53,14 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
     }
   ASSERT_FALSE(user.empty()) << "the corpus has no To: line";
 
+  // The notes of the conversion for that user, made from the file.
+  NoteWalkedMessages(MessagesPath, user);
   try {
-    BuildIndexes(MessagesPath, user);
+    BuildIndexes(MessagesPath, FileSizeOf(MessagesPath));
   } catch (const RunEnded& e) {
     FAIL() << "BuildIndexes ended the run with " << e.ExitCode;
   }
+  ClearIndexFeed();
   EXPECT_TRUE(capture.Lines.empty());
 
   ExpectedIndexes expected = IndexesFor(messages, user);
@@ -63,9 +68,9 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   EXPECT_LT(expected.Personal.size(), messages.size() / 10);
   ExpectIndexFiles(dir / "work", expected);
 
-  std::string progress = ProgressLine(messages.back().Conference,
-                                      std::filesystem::file_size(MessagesPath) / 128,
-                                      static_cast<std::uint32_t>(std::filesystem::file_size(MessagesPath)));
+  std::string size = std::to_string(std::filesystem::file_size(MessagesPath));
+  std::string progress = " Indexing conference # " + std::to_string(messages.back().Conference) + " (" + size + " / " + size + ")";
+  progress.resize(78, ' ');
   std::string row;
   for (int x = 2; x <= 79; ++x) row += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
   EXPECT_EQ(row, progress);

@@ -11,11 +11,14 @@
 #include "io/file_ops.h"
 #include "io/bufio.h"
 #include "io/memory_block.h"
+#include "io/file_queries.h"
 #include "packet/index_builder.h"
+#include "packet/index_feed.h"
 #include "packet/ndx_record.h"
 #include "console/console_text.h"
 #include "support/in_process_run.h"
 #include "support/packet_fixture.h"
+#include "support/packet_walk.h"
 
 namespace {
 
@@ -31,23 +34,28 @@ class BuildIndexesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    ResetIndexBuilderForTests();
     ResetScreenForTests();
     DosClearFaults();
     packet = dir / "MESSAGES.DAT";
   }
   void TearDown() override {
-    ResetIndexBuilderForTests();
+    ClearIndexFeed();
     DosClearFaults();
+  }
+  // The index files from the notes of the packet's messages, as the
+  // conversion would have made them.
+  void BuildFromNotes(const std::string& user) {
+    NoteWalkedMessages(packet, user);
+    BuildIndexes(packet, FileSizeOf(packet));
   }
   void Build(const Messages& messages, const std::string& user = "Nobody Here") {
     WritePacketFile(packet, messages);
-    BuildIndexes(packet, user);
+    BuildFromNotes(user);
   }
   // The exit code of a run that must end, with the line it wrote.
   int BuildExpectingEnd(const std::string& user = "Nobody Here") {
     try {
-      BuildIndexes(packet, user);
+      BuildFromNotes(user);
     } catch (const RunEnded& e) {
       return e.ExitCode;
     }
@@ -74,7 +82,7 @@ class BuildIndexesTest : public ::testing::Test {
   std::string packet;
 };
 
-TEST_F(BuildIndexesTest, FirstMessageIsRecordTwoAndBlockCountsStepTheWalk) {
+TEST_F(BuildIndexesTest, RecordNumbersAsMsbinWithTheConferenceByte) {
   Build({M(3, "ALL", "one", 3), M(3, "ALL", "two", 2), M(3, "ALL", "three", 4)});
   EXPECT_EQ(ReadFileBytes(dir / "003.NDX").substr(0, 5), std::string("\x00\x00\x00\x82\x03", 5));
   EXPECT_EQ(Ndx("003.NDX"), (Entries{{2, 3}, {5, 3}, {7, 3}}));
@@ -126,30 +134,6 @@ TEST_F(BuildIndexesTest, PersonalIndexHoldsWhatSoundsLikeTheUser) {
         "John Smith");
   EXPECT_EQ(Ndx("PERSONAL.NDX"), (Entries{{2, 1}, {6, 2}, {8, 0}, {10, 2}}));
   EXPECT_EQ(Ndx("001.NDX").size(), 2u);
-}
-
-TEST_F(BuildIndexesTest, BadBlockCountEndsTheWalkQuietly) {
-  struct Case {
-    const char* name;
-    std::string block_count;
-  } cases[] = {{"blank", "      "}, {"zero", "0"}, {"letters", "ab"}, {"past the end", "9"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const std::string& f : NdxFiles()) std::filesystem::remove(dir / f);
-    ResetScreenForTests();
-    Messages messages = {M(6, "ALL", "a", 2), M(6, "ALL", "bad", 2, c.block_count), M(6, "ALL", "c", 2)};
-    Build(messages);
-    EXPECT_EQ(Ndx("006.NDX"), (Entries{{2, 6}}));
-    // The final line shows a position just beyond the file.
-    std::string size = std::to_string(128 * 7);
-    EXPECT_EQ(Row24().substr(1, 78), ProgressLine(6, 8, 128 * 7));
-    EXPECT_NE(Row24().find("(1024 / " + size + ")"), std::string::npos);
-  }
-}
-
-TEST_F(BuildIndexesTest, DigitsAnywhereInTheBlockCountCount) {
-  Build({M(2, "ALL", "a", 3, " 3 "), M(2, "ALL", "b", 12, "1a2"), M(2, "ALL", "c", 2)});
-  EXPECT_EQ(Ndx("002.NDX"), (Entries{{2, 2}, {5, 2}, {17, 2}}));
 }
 
 TEST_F(BuildIndexesTest, ProgressLineOnRow24) {
@@ -208,52 +192,24 @@ TEST_F(BuildIndexesTest, MoreThan65535BlocksAreIndexedToTheLastMessage) {
 // packet: the indexes opened before the first message go again, empty.
 TEST_F(BuildIndexesTest, TheHeaderBlockAloneGivesNoIndexFiles) {
   WriteFileBytes(packet, std::string(128, ' '));
-  BuildIndexes(packet, "Nobody Here");
+  BuildFromNotes("Nobody Here");
   EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
   EXPECT_TRUE(capture.Lines.empty());
 }
 
-TEST_F(BuildIndexesTest, FailuresThatEndTheRun) {
-  struct Case {
-    const char* name;
-    std::string content;  // "-": no file at all
-    std::string line;
-  } cases[] = {
-      {"missing", "-", "Cannot open: " + packet + ": file not found (DOS error 2)"},
-      {"short", std::string(50, 'x'), packet + " packet header Read error!"},
-  };
-  std::size_t held = MemoryBytesHeld();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    capture.Lines.clear();
-    capture.Pauses = 0;
-    std::filesystem::remove(packet);
-    if (c.content != "-") WriteFileBytes(packet, c.content);
-    EXPECT_EQ(BuildExpectingEnd(), 1);
-    EXPECT_EQ(capture.Lines, std::vector<std::string>{c.line});
-    EXPECT_EQ(capture.Pauses, 0);
-    EXPECT_EQ(MemoryBytesHeld(), held) << "the stopped build let its buffers go";
-  }
-  // Both stop before any index is opened.
-  EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
-  // A later build in the same process first releases what the ended one held.
-  Build({M(1, "ALL", "a", 2)});
-  EXPECT_EQ(MemoryBytesHeld(), held);
-}
-
-// A stop in the middle of the walk (here the buffer of a third conference
+// A stop in the middle of the pass (here the buffer of a third conference
 // index refused) lets go of every buffer and handle on the way out, and the
 // records still waiting in a buffer are not written, as when the process ends.
-TEST_F(BuildIndexesTest, StopInTheWalkLetsGoOfBuffersAndHandles) {
+TEST_F(BuildIndexesTest, StopInThePassLetsGoOfBuffersAndHandles) {
   WritePacketFile(packet, {M(1, "ALL", "a", 2), M(1, "ALL", "b", 2), M(2, "ALL", "c", 2)});
   auto open_descriptors = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator{});
   };
   long descriptors = open_descriptors();
   std::size_t held = MemoryBytesHeld();
-  // The packet's window, then 512-record windows for 000.NDX, PERSONAL.NDX
-  // and 001.NDX; 002.NDX finds no room.
-  SetMemoryLimitForTests(held + BufMaxBytes + 3 * 512 * NdxRecordBytes + 16);
+  // 512-record windows for 000.NDX, PERSONAL.NDX and 001.NDX; 002.NDX
+  // finds no room.
+  SetMemoryLimitForTests(held + 3 * 512 * NdxRecordBytes + 16);
   int code = BuildExpectingEnd();
   SetMemoryLimitForTests(0);
   EXPECT_EQ(code, 99);
@@ -272,7 +228,7 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
     DosOpKind Op;
     const char* File;
     int Error;
-    bool Existing;  // the index is there before the walk
+    bool Existing;  // the index is there before the pass
     const char* Reason;
   } cases[] = {
       {"conference index not creatable", DosOpKind::Create, "007.NDX", DosAccessDenied, false, "access denied (DOS error 5)"},
@@ -299,7 +255,6 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
     PlainCapture plain;
     EXPECT_EQ(BuildExpectingEnd("John Smith"), 1);
     EXPECT_EQ(plain.Stderr(), "Unable to write index file: " + (dir / c.File) + ": " + c.Reason + "\n");
-    ResetIndexBuilderForTests();
   }
 }
 
@@ -312,22 +267,6 @@ TEST_F(BuildIndexesTest, ThePacketOfTheFailureCasesIndexesWhole) {
   EXPECT_EQ(Ndx("PERSONAL.NDX"), (Entries{{2, 5}}));
 }
 
-TEST_F(BuildIndexesTest, AFailedReadInTheMiddleEndsTheWalkLikeTheFileEnd) {
-  // The first window holds blocks 1 to 508; the refill for the header at
-  // block 509 fails, so the messages of the first window are indexed.
-  Messages messages(300, M(1, "ALL", "a", 2));
-  WritePacketFile(packet, messages);
-  DosAddFault({DosOpKind::Read, false, "MESSAGES.DAT", 2, true, DosReadFault});
-  BuildIndexes(packet, "Nobody Here");
-  Entries first = Ndx("001.NDX");
-  ASSERT_EQ(first.size(), 253u);
-  EXPECT_EQ(first.back(), (NdxEntry{506, 1}));
-  // The report names the file last opened by name, not the one being read.
-  EXPECT_EQ(capture.Lines,
-            std::vector<std::string>{" DOS error [30] on file [" + (dir / "001.NDX") + "] during [READ]"});
-  EXPECT_EQ(capture.Pauses, 1);
-}
-
 TEST_F(BuildIndexesTest, LongPathsAreNotCut) {
   std::string deep = dir / (std::string(60, 'd') + "/" + std::string(60, 'e'));
   std::filesystem::create_directories(deep);
@@ -335,14 +274,6 @@ TEST_F(BuildIndexesTest, LongPathsAreNotCut) {
   Build({M(9, "ALL", "a", 2)});
   EXPECT_EQ(ReadNdxFile(deep + "/009.NDX"), (Entries{{2, 9}}));
   EXPECT_TRUE(capture.Lines.empty());
-}
-
-TEST_F(BuildIndexesTest, AnUnknownPacketSizeStillEndsTheWalk) {
-  // A hidden name is not found by the size lookup but opens.
-  packet = dir / ".MESSAGES.DAT";
-  Build({M(5, "ALL", "a", 2), M(5, "ALL", "b", 2)});
-  EXPECT_EQ(NdxFiles(), std::vector<std::string>{});
-  EXPECT_NE(Row24().find("(128 / 0)"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The index pass of a run that began MESSAGES.DAT takes the messages from
-// the notes of the conversion: the index files, the progress line and the
-// failure of an empty packet must be those of the walk that reads the file.
+// The index pass takes the messages from the notes of the conversion: the
+// index files and the progress line must be those that notes made from the
+// headers in MESSAGES.DAT give.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +19,7 @@
 #include "support/conversion_fixture.h"
 #include "support/corpus.h"
 #include "support/in_process_run.h"
+#include "support/packet_walk.h"
 
 namespace fs = std::filesystem;
 
@@ -73,7 +74,6 @@ Built BuildIn(const std::string& dir, Build build) {
   ResetScreenForTests();
   Built b;
   b.ExitCode = ExitCodeOf(build);
-  ResetIndexBuilderForTests();  // closes what an early end left open
   b.Files = IndexFiles(dir);
   b.Progress = ProgressRow();
   return b;
@@ -87,7 +87,7 @@ class IndexFeedTest : public ::testing::Test {
   }
 };
 
-TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheWalk) {
+TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheMessagesInTheFile) {
   struct Case {
     const char* what;
     bool corpus;
@@ -116,14 +116,14 @@ TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheWalk) {
     IndexWanted = true;
     UseDirectories(spool, work);
     ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-    ASSERT_TRUE(IndexFeedWhole());
     fs::copy_file(work + "/MESSAGES.DAT", walk + "/MESSAGES.DAT");
 
-    Built from_notes =
-        BuildIn(work, [&] { BuildIndexesFromFeed(MessagesPath, FileSizeOf(MessagesPath)); });
+    Built from_notes = BuildIn(work, [&] { BuildIndexes(MessagesPath, FileSizeOf(MessagesPath)); });
     std::string notes_failure = CapturedFailureText;
     CapturedFailureText.clear();
-    Built from_walk = BuildIn(walk, [&] { BuildIndexes(walk + "/MESSAGES.DAT", "Jane Reader"); });
+    std::string walked = walk + "/MESSAGES.DAT";
+    NoteWalkedMessages(walked, "Jane Reader");
+    Built from_walk = BuildIn(walk, [&] { BuildIndexes(walked, FileSizeOf(walked)); });
 
     EXPECT_EQ(from_notes.ExitCode, c.exit_code) << notes_failure;
     EXPECT_EQ(from_walk.ExitCode, c.exit_code) << CapturedFailureText;
@@ -157,12 +157,11 @@ TEST_F(IndexFeedTest, NotesAreKeptForEveryMessageWhenTheIndexIsWanted) {
   struct Case {
     const char* what;
     bool index_wanted;
-    bool whole;
     std::size_t notes;
   } cases[] = {
-      {"index wanted", true, true, 2},
-      {"the next run, the file made again", true, true, 2},
-      {"no index wanted", false, false, 0},
+      {"index wanted", true, 2},
+      {"the next run, the file made again", true, 2},
+      {"no index wanted", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -170,7 +169,6 @@ TEST_F(IndexFeedTest, NotesAreKeptForEveryMessageWhenTheIndexIsWanted) {
     IndexWanted = c.index_wanted;
     UseDirectories(spool, work);
     ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-    EXPECT_EQ(IndexFeedWhole(), c.whole);
     ASSERT_EQ(IndexFeedCount(), c.notes);
     if (c.notes) {
       EXPECT_EQ(IndexFeedAt(0).Record, 2u);
@@ -178,7 +176,6 @@ TEST_F(IndexFeedTest, NotesAreKeptForEveryMessageWhenTheIndexIsWanted) {
     }
   }
   ClearIndexFeed();
-  EXPECT_FALSE(IndexFeedWhole());
   EXPECT_EQ(IndexFeedCount(), 0u);
 }
 }  // namespace

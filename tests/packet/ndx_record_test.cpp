@@ -44,10 +44,3 @@ TEST(NdxNames, ConferenceFileNames) {
   } names[] = {{0, "000.NDX"}, {7, "007.NDX"}, {42, "042.NDX"}, {300, "300.NDX"}, {1234, "1234.NDX"}, {65535, "65535.NDX"}};
   for (const NameCase& c : names) EXPECT_EQ(NdxFileName(c.conference), c.name);
 }
-
-TEST(NdxProgressLine, SeventyEightCharacters) {
-  std::string line = ProgressLine(12, 320, 40960);
-  EXPECT_EQ(line.size(), 78u);
-  EXPECT_EQ(line, " " + std::string("Indexing conference # 12 (40960 / 40960)") + std::string(37, ' '));
-  EXPECT_EQ(ProgressLine(65535, 33554432, 4294967295u).size(), 78u);
-}

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "io/file_ops.h"
+#include "io/file_queries.h"
 #include "packet/index_builder.h"
+#include "packet/index_feed.h"
+#include "setup/run_values.h"
 #include "setup/config.h"
 #include "support/conversion_fixture.h"
 #include "support/packet_fixture.h"
@@ -20,13 +23,18 @@ constexpr std::uint32_t Articles = 70000;
 
 // A fresh state, the synthetic spool written under root/spool and converted
 // into root/work.
-void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options) {
+// Converted with the index wanted, so that the conversion notes every
+// message for BuildIndexes.
+void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options, std::string_view user) {
   ResetConversionState();
+  IndexWanted = true;
+  Config.UserName = user;
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");
   WriteSyntheticSpool(root + "/spool", options);
   UseDirectories(root + "/spool", root + "/work");
   ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
+  IndexWanted = false;
 }
 
 // A spool of more articles than the 16-bit message counter counts, converted
@@ -39,7 +47,7 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
   options.Articles = Articles;
   options.PerFile = 10000;
   options.Tiny = true;
-  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options, "Nobody Here"));
   std::string file = ReadFileBytes(MessagesPath);
   std::string problem;
   std::vector<WalkedMessage> messages = WalkBlockCounts(file, &problem);
@@ -60,7 +68,8 @@ TEST(Scale, MoreThan65535ArticlesConvertAndIndexToTheEnd) {
     EXPECT_EQ(m.Lines.back(), "Body of article " + std::to_string(k));
   }
 
-  BuildIndexes(MessagesPath, "Nobody Here");
+  BuildIndexes(MessagesPath, FileSizeOf(MessagesPath));
+  ClearIndexFeed();
   // Every message is in exactly the index of its conference, in file order.
   std::map<std::uint32_t, std::uint16_t> conference_of;  // record number -> conference
   for (const WalkedMessage& m : messages) conference_of[m.Record] = m.Conference;
@@ -96,7 +105,7 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   std::string root = scratch.Path;
   SyntheticSpoolOptions options;
   options.Articles = 5000;
-  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options));
+  ASSERT_NO_FATAL_FAILURE(ConvertSyntheticSpool(root, options, SyntheticUserName));
   std::string file = ReadFileBytes(MessagesPath);
   ASSERT_GT(file.size(), 8u << 20);
   std::string problem;
@@ -111,7 +120,8 @@ TEST(Scale, MessagesDatOver8MBIsIndexedToItsLastMessage) {
   }
   ASSERT_FALSE(personal_records.empty());
 
-  BuildIndexes(MessagesPath, SyntheticUserName);
+  BuildIndexes(MessagesPath, FileSizeOf(MessagesPath));
+  ClearIndexFeed();
   std::vector<std::uint32_t> indexed, personal;
   for (const auto& entry : std::filesystem::directory_iterator(root + "/work")) {
     if (entry.path().extension() != ".NDX") continue;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "base/text.h"
+#include "packet/index_feed.h"
 #include "packet/ndx_record.h"
+#include "packet/qwk_header.h"
 #include "packet/sound_code.h"
 #include "support/message_file_walk.h"
 
@@ -17,6 +20,15 @@ std::vector<PacketEntry> WalkPacket(std::string_view bytes) {
     messages.push_back({m.Record, m.Conference, m.Header.substr(21, 25), m.Header.substr(71, 25)});
   EXPECT_EQ(fault, "") << "block counts do not walk the file to its end";
   return messages;
+}
+
+void NoteWalkedMessages(const std::string& path, const std::string& user) {
+  StartIndexFeed(true, user);
+  for (const WalkedMessage& m : WalkBlockCounts(ReadFileImage(path))) {
+    QwkHeaderRecord header;
+    std::memcpy(header.Bytes, m.Header.data(), sizeof header.Bytes);
+    NoteIndexedMessage(m.Record, header);
+  }
 }
 
 ExpectedIndexes IndexesFor(const std::vector<PacketEntry>& messages, const std::string& user) {

@@ -19,6 +19,12 @@ struct PacketEntry {
 // when the block counts do not walk the file exactly to its end.
 std::vector<PacketEntry> WalkPacket(std::string_view bytes);
 
+// The notes the conversion makes of each message it writes (index_feed),
+// made instead from the messages of the file at path as WalkBlockCounts
+// finds them, for index tests of packets made by hand; BuildIndexes then
+// takes them. user decides which messages are personal.
+void NoteWalkedMessages(const std::string& path, const std::string& user);
+
 struct ExpectedIndexes {
   std::map<std::uint16_t, std::vector<NdxEntry>> Conferences;  // non-empty only
   std::vector<NdxEntry> Personal;

@@ -11,7 +11,6 @@
 #include "news/message_writer.h"
 #include "news/spool_reader.h"
 #include "news/spool_scan.h"
-#include "packet/index_builder.h"
 #include "packet/index_feed.h"
 #include "packet/message_file.h"
 #include "packet/message_stream.h"
@@ -24,7 +23,6 @@ void ReleaseWhatARunLeftOpen() {
   if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
   MessageFile.Handle = -1;
   CloseSpoolFile();
-  ResetIndexBuilderForTests();
   ClearIndexFeed();
 }
 
