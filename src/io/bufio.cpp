@@ -10,17 +10,6 @@ namespace {
 
 std::uint8_t* Slot(BufFile& f, std::uint16_t i) { return f.Buffer + static_cast<std::size_t>(i) * f.RecSize; }
 
-void FillBuffer(BufFile& f) {
-  int got = FileRead(f.Handle, f.Buffer, f.BufBytes);
-  f.Count = got > 0 ? static_cast<std::uint16_t>(got / f.RecSize) : 0;
-}
-}  // namespace
-
-void BufCreateEmpty(std::string_view name) {
-  int handle = FileCreate(name);
-  if (handle != -1) FileClose(handle);
-}
-
 void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size) {
   // A record of 0 bytes or a window of 0 records would leave no room to
   // work in; the smallest sound values are 1.
@@ -35,7 +24,6 @@ void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_s
   f.Pos = 0;
   f.BufStart = 0;
   f.Dirty = false;
-  f.Backward = true;
   f.Handle = handle;
   BufResult = handle == -1;
   if (handle == -1) {
@@ -44,17 +32,13 @@ void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_s
     AllocateBlock(f.Buffer, f.BufBytes);
   }
 }
-
-void BufOpenMode(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size,
-                 std::uint8_t mode) {
-  f.Name.assign(name);
-  f.Handle = FileOpen(name, mode);
-  f.ReadOnly = mode == 0;
-  BufInit(f, f.Handle, capacity, rec_size);
-}
+}  // namespace
 
 void BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size) {
-  BufOpenMode(f, name, capacity, rec_size, 2);
+  f.Name.assign(name);
+  f.Handle = FileOpen(name, 2);
+  f.Refused = false;
+  BufInit(f, f.Handle, capacity, rec_size);
 }
 
 void BufFlush(BufFile& f) {
@@ -84,20 +68,6 @@ void BufFlush(BufFile& f) {
   FileSeekRecord(f.Handle, f.BufStart, f.RecSize, DosFromStart);
 }
 
-void BufSeek(BufFile& f, std::uint32_t record) {
-  if (!f.Buffer) return;
-  if (record >= f.BufStart && static_cast<std::uint64_t>(record) <= std::uint64_t{f.BufStart} + f.Count) {
-    f.Pos = static_cast<std::uint16_t>(record - f.BufStart);
-    return;
-  }
-  if (f.Dirty) BufFlush(f);
-  f.Backward = record < f.BufStart;
-  f.BufStart = record;
-  f.Pos = 0;
-  f.Count = 0;
-  FileSeekRecord(f.Handle, record, f.RecSize, DosFromStart);
-}
-
 void BufSeekEnd(BufFile& f) {
   if (!f.Buffer) return;
   if (f.Dirty) BufFlush(f);
@@ -107,7 +77,7 @@ void BufSeekEnd(BufFile& f) {
   // Without the length there is no place to append: the file takes no
   // records rather than some at a position left from another file.
   if (FileLastError() != 0) {
-    f.ReadOnly = true;
+    f.Refused = true;
     BufResult = true;
     return;
   }
@@ -115,38 +85,8 @@ void BufSeekEnd(BufFile& f) {
   f.BufStart = FileLastPosition() / f.RecSize;
 }
 
-bool BufEof(BufFile& f) {
-  if (!f.Buffer) return true;
-  if (f.Pos < f.Count) return false;
-  if (f.Backward && f.Count == 0) {
-    // Start the window a quarter of a buffer before the target, so that
-    // records on both sides of it are in memory.
-    std::uint32_t target = f.BufStart;
-    std::uint32_t quarter = f.Capacity / 4u;
-    BufSeek(f, target > quarter ? target - quarter : 0);
-    f.Pos = 0;
-    FillBuffer(f);
-    BufSeek(f, target);
-  } else {
-    if (f.Dirty) BufFlush(f);
-    f.BufStart += f.Count;
-    f.Pos = 0;
-    FillBuffer(f);
-  }
-  // Pos, not only Count: a target just past the file's last record lands
-  // inside a filled window with no record at it.
-  return f.Pos >= f.Count;
-}
-
-void BufRead(BufFile& f, void* destination) {
-  BufResult = BufEof(f);
-  if (BufResult) return;
-  std::memcpy(destination, Slot(f, f.Pos), f.RecSize);
-  ++f.Pos;
-}
-
 void BufWrite(BufFile& f, const void* source) {
-  if (f.ReadOnly || !f.Buffer) {
+  if (f.Refused || !f.Buffer) {
     BufResult = true;
     return;
   }

@@ -1,8 +1,7 @@
 #pragma once
-// A disk file as an array of fixed-size records numbered from 0, moved
-// through one large buffer per file: reads fill the buffer with as many whole
-// records as one system read gives, writes collect records and go out in one
-// system write. The outcome of an operation is left in BufResult.
+// A disk file as an array of fixed-size records numbered from 0, appended
+// to through one large buffer per file: writes collect records and go out
+// in one system write. The outcome of an operation is left in BufResult.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,8 +19,7 @@ struct BufFile {
   std::uint16_t Pos = 0;       // slot of the current record
   std::uint16_t Count = 0;     // slots that hold file data
   bool Dirty = false;          // slots not yet in the file
-  bool Backward = true;        // the latest seek outside the window went down
-  bool ReadOnly = false;
+  bool Refused = false;        // no place to append at: no record is taken
 };
 
 constexpr std::uint16_t BufMaxBytes = 65024;
@@ -29,21 +27,12 @@ constexpr std::uint16_t BufMaxBytes = 65024;
 // True: the latest operation failed or found no data.
 extern bool BufResult;
 
-// Creates the file (emptying an existing one) and closes it again.
-void BufCreateEmpty(std::string_view name);
-void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size);
-// mode: 0 read, 1 write, 2 read and write.
-void BufOpenMode(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size,
-                 std::uint8_t mode);
+// Opens an existing file for reading and writing.
 void BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size);
 // Writes pending records; the current record starts an empty window.
 void BufFlush(BufFile& f);
-void BufSeek(BufFile& f, std::uint32_t record);
 // The record after the last whole record becomes current.
 void BufSeekEnd(BufFile& f);
-// True when no record is available at the current position.
-bool BufEof(BufFile& f);
-void BufRead(BufFile& f, void* destination);
 void BufWrite(BufFile& f, const void* source);
 // Writes pending records, closes the file and releases the buffer; a second
 // close does nothing. BufResult: the records or the close failed.

@@ -101,17 +101,6 @@ int FileClose(int handle) {
   return error;
 }
 
-int FileRead(int handle, void* buffer, std::uint16_t count) {
-  for (int attempt = 1; attempt <= RetryCount; ++attempt) {
-    Keep(DosRead(handle, buffer, count));
-    if (Last.Error == 0) return static_cast<int>(Last.Value);
-    int error = Last.Error;
-    ReportFileError(FileOpRead);
-    if (error != DosAccessDenied) return -1;
-  }
-  return -1;
-}
-
 void FileWrite(int handle, const void* buffer, std::uint16_t count) {
   Keep(DosWrite(handle, buffer, count));
   ReportFileError(FileOpWrite);

@@ -23,7 +23,7 @@ enum FileOperation : int {
 
 extern const char* const FileOperationNames[FileOperationCount];
 
-// Attempts of FileOpen and FileRead, read from RETRY_COUNT at start-up.
+// Attempts of FileOpen, read from RETRY_COUNT at start-up.
 extern std::int16_t RetryCount;
 // The name of the latest FileOpen, FileCreate or FileDelete, trailing blanks
 // and control characters removed; every report line shows it.
@@ -44,7 +44,6 @@ int FileCreate(std::string_view name);
 // is also the latest error (FileLastError); a success leaves that as it was.
 int FileClose(int handle);
 // Bytes read (0 at the end of the file), or -1.
-int FileRead(int handle, void* buffer, std::uint16_t count);
 void FileWrite(int handle, const void* buffer, std::uint16_t count);
 void FileSeek(int handle, std::int32_t offset, DosOrigin origin);
 void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, DosOrigin origin);

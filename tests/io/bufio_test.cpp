@@ -60,74 +60,8 @@ TEST_F(BufioTest, WindowSizes) {
     EXPECT_EQ(f.Capacity, c.capacity);
     EXPECT_EQ(f.BufBytes, c.bytes);
     EXPECT_EQ(MemoryBytesHeld() - held_before, (c.bytes + 15u) / 16u * 16u);
-    EXPECT_TRUE(f.Backward);
     BufClose(f);
   }
-}
-
-TEST_F(BufioTest, OnlyWholeRecordsAreDelivered) {
-  std::string path = Make("F.DAT", Records(3, 128).substr(0, 300));
-  BufOpen(f, path, 512, 128);
-  char record[128];
-  BufRead(f, record);
-  EXPECT_FALSE(BufResult);
-  EXPECT_EQ(record[0], 0);
-  BufRead(f, record);
-  EXPECT_FALSE(BufResult);
-  EXPECT_EQ(record[0], 1);
-  std::memset(record, '#', sizeof record);
-  BufRead(f, record);
-  EXPECT_TRUE(BufResult);
-  EXPECT_EQ(std::string(record, 128), std::string(128, '#'));
-  EXPECT_TRUE(BufEof(f));
-}
-
-TEST_F(BufioTest, SeekToWindowEndStaysInsideThenRefills) {
-  std::string path = Make("F.DAT", Records(20, 4));
-  BufOpen(f, path, 8, 4);
-  char record[4];
-  BufRead(f, record);
-  ASSERT_EQ(f.Count, 8);
-  long calls = DosCallCount();
-  BufSeek(f, f.BufStart + f.Count);
-  EXPECT_EQ(DosCallCount(), calls);
-  EXPECT_EQ(f.Pos, 8);
-  BufSeek(f, 3);  // a skip inside the window costs nothing either
-  EXPECT_EQ(DosCallCount(), calls);
-  BufSeek(f, 8);
-  BufRead(f, record);
-  EXPECT_FALSE(BufResult);
-  EXPECT_EQ(record[0], 8);
-  EXPECT_EQ(f.BufStart, 8u);
-  EXPECT_EQ(DosCallCount(), calls + 1);
-}
-
-TEST_F(BufioTest, BackwardSeekStartsTheWindowAQuarterBefore) {
-  std::string path = Make("F.DAT", Records(100, 4));
-  BufOpen(f, path, 16, 4);  // quarter: 4 records
-  char record[4];
-  struct Step {
-    std::uint32_t seek, window_start;
-  } steps[] = {{50, 50}, {30, 26}, {2, 0}, {4, 0}, {60, 60}, {5, 1}};
-  for (const Step& s : steps) {
-    BufSeek(f, s.seek);
-    BufRead(f, record);
-    EXPECT_FALSE(BufResult) << s.seek;
-    EXPECT_EQ(record[0], static_cast<char>(s.seek));
-    EXPECT_EQ(f.BufStart, s.window_start) << s.seek;
-  }
-}
-
-TEST_F(BufioTest, BackwardSeekToTheFileEndFindsNoRecord) {
-  std::string path = Make("F.DAT", Records(10, 4));
-  BufOpen(f, path, 16, 4);
-  char record[4] = {'#', '#', '#', '#'};
-  BufSeek(f, 40);
-  BufSeek(f, 10);  // lower than the window: a backward refill from record 0
-  BufRead(f, record);
-  EXPECT_TRUE(BufResult);
-  EXPECT_EQ(std::string(record, 4), "####");
-  EXPECT_LE(f.Pos, f.Count);
 }
 
 TEST_F(BufioTest, SeekEndOverwritesAPartialRecord) {
@@ -153,28 +87,8 @@ TEST_F(BufioTest, WritesGoOutInWholeWindows) {
   }
   // Two full windows are in the file, the third is pending.
   EXPECT_EQ(ReadFileBytes(path), expected.substr(0, 16));
-  BufSeek(f, 8);
-  BufWrite(f, "XX");  // inside the written window: replaced, Count unchanged
-  EXPECT_EQ(f.Count, 2);
   BufClose(f);
-  expected.replace(16, 2, "XX");
   EXPECT_EQ(ReadFileBytes(path), expected);
-}
-
-TEST_F(BufioTest, ReadOnlyFileTakesNoWrite) {
-  std::string path = Make("F.DAT", Records(3, 4));
-  BufOpenMode(f, path, 8, 4, 0);
-  char record[4];
-  BufRead(f, record);
-  std::uint16_t count = f.Count, pos = f.Pos;
-  BufWrite(f, "wxyz");
-  EXPECT_TRUE(BufResult);
-  EXPECT_EQ(f.Count, count);
-  EXPECT_EQ(f.Pos, pos);
-  EXPECT_FALSE(f.Dirty);
-  BufClose(f);
-  EXPECT_EQ(ReadFileBytes(path), Records(3, 4));
-  EXPECT_TRUE(capture.Lines.empty());
 }
 
 TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
@@ -185,9 +99,7 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_EQ(MemoryBytesHeld(), held_before);
   long calls = DosCallCount();
   BufClose(f);
-  char record[128];
-  BufRead(f, record);
-  EXPECT_TRUE(BufResult);
+  char record[128] = {};
   BufWrite(f, record);
   EXPECT_TRUE(BufResult);
   EXPECT_EQ(DosCallCount(), calls);
@@ -202,7 +114,7 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_TRUE(capture.Lines.empty());
 }
 
-TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
+TEST_F(BufioTest, ShortFlushSetsBufResult) {
   std::string path = Make("F.DAT", Records(4, 4));
   BufOpen(f, path, 8, 4);
   BufWrite(f, "abcd");
@@ -211,13 +123,6 @@ TEST_F(BufioTest, ShortFlushAndFailedReadSetBufResult) {
   EXPECT_TRUE(BufResult);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(f.BufStart, 1u);  // the window is rebased all the same
-  DosAddFault({DosOpKind::Read, false, "", 1, true, DosReadFault});
-  char record[4];
-  BufRead(f, record);
-  EXPECT_TRUE(BufResult);
-  EXPECT_EQ(capture.Lines.size(), 1u);
-  BufCreateEmpty(path);
-  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 // A seek that fails leaves the file position and the last known position as
@@ -255,8 +160,8 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   EXPECT_EQ(capture.Lines.size(), 2u);
 }
 
-// Record numbers are 32-bit: a file of more than 65535 records is read,
-// found at its end and appended to at its true places.
+// Record numbers are 32-bit: a file of more than 65535 records is found at
+// its end and appended to at its true places.
 TEST_F(BufioTest, RecordsBeyond65535) {
   std::string path = dir / "BIG.DAT";
   {
@@ -269,14 +174,6 @@ TEST_F(BufioTest, RecordsBeyond65535) {
     std::fclose(out);
   }
   BufOpen(f, path, 512, 128);
-  char record[128];
-  BufSeek(f, 70001);
-  BufRead(f, record);
-  ASSERT_FALSE(BufResult);
-  EXPECT_EQ(record[0], 1);
-  EXPECT_EQ(record[1], 'B');
-  BufRead(f, record);
-  EXPECT_TRUE(BufResult);
   BufSeekEnd(f);
   EXPECT_EQ(f.BufStart, 70002u);
   std::string extra(128, 'Z');
