@@ -224,7 +224,7 @@ void FinishMessage() {
   TallyMessage(HeaderValues.Conference);
 }
 
-void ResetMessageWriterForTests() {
+void StartMessageWriter() {
   HeaderValues = MessageHeaderValues{};
   ClearQwkHeader(QwkHeader);
   HeaderPosition = 0;

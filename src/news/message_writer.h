@@ -47,5 +47,6 @@ void FinishMessage();
 // finished on the status line.
 void ShowStatus();
 
-// Tests: the values of a fresh run.
-void ResetMessageWriterForTests();
+// Blank header fields and no message yet, as each run's MESSAGES.DAT
+// begins.
+void StartMessageWriter();

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "os/dir_search.h"
 #include "io/memory_block.h"
+#include "news/message_writer.h"
 #include "news/spool_scan.h"
 #include "console/message_box.h"
 #include "packet/control_dat.h"
@@ -23,6 +24,7 @@
 void ConvertSpoolFiles() {
   ScopedBlock spool_buffer(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
+  StartMessageWriter();
   std::string spool_dir(Config.SpoolDir.View());
   for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
   CloseMessageFile();

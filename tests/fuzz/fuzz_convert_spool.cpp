@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ready;
   const std::string spool = SpoolFrom({reinterpret_cast<const char*>(data), size});
   StartQuietRun();
-  ResetMessageWriterForTests();
+  StartMessageWriter();
   ClearArticleFields();
   ResetConferences();
   ReadConferenceList();

@@ -35,7 +35,7 @@ void ResetRunState() {
   ResetRunTally();
   RunEndMessage.clear();
   ClearArticleFields();
-  ResetMessageWriterForTests();
+  StartMessageWriter();
   MessageCounter = 0;
   // The console and the seams of the platform layer.
   ResetScreenForTests();
