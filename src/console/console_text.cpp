@@ -110,13 +110,3 @@ void SetCursorShape(std::uint16_t shape) {
 }
 
 bool CursorVisible() { return (CursorStartLine & 0x20) == 0; }
-
-void ResetConsoleTextForTests() {
-  ConsoleWindow = {1, 1, ScreenColumns, ScreenRows};
-  CursorColumn = 1;
-  CursorRow = 1;
-  TextModeRecord = 3;
-  CursorStartLine = 6;
-  CursorEndLine = 7;
-  StartupCursorShape = 7 * 16 + 6;
-}

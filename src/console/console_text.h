@@ -50,5 +50,3 @@ inline void NoteScreenChanged() {
 // tests replace them to capture what the program prints.
 extern void (*PlainOutputSink)(std::string_view text);
 extern void (*PlainErrorSink)(std::string_view text);
-
-void ResetConsoleTextForTests();

@@ -18,7 +18,15 @@ constexpr long BoxInsideWidth = 72;
 constexpr std::int32_t BoxTimeLimitMs = 5000;
 constexpr int TimeSliceMs = 10;
 
-MemoryBlock BoxSave = nullptr;
+// The screen under the box, let go also when a stop (EndRun) unwinds
+// through the wait.
+struct SavedScreen {
+  MemoryBlock Block = nullptr;
+  SavedScreen() = default;
+  SavedScreen(const SavedScreen&) = delete;
+  SavedScreen& operator=(const SavedScreen&) = delete;
+  ~SavedScreen() { FreeBlock(Block); }
+};
 }  // namespace
 
 void ShowMessage(std::string_view text) {
@@ -31,7 +39,8 @@ void ShowMessage(std::string_view text) {
     return;
   }
   text = text.substr(0, std::min(text.size(), MessageWidth));
-  SaveScreen(BoxSave);
+  SavedScreen saved;
+  SaveScreen(saved.Block);
   HideCursor();
   CurrentAttr = 0x4F;
   ExplodeWindow(4, 17, 77, 23);
@@ -44,7 +53,7 @@ void ShowMessage(std::string_view text) {
   while (WaitKeyOrTimeout(BoxTimeLimitMs) == 0) {
   }
   SetCursorShape(StartupCursorShape);
-  RestoreScreen(BoxSave);
+  RestoreScreen(saved.Block);
   GotoXY(1, 6);
   PresentScreenNow();
 }
@@ -94,8 +103,4 @@ std::int32_t TimeOfDayMs() {
 void StopWithMessage(std::string_view text) {
   ShowMessage(text);
   EndRunWithMessage(1, text);
-}
-
-void ResetMessageBoxForTests() {
-  if (BoxSave) FreeBlock(BoxSave);
 }

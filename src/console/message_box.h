@@ -17,6 +17,3 @@ std::uint8_t ReadKeyCode();
 void GiveUpTimeSlice();
 // Milliseconds since midnight, from the clock's local time.
 std::int32_t TimeOfDayMs();
-
-// Tests: releases a screen save that a stop during the box left held.
-void ResetMessageBoxForTests();

@@ -65,9 +65,3 @@ void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, st
   ProgramStatus = RunProgram(path, arguments);
   RestoreScreen(saved);
 }
-
-void ResetProgramWindowForTests() {
-  ProgramStartError = 0;
-  ProgramStatus = 0;
-  LastOutputByteWasCr = false;
-}

@@ -22,5 +22,3 @@ void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, st
 // waits for its end and returns its status; records ProgramStartError. In
 // plain mode its standard error goes to the failure output instead.
 std::uint16_t RunProgram(std::string_view path, const std::vector<std::string>& arguments);
-
-void ResetProgramWindowForTests();

@@ -93,10 +93,3 @@ void ExplodeWindow(int left, int top, int right, int bottom) {
   }
   FillRect(left, top, right, bottom, ' ');
 }
-
-void ResetScreenForTests() {
-  for (Cell& c : ScreenBuffer) c = {' ', 0x07};
-  CurrentAttr = 0x07;
-  RowLength = ScreenColumns;
-  ResetConsoleTextForTests();
-}

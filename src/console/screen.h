@@ -35,6 +35,3 @@ void ExplodeWindow(int left, int top, int right, int bottom);
 
 // Tests watch the rectangles of FillRect here (null: nobody watches).
 extern void (*FillRectObserver)(int left, int top, int right, int bottom);
-
-// Tests: a blank screen in attribute 0x07 and the start-up state.
-void ResetScreenForTests();

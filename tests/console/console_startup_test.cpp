@@ -13,6 +13,7 @@
 #include "io/debug_output.h"
 #include "io/file_error_stop.h"
 #include "support/in_process_run.h"
+#include "support/console_reset.h"
 
 namespace {
 // Both streams in one log, in the order written: "out:" the terminal's
@@ -31,7 +32,7 @@ void FillBlank(TerminalPicture& picture) {
 
 struct RunEnd : ::testing::Test {
   void SetUp() override {
-    ResetScreenForTests();
+    ResetConsoleState();
     RunEndMessage.clear();
     Log.clear();
     PlainErrorSink = ToStderr;

@@ -5,6 +5,7 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "os/std_streams.h"
+#include "support/console_reset.h"
 
 namespace {
 const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
@@ -14,7 +15,7 @@ void Capture(std::string_view text) { Captured += text; }
 
 struct ConsoleText : ::testing::Test {
   void SetUp() override {
-    ResetScreenForTests();
+    ResetConsoleState();
     Captured.clear();
     PlainOutputSink = Capture;
     PlainErrorSink = Capture;
@@ -24,7 +25,7 @@ struct ConsoleText : ::testing::Test {
     CurrentConsoleMode = ConsoleMode::Plain;
     PlainOutputSink = DosWritePlainStdout;
     PlainErrorSink = DosWritePlainStderr;
-    ResetScreenForTests();
+    ResetConsoleState();
   }
 };
 }  // namespace

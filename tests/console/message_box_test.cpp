@@ -8,8 +8,10 @@
 #include "console/screen.h"
 #include "terminal/keyboard.h"
 #include "os/std_streams.h"
+#include "base/run_end.h"
 #include "io/memory_block.h"
 #include "support/stepping_clock.h"
+#include "support/console_reset.h"
 
 namespace {
 const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
@@ -33,8 +35,7 @@ const Cell& MidAt(int column, int row) { return Mid.Cells[(column - 1) + 80 * (r
 
 struct MessageBox : ::testing::Test {
   void SetUp() override {
-    ResetScreenForTests();
-    ResetMessageBoxForTests();
+    ResetConsoleState();
     DosResetKeyboardForTests();
     UseSteppingClock(12 * 3600000);
     Mid = MidWait{};
@@ -54,7 +55,7 @@ struct MessageBox : ::testing::Test {
     DosResetKeyboardForTests();
     CurrentConsoleMode = ConsoleMode::Plain;
     PlainErrorSink = DosWritePlainStderr;
-    ResetScreenForTests();
+    ResetConsoleState();
   }
 };
 }  // namespace
@@ -165,4 +166,19 @@ TEST_F(MessageBox, PlainModeWritesOneLineAndDoesNotWait) {
   EXPECT_EQ(TestClock.Sleeps, 0);
   EXPECT_EQ(At(4, 17).Char, ' ');  // nothing drawn
   EXPECT_EQ(At(4, 17).Attr, 0x17);
+}
+
+// A stop in the middle of the wait (a signal, say) unwinds through the box:
+// the saved screen goes with it.
+TEST_F(MessageBox, AStopDuringTheWaitLetsTheSavedScreenGo) {
+  std::size_t held = MemoryBytesHeld();
+  TestClock.OnSleep = [] { EndRun(130); };
+  int code = -1;
+  try {
+    ShowMessage("Stopped in the box");
+  } catch (const RunEnded& e) {
+    code = e.ExitCode;
+  }
+  EXPECT_EQ(code, 130);
+  EXPECT_EQ(MemoryBytesHeld(), held);
 }

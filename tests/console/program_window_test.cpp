@@ -12,6 +12,7 @@
 #include "io/memory_block.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
+#include "support/console_reset.h"
 
 namespace {
 
@@ -60,9 +61,7 @@ class ProgramWindow : public ::testing::Test {
   std::size_t HeldBefore = 0;  // what other tests of the process still hold
 
   void SetUp() override {
-    ResetScreenForTests();
-    ResetConsoleTextForTests();
-    ResetProgramWindowForTests();
+    ResetConsoleState();
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
     MidRun = MidRunPicture{};

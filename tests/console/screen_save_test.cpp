@@ -6,11 +6,12 @@
 #include "console/screen.h"
 #include "console/screen_save.h"
 #include "io/memory_block.h"
+#include "support/console_reset.h"
 
 namespace {
 struct ScreenSaving : ::testing::Test {
-  void SetUp() override { ResetScreenForTests(); }
-  void TearDown() override { ResetScreenForTests(); }
+  void SetUp() override { ResetConsoleState(); }
+  void TearDown() override { ResetConsoleState(); }
 };
 }  // namespace
 

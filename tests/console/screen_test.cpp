@@ -5,15 +5,16 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
+#include "support/console_reset.h"
 
 namespace {
 const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
 
 struct ScreenKit : ::testing::Test {
-  void SetUp() override { ResetScreenForTests(); }
+  void SetUp() override { ResetConsoleState(); }
   void TearDown() override {
     FillRectObserver = nullptr;
-    ResetScreenForTests();
+    ResetConsoleState();
   }
 };
 
@@ -92,7 +93,7 @@ TEST_F(ScreenKit, FrameStylesAndTheUntouchedInside) {
                {4, 0xCC, 0xCD, 0xBA, 0xBC}, {6, 0xDB, 0xDF, 0xDB, 0xDB}, {7, 0xDE, 0xDF, 0xDE, 0xDD},
                {10, 0xB2, 0xB2, 0xB2, 0xB2}};
   for (const Case& c : cases) {
-    ResetScreenForTests();
+    ResetConsoleState();
     WriteAt(3, 3, 0x07, "in");
     DrawFrame(2, 2, 6, 5, c.Style);
     EXPECT_EQ(At(2, 2).Char, c.TopLeft) << c.Style;
@@ -133,7 +134,7 @@ TEST_F(ScreenKit, ExplodeWindowFillsSixRectanglesEndingWithTheWhole) {
        {{33, 11, 48, 15}, {26, 8, 55, 18}, {19, 6, 62, 20}, {11, 4, 70, 22}, {4, 2, 77, 24}, {1, 1, 80, 25}}},
   };
   for (const Case& c : cases) {
-    ResetScreenForTests();
+    ResetConsoleState();
     Fills.clear();
     FillRectObserver = RecordFill;
     WriteAt(1, 1, 0x07, std::string(2000, 'x'));

@@ -4,6 +4,7 @@
 
 #include "console/screen.h"
 #include "console/status_line.h"
+#include "support/console_reset.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ TEST(StatusLine, FillsColumnsTwoTo79OfRow23) {
   } cases[] = {{0, 0}, {1, 1}, {76, 76}, {77, 77}, {78, 77}, {300, 77}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Length);
-    ResetScreenForTests();
+    ResetConsoleState();
     for (Cell& cell : ScreenBuffer) cell = {'#', 0x01};
     std::string text;
     for (std::size_t i = 0; i < c.Length; ++i) text += static_cast<char>('a' + i % 26);
@@ -32,7 +33,7 @@ TEST(StatusLine, FillsColumnsTwoTo79OfRow23) {
       }
     }
   }
-  ResetScreenForTests();
+  ResetConsoleState();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "os/dos_file.h"
 #include "io/debug_output.h"
 #include "support/instant_clock.h"
+#include "support/console_reset.h"
 
 namespace {
 std::string Dir;
@@ -46,8 +47,7 @@ void StartQuietRun() {
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;
   FailureTextSink = Keep;
-  ResetScreenForTests();
-  ResetConsoleTextForTests();
+  ResetConsoleState();
   Output.clear();
 }
 

@@ -19,6 +19,7 @@
 #include "support/in_process_run.h"
 #include "support/packet_fixture.h"
 #include "support/packet_walk.h"
+#include "support/console_reset.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class BuildIndexesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    ResetScreenForTests();
+    ResetConsoleState();
     DosClearFaults();
     packet = dir / "MESSAGES.DAT";
   }

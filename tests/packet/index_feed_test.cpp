@@ -20,6 +20,7 @@
 #include "support/corpus.h"
 #include "support/in_process_run.h"
 #include "support/packet_walk.h"
+#include "support/console_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +72,7 @@ struct Built {
 template <class Build>
 Built BuildIn(const std::string& dir, Build build) {
   ResetFileOpsForTests();
-  ResetScreenForTests();
+  ResetConsoleState();
   Built b;
   b.ExitCode = ExitCodeOf(build);
   b.Files = IndexFiles(dir);

@@ -17,6 +17,7 @@
 #include "support/in_process_run.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
+#include "support/console_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -35,9 +36,7 @@ class PackAndCleanUpTest : public ::testing::Test {
   std::string Log = Tree / "archiver.log";
 
   void SetUp() override {
-    ResetScreenForTests();
-    ResetConsoleTextForTests();
-    ResetProgramWindowForTests();
+    ResetConsoleState();
     Out.clear();
     Err.clear();
     PlainOutputSink = CaptureOut;

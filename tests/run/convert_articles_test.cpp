@@ -19,6 +19,7 @@
 #include "run/run_sequence.h"
 #include "setup/run_values.h"
 #include "support/conversion_fixture.h"
+#include "support/console_reset.h"
 
 namespace {
 std::string ArchiverOutput;
@@ -36,7 +37,7 @@ struct ConvertArticlesTest : ::testing::Test {
   std::string Root = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    ResetProgramWindowForTests();
+    ResetConsoleState();
     ArchiverOutput.clear();
     PlainOutputSink = CaptureArchiverOutput;
     IndexWanted = false;

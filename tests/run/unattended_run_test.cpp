@@ -24,6 +24,7 @@
 #include "setup/config.h"
 #include "setup/run_values.h"
 #include "support/conversion_fixture.h"
+#include "support/console_reset.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +51,7 @@ struct UnattendedRun : ::testing::Test {
   std::string Root = Scratch.Path;
   void SetUp() override {
     ResetConversionState();
-    ResetProgramWindowForTests();
+    ResetConsoleState();
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
     CurrentConsoleMode = ConsoleMode::Plain;

@@ -18,6 +18,7 @@
 #include "setup/config.h"
 #include "setup/run_tally.h"
 #include "setup/run_values.h"
+#include "support/console_reset.h"
 
 void ReleaseWhatARunLeftOpen() {
   if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
@@ -38,10 +39,7 @@ void ResetRunState() {
   StartMessageWriter();
   MessageCounter = 0;
   // The console and the seams of the platform layer.
-  ResetScreenForTests();
-  ResetConsoleTextForTests();
-  ResetProgramWindowForTests();
-  ResetMessageBoxForTests();
+  ResetConsoleState();
   CurrentConsoleMode = ConsoleMode::Plain;
   ResetFileOpsForTests();
   DosClearFaults();
