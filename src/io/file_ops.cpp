@@ -9,8 +9,7 @@
 #include "os/environment.h"
 #include "io/debug_output.h"
 
-const char* const FileOperationNames[FileOperationCount] = {"OPEN",  "CREAT", "CLOSE", "READ",
-                                                          "WRITE", "RSEEK", "LSEEK"};
+const char* const FileOperationNames[FileOperationCount] = {"OPEN", "CREAT", "CLOSE", "WRITE", "RSEEK", "LSEEK"};
 
 std::int16_t RetryCount = DefaultRetryCount;
 std::string LastFileName;

@@ -14,7 +14,6 @@ enum FileOperation : int {
   FileOpOpen,
   FileOpCreate,
   FileOpClose,
-  FileOpRead,
   FileOpWrite,
   FileOpSeekRecord,
   FileOpSeek,
@@ -43,7 +42,6 @@ int FileCreate(std::string_view name);
 // The DOS error of the close, 0 when it succeeded; not reported. A failure
 // is also the latest error (FileLastError); a success leaves that as it was.
 int FileClose(int handle);
-// Bytes read (0 at the end of the file), or -1.
 void FileWrite(int handle, const void* buffer, std::uint16_t count);
 void FileSeek(int handle, std::int32_t offset, DosOrigin origin);
 void FileSeekRecord(int handle, std::uint32_t record, std::uint16_t record_size, DosOrigin origin);

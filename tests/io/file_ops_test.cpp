@@ -198,12 +198,12 @@ TEST(MdosioNames, OperationNameTable) {
   struct Case {
     FileOperation op;
     const char* name;
-  } cases[] = {{FileOpOpen, "OPEN"},  {FileOpCreate, "CREAT"},     {FileOpClose, "CLOSE"}, {FileOpRead, "READ"},
+  } cases[] = {{FileOpOpen, "OPEN"},   {FileOpCreate, "CREAT"},     {FileOpClose, "CLOSE"},
                {FileOpWrite, "WRITE"}, {FileOpSeekRecord, "RSEEK"}, {FileOpSeek, "LSEEK"}};
   static_assert(std::size(cases) == FileOperationCount);
   for (const Case& c : cases) EXPECT_STREQ(FileOperationNames[c.op], c.name) << c.name;
   EXPECT_EQ(FileErrorLine(2, "X", FileOpOpen), " DOS error [FILE NOT FOUND] on file [X] during [OPEN]");
-  EXPECT_EQ(FileErrorLine(65535, "", FileOpRead), " DOS error [65535] on file [] during [READ]");
+  EXPECT_EQ(FileErrorLine(65535, "", FileOpWrite), " DOS error [65535] on file [] during [WRITE]");
 }
 
 TEST(RetryCount, NumberRules) {

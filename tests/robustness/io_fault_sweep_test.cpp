@@ -99,12 +99,6 @@ struct Sweep {
     return {};
   }
 
-  bool FirstIndexRead(std::size_t i) const {
-    for (std::size_t j = ControlClose + 1; j < i; ++j)
-      if (Clean.Calls[j].Op == DosOpKind::Read) return false;
-    return true;
-  }
-
   // The first read of a spool file brings in all of its (small) data.
   bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == DosOpKind::Open; }
 
@@ -212,16 +206,8 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     case Stage::Indexing: {
       std::string report = " DOS error [" + CodeText(error) + "] on file [" + LastNamed(i) + "] during [";
       if (call.Op == DosOpKind::Open) e.Line = report + "OPEN]";  // the next attempt opens it
-      if (call.Op == DosOpKind::Read) e.Line = report + "READ]";
       if (call.Op == DosOpKind::Seek) e.LineStart = report;
-      if (call.Op == DosOpKind::Read && name == Messages() && FirstIndexRead(i)) {
-        e.ExitCode = 1;
-        e.Line = name + " packet header Read error!";
-        e.Left = {"CONTROL.DAT", "MESSAGES.DAT"};
-        return e;
-      }
-      // An open is tried again, a later read of the packet ends the walk
-      // where the file ends anyway, a delete only leaves an empty index, the
+      // An open is tried again, a delete only leaves an empty index, the
       // close of an index just made empty loses nothing, and a move that no
       // write follows is made again before the next write. Every other
       // failure of an index file (the move to its end after the open, the
@@ -230,7 +216,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       auto same_file = [&](std::size_t j, DosOpKind op) {
         return j < Clean.Calls.size() && Clean.Calls[j].Op == op && Clean.Calls[j].Name == name;
       };
-      bool harmless = call.Op == DosOpKind::Open || call.Op == DosOpKind::Read || call.Op == DosOpKind::Delete ||
+      bool harmless = call.Op == DosOpKind::Open || call.Op == DosOpKind::Delete ||
                       name == Messages() || (call.Op == DosOpKind::Close && same_file(i - 1, DosOpKind::Create)) ||
                       (call.Op == DosOpKind::Seek && !same_file(i - 1, DosOpKind::Open) &&
                        !same_file(i + 1, DosOpKind::Write));
