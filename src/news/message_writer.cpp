@@ -27,7 +27,8 @@ bool HeaderBuilt = false;
 void PutBlockCount() {
   char count[12];
   char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
-  PutQwkField(QwkHeader, BlockCountOffset, BlockCountWidth, std::string_view(count, static_cast<std::size_t>(count_end - count)));
+  PutQwkField(QwkHeader, BlockCountOffset, BlockCountWidth,
+              std::string_view(count, static_cast<std::size_t>(count_end - count)));
 }
 
 // The header before any message: blank fields and the kept numbers.
@@ -41,7 +42,6 @@ void BuildFirstHeader() {
   QwkHeader.Bytes[NetTagOffset] = 0;
   HeaderBuilt = true;
 }
-
 
 // The message's number and logical number.
 void PutNumbers() {

@@ -13,11 +13,12 @@
 #include "io/file_ops.h"
 #include "packet/index_feed.h"
 #include "packet/ndx_record.h"
+#include "packet/qwk_header.h"
 #include "setup/run_tally.h"
 
 namespace {
 
-// The walk's record arithmetic is in 16-bit block sizes.
+// Record numbers count blocks of the message file.
 constexpr std::uint16_t PacketBlockBytes = QwkBlockBytes;
 constexpr std::uint16_t WindowRecords = 512;
 constexpr std::uint8_t ProgressAttr = 0x5F;
@@ -33,7 +34,7 @@ struct KeptIndex {
   std::uint64_t LastUse = 0;  // 0: the slot is free
 };
 
-// The state of one run, alive from set-up to the end of the walk.
+// The state of one run, alive from set-up to the end of the pass.
 struct IndexRun {
   std::uint32_t PacketSize = 0;
   std::string Directory;

@@ -20,7 +20,9 @@ bool HeaderIsPersonal(const std::uint8_t* header, std::string_view user_code) {
 }
 
 // A cancel, which the conference's index leaves out.
-bool HeaderIsCancel(const std::uint8_t* header) { return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark); }
+bool HeaderIsCancel(const std::uint8_t* header) {
+  return Contains(Field(header, SubjectOffset, SubjectWidth), CancelMark);
+}
 
 // Record numbers need 25 bits (a file of 4 GiB has 2^25 blocks); the two
 // flags sit above them.

@@ -69,7 +69,8 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
   ExpectIndexFiles(dir / "work", expected);
 
   std::string size = std::to_string(std::filesystem::file_size(MessagesPath));
-  std::string progress = " Indexing conference # " + std::to_string(messages.back().Conference) + " (" + size + " / " + size + ")";
+  std::string progress =
+      " Indexing conference # " + std::to_string(messages.back().Conference) + " (" + size + " / " + size + ")";
   progress.resize(78, ' ');
   std::string row;
   for (int x = 2; x <= 79; ++x) row += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
