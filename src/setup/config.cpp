@@ -44,8 +44,3 @@ void ReadConfig() {
   CloseTextFile(file);
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
 }
-
-void ResetConfig() {
-  Config = ConfigRecord{};
-  MessagesPath.clear();
-}

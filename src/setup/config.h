@@ -27,5 +27,3 @@ extern std::string MessagesPath;
 // names the places a file not found was looked for); read and close errors
 // stop it.
 void ReadConfig();
-// Tests: every field and MessagesPath empty again.
-void ResetConfig();

@@ -6,12 +6,3 @@ std::string ConfigPlaces;
 std::string CommandTail;
 bool IndexWanted = false;
 std::string ListPath;
-
-void ResetRunValues() {
-  Direction.Clear();
-  ConfigPath.clear();
-  ConfigPlaces.clear();
-  CommandTail.clear();
-  IndexWanted = false;
-  ListPath.clear();
-}

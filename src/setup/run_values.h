@@ -11,5 +11,3 @@ extern std::string CommandTail;    // the command line after the program name, u
 extern bool IndexWanted;           // CommandTail holds "/INDEX"
 extern std::string ListPath;       // path of the conference list file
 
-// Tests: every value empty or false again.
-void ResetRunValues();

@@ -30,8 +30,14 @@ void ReleaseWhatARunLeftOpen() {
 void ResetRunState() {
   ReleaseWhatARunLeftOpen();
   // What the run was told and what it counted.
-  ResetConfig();
-  ResetRunValues();
+  Config = ConfigRecord{};
+  MessagesPath.clear();
+  Direction.Clear();
+  ConfigPath.clear();
+  ConfigPlaces.clear();
+  CommandTail.clear();
+  IndexWanted = false;
+  ListPath.clear();
   ResetConferences();
   ResetRunTally();
   RunEndMessage.clear();
