@@ -1,0 +1,74 @@
+#include "os/temporary_on_signal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <pthread.h>
+#include <string>
+#include <unistd.h>
+
+#include "os/dos_error.h"
+#include "os/dos_file.h"
+
+namespace {
+constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
+char TemporaryPath[4096];
+volatile std::sig_atomic_t HavePath = 0;
+bool Installed = false;
+
+// Only async-signal-safe calls: unlink and _exit.
+void OnEndingSignal(int) {
+  if (HavePath) ::unlink(TemporaryPath);
+  ::_exit(1);
+}
+
+sigset_t EndingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : EndingSignals) sigaddset(&set, sig);
+  return set;
+}
+}  // namespace
+
+bool DosRemoveOnEndingSignal(std::string_view path) {
+  if (path.size() >= sizeof TemporaryPath) return false;
+  sigset_t set = EndingSet(), old;
+  ::pthread_sigmask(SIG_BLOCK, &set, &old);
+  std::memcpy(TemporaryPath, path.data(), path.size());
+  TemporaryPath[path.size()] = '\0';
+  HavePath = 1;
+  if (!Installed) {
+    struct sigaction ending {};
+    ending.sa_handler = OnEndingSignal;
+    ending.sa_mask = set;
+    for (int sig : EndingSignals) {
+      struct sigaction previous {};
+      ::sigaction(sig, nullptr, &previous);
+      if (previous.sa_handler != SIG_IGN) ::sigaction(sig, &ending, nullptr);
+    }
+    Installed = true;
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return true;
+}
+
+void DosKeepEndingSignalsFromThisThread() {
+  sigset_t set = EndingSet();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void DosForgetTemporary() { HavePath = 0; }
+
+int DosRenameTemporary(std::string_view to) {
+  std::string target(to);
+  if (int e = DosInjectedError(DosOpKind::Create, target)) return e;
+  sigset_t set = EndingSet(), old;
+  ::pthread_sigmask(SIG_BLOCK, &set, &old);
+  int error = DosOk;
+  if (!HavePath) error = DosFileNotFound;
+  else if (std::rename(TemporaryPath, target.c_str()) != 0) error = DosErrorFromErrno(errno, DosOpKind::Create, target.c_str());
+  else HavePath = 0;
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return error;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// A temporary file that an ending signal (SIGHUP, SIGINT, SIGTERM) removes
+// before the process ends with exit code 1, for a program that makes a file
+// under a temporary name and renames it into place when it is complete.
+// Signals that whoever started the program ignored stay ignored.
+#include <string_view>
+
+// Installs the handlers (once) and names the file they remove (at most
+// 4095 bytes; a longer name is not taken and false comes back).
+bool DosRemoveOnEndingSignal(std::string_view path);
+// For helper threads: the ending signals are left to the thread that
+// renames, so that holding them there holds them for the whole process.
+void DosKeepEndingSignalsFromThisThread();
+// No file to remove any more (after it was deleted or renamed).
+void DosForgetTemporary();
+// Renames the temporary file to its final name with the ending signals held
+// back, so that a signal removes the file before the rename or not at all,
+// then forgets it. DosOk or the DOS code of the failed rename.
+int DosRenameTemporary(std::string_view to);
