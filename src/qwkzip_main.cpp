@@ -1,0 +1,13 @@
+#include "base/run_end.h"
+#include "os/environment.h"
+#include "zip/qwkzip_run.h"
+
+int main(int argc, char** argv) {
+  DosSetArguments(argc, argv);
+  try {
+    RunQwkZip(DosArguments());
+  } catch (const RunEnded& end) {
+    return end.ExitCode;
+  }
+  return 0;
+}
