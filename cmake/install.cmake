@@ -1,10 +1,8 @@
 # What `cmake --install` puts beside the programs (installed by the main
-# list): the archiver script of tools/, every manual page of doc/ (each in
-# the directory of its section) and the package's changelog, compressed as
+# list): every manual page of doc/ (each in the directory of its section)
+# and the package's changelog, compressed as
 # Debian keeps them (gzip -9n: no name, no time, so that two builds give the
 # same bytes), the copyright file and the example set-up.
-file(GLOB ZT_TOOLS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/*)
-install(PROGRAMS ${ZT_TOOLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
 find_program(ZT_GZIP gzip REQUIRED)
 file(GLOB ZT_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/*.[1-8])
 set(ZT_COMPRESSED_DOCS)

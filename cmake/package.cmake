@@ -11,9 +11,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZT developers <zt@zt.home.arpa>")
 set(CPACK_DEBIAN_PACKAGE_SECTION news)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The archiver qwkzip calls zip; the libraries (libarchive, nettle, the C
-# and C++ libraries) come from the binary.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "zip")
+# Every library (libarchive, nettle, zlib and minizip for qwkzip, the C and
+# C++ libraries) comes from the binaries (shlibdeps); zip is not needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -34,7 +34,7 @@ TEST(MultiMail, OpensThePacketOfTheRealCorpus) {
   fs::copy_file(ZT_BINARY, tree / "zt/zt");
   fs::permissions(tree / "zt/zt", fs::perms::owner_all);
   std::string config = "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + (tree / "spool") + "/\n" +
-                       (tree / "work") + "/\n" + (tree / "out") + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
+                       (tree / "work") + "/\n" + (tree / "out") + "/\n\n\n" + ZT_QWKZIP_BINARY "\n\n";
   WriteFileBytes(tree / "zt/HOMEBBS.CFG", config);
   std::string list;
   for (const char* group : ListedGroups) list += std::string(group) + "\n";
@@ -61,4 +61,11 @@ TEST(MultiMail, OpensThePacketOfTheRealCorpus) {
         << name;
   }
   ExpectMultiMailShowsPacket(packet, tree / "unpacked", budget);
+
+  // The same files packed by zip: MultiMail shows the same areas with the
+  // same counts and the same message, so qwkzip's archive reads as zip's.
+  std::string zipped = tree / "out/ZIPPED.QWK";
+  ShellResult zip = RunShell("cd " + ShellQuote(tree / "unpacked") + " && zip -q -j -6 " + ShellQuote(zipped) + " *");
+  ASSERT_EQ(zip.ExitCode, 0) << zip.Err;
+  ExpectMultiMailShowsPacket(zipped, tree / "unpacked", budget);
 }

@@ -1,4 +1,4 @@
-// The built program as cron runs it, with tools/qwkzip as the archiver:
+// The built program as cron runs it, with qwkzip as the archiver:
 // runs stopped by a signal in each phase, runs started together, and
 // signals while the archiver works. Whatever happened before, the next
 // normal run makes the packet a clean run makes, and the output directory
@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string QwkZip = ZT_SOURCE_DIR "/tools/qwkzip";
+const std::string QwkZip = ZT_QWKZIP_BINARY;
 
 std::set<std::string> Names(const std::string& dir) {
   std::set<std::string> names;
@@ -226,26 +226,25 @@ TEST(UnattendedRunsE2E, OfTwoRunsStartedTogetherExactlyOneRuns) {
 
 // A signal while the archiver works goes on to it: ZT waits for it and then
 // ends with 128 plus the signal; the output directory holds the old packet,
-// whole, and no temporary file of qwkzip or zip.
+// whole, and no temporary file of qwkzip.
 TEST(UnattendedRunsE2E, ASignalDuringTheArchiverReachesItAndLeavesTheOldPacket) {
   Installation zt;
   ASSERT_EQ(zt.RunNormally(), 0);
   const std::string old_packet = ReadFileBytes(zt.Packet);
-  // A zip that writes a little and then takes its time, and notes its pid.
-  MakeDirectory(zt.Dir + "/bin");
-  WriteExecutable(zt.Dir + "/bin/zip", "#!/bin/sh\necho $$ > '" + zt.Dir + "/zip.pid'\nprintf PK\nexec sleep 30\n");
-  std::string path = "PATH=" + zt.Dir + "/bin:" + std::string(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+  // qwkzip on one thread at level 9 with a large file added to the work
+  // files, so that it takes seconds; the archiver notes its pid.
+  std::string words[] = {"orbit ", "orbital ", "orbiter ", "shuttle ", "\r\n"};
+  std::string big;
+  for (unsigned i = 0; big.size() < (48u << 20); i = i * 1103515245u + 12345u) big += words[(i >> 16) % 5];
+  WriteFileBytes(zt.Dir + "/BIG.DAT", big);
+  WriteExecutable(zt.Dir + "/archiver", "#!/bin/sh\necho $$ > '" + zt.Dir + "/qwkzip.pid'\ncp '" + zt.Dir +
+                                            "/BIG.DAT' '" + zt.Work + "'\nZT_ZIP_THREADS=1 ZT_ZIP_LEVEL=9 exec " +
+                                            ShellQuote(QwkZip) + " \"$@\"\n");
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
-    fs::remove(zt.Dir + "/zip.pid");
+    fs::remove(zt.Dir + "/qwkzip.pid");
     std::string zt_path = zt.Dir + "/zt";
     std::vector<char*> argv{zt_path.data(), const_cast<char*>("HOMEBBS"), const_cast<char*>("/IN"), nullptr};
-    std::vector<std::string> env_text{path};
-    for (char** e = environ; *e; ++e)
-      if (std::string(*e).rfind("PATH=", 0) != 0) env_text.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env_text) envp.push_back(e.data());
-    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -253,17 +252,18 @@ TEST(UnattendedRunsE2E, ASignalDuringTheArchiverReachesItAndLeavesTheOldPacket) 
     std::string log = zt.Dir + "/signal.log";
     posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, zt_path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    ASSERT_EQ(posix_spawn(&pid, zt_path.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(zt.Dir + "/zip.pid").empty(); }, 20000)) << ReadFileBytes(log);
-    pid_t zip = static_cast<pid_t>(std::stol(ReadTrimmed(zt.Dir + "/zip.pid")));
-    EXPECT_GT(Names(zt.Output).size(), 1u) << "qwkzip's temporary file is there while zip works";
+    ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(zt.Dir + "/qwkzip.pid").empty(); }, 20000)) << ReadFileBytes(log);
+    pid_t qwkzip = static_cast<pid_t>(std::stol(ReadTrimmed(zt.Dir + "/qwkzip.pid")));
+    EXPECT_TRUE(WaitFor([&] { return Names(zt.Output).size() > 1; }, 10000))
+        << "qwkzip's temporary file is there while it works";
     auto sent = std::chrono::steady_clock::now();
     ::kill(pid, sig);
     EXPECT_EQ(Installation::Wait(pid), 128 + sig) << ReadFileBytes(log);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10)) << "zip's sleep was not cut short";
-    EXPECT_TRUE(WaitFor([&] { return ::kill(zip, 0) != 0; }, 5000)) << "zip still runs";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(10)) << "qwkzip was not cut short";
+    EXPECT_TRUE(WaitFor([&] { return ::kill(qwkzip, 0) != 0; }, 5000)) << "qwkzip still runs";
     EXPECT_EQ(Names(zt.Output), std::set<std::string>{"HOMEBBS.QWK"});
     EXPECT_EQ(ReadFileBytes(zt.Packet), old_packet);
   }

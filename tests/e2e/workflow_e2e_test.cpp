@@ -47,7 +47,7 @@ std::string WithoutRunTime(const std::string& control) {
 TEST(DailyRound, SameSpoolReadTwiceMakesTheSamePacketAndIsLeftAsItWas) {
   if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
   ScratchDir data;
-  WriteExampleData(data.Path, data.Path, ZT_SOURCE_DIR "/tools/qwkzip");
+  WriteExampleData(data.Path, data.Path, ZT_QWKZIP_BINARY);
   MakeDirectory(data / "elsewhere");
   auto spool_before = FingerprintFiles(data / "spool");
   ASSERT_FALSE(spool_before.empty());

@@ -13,7 +13,7 @@ std::string MakeCorpusPacket(CorpusPacket& p, const std::string& id) {
   fs::copy_file(ZT_BINARY, p.Tree / "zt/zt");
   fs::permissions(p.Tree / "zt/zt", fs::perms::owner_all);
   std::string config = "Home BBS\nSpringfield\n555-0100\n" + id + "\nJohn Doe\n" + (p.Tree / "spool") + "/\n" +
-                       (p.Tree / "work") + "/\n" + p.Out + "/\n\n\n" + ZT_SOURCE_DIR "/tools/qwkzip\n\n";
+                       (p.Tree / "work") + "/\n" + p.Out + "/\n\n\n" + ZT_QWKZIP_BINARY "\n\n";
   WriteFileBytes(p.Tree / ("zt/" + id + ".CFG"), config);
   WriteFileBytes(p.Tree / ("zt/" + id + ".LST"), "sci.space\ncomp.graphics\nrec.autos\n");
   return RemakeCorpusPacket(p, {});

@@ -16,7 +16,7 @@ void WriteFetchSite(FetchSite& site, const std::vector<std::string>& groups, con
   for (const char* d : {"spool", "work", "qwk"}) MakeDirectory(site.Dir / d);
   WriteFileBytes(site.Config, "Fetch Test\nNowhere\n+1 555 0100\nHOMEBBS\nJane Reader\n" + site.Spool + "/\n" +
                                   site.Dir / "work" + "/\n" + site.Dir / "qwk" + "/\nreserved\nreserved\n" +
-                                  ZT_SOURCE_DIR "/tools/qwkzip\nreserved\n");
+                                  ZT_QWKZIP_BINARY "\nreserved\n");
   std::string list;
   for (const std::string& g : groups) list += g + "\n";
   WriteFileBytes(site.Dir / "HOMEBBS.LST", list);

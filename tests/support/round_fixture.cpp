@@ -35,7 +35,7 @@ RoundTree::RoundTree(const std::string& fetcher, const std::string& address) {
   if (fetcher.empty()) WriteFetcherStandIn(Bin + "/qwkfetch");
   else CopyFileTo(fetcher, Bin + "/qwkfetch");
   WriteFileBytes(Config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + Spool + "/\n" + Work + "/\n" + Out +
-                             "/\n\n\n" ZT_SOURCE_DIR "/tools/qwkzip\n\n");
+                             "/\n\n\n" ZT_QWKZIP_BINARY "\n\n");
   WriteFileBytes(Bin + "/HOMEBBS.LST", "sci.space\ncomp.graphics\nrec.autos\n");
   WriteFileBytes(Bin + "/HOMEBBS.OUT", address + "\n" + News + "/\n" + Mail + "/\n\n");
 }

@@ -61,7 +61,7 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
 // itself, and the installed qwkzip makes the packet.
 TEST(Install, InstalledProgramRunsFromCronWithItsConfigurationBesideIt) {
   if (RunShell("command -v cmake").ExitCode != 0) GTEST_SKIP() << "cmake is not on the PATH";
-  if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
+  if (RunShell("command -v unzip").ExitCode != 0) GTEST_SKIP() << "unzip is not installed";
   ScratchDir prefix, data;
   ShellResult r = InstallInto(prefix);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;

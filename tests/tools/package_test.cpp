@@ -100,7 +100,7 @@ std::string Field(const std::string& deb, const char* name) {
 
 TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   if (geteuid() != 0) GTEST_SKIP() << "not root: installing a package with dpkg needs root (CI runs as root)";
-  for (const char* tool : {"cpack", "dpkg", "dpkg-deb", "dpkg-query", "unzip", "zip"})
+  for (const char* tool : {"cpack", "dpkg", "dpkg-deb", "dpkg-query", "unzip"})
     if (RunShell(std::string("command -v ") + tool).ExitCode != 0) GTEST_SKIP() << tool << " is not installed";
   MachineLock lock;
   ASSERT_GE(lock.Fd, 0) << "cannot lock " << LockPath();
@@ -123,15 +123,19 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   EXPECT_EQ(fs::path(deb).filename().string(), "zt_" + version + "_" + arch + ".deb");
   EXPECT_EQ(Field(deb, "Package"), "zt\n");
   std::string depends = Field(deb, "Depends");
-  EXPECT_TRUE(depends.rfind("zip,", 0) == 0 || depends == "zip\n") << depends;
-  // The libraries that read reply packets and name the converted replies.
-  for (const char* library : {"libarchive13", "libnettle8"})
+  // zip itself is not needed any more: qwkzip deflates with zlib and
+  // writes the container with minizip.
+  EXPECT_NE(depends.rfind("zip", 0), 0u) << depends;
+  // The libraries that read reply packets, name the converted replies and
+  // make the packet.
+  for (const char* library : {"libarchive13", "libnettle8", "libminizip1", "zlib1g"})
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
 
   // qwkfetch links OpenSSL: its library is named.
   EXPECT_NE(depends.find("libssl"), std::string::npos) << depends;
 
   std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/bin/qwkfetch", "/usr/bin/qwkpost", "/usr/bin/qwksync",
+                                     "/usr/bin/qwkzip",
                                      "/usr/share/doc/zt/copyright", "/usr/share/doc/zt/changelog.gz"};
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/doc")) {
     std::string ext = e.path().extension().string();
@@ -140,8 +144,6 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
   }
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/examples"))
     wanted.push_back("/usr/share/doc/zt/examples/" + e.path().filename().string());
-  for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/tools"))
-    wanted.push_back("/usr/bin/" + e.path().filename().string());
 
   CleanAtEnd clean;
   WriteFileBytes(Marker, "written by the package test of zt; removed at its end\n");

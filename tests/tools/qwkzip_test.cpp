@@ -2,6 +2,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <random>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <vector>
@@ -17,11 +19,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string QwkZip = ZT_SOURCE_DIR "/tools/qwkzip";
+const std::string QwkZip = ZT_QWKZIP_BINARY;
 
-ShellResult RunQwkZip(const std::string& archive, const std::string& pattern, const std::string& path_prefix = "") {
-  std::string env = path_prefix.empty() ? "" : "PATH=" + ShellQuote(path_prefix) + ":\"$PATH\" ";
+// env: assignments put before the command, such as "ZT_ZIP_LEVEL=9 ".
+ShellResult RunQwkZip(const std::string& archive, const std::string& pattern, const std::string& env = "") {
   return RunShell(env + ShellQuote(QwkZip) + " " + ShellQuote(archive) + " " + ShellQuote(pattern));
+}
+
+int EntriesIn(const std::string& dir) {
+  int entries = 0;
+  for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++entries;
+  return entries;
+}
+
+// Text that deflate at level 9 works hard on: words at random, so that
+// every position has many earlier matches to weigh.
+void WriteSlowText(const std::string& path, std::size_t size) {
+  static const char* const words[] = {"orbit ", "orbital ", "orbiter ", "shuttle ", "shuttles ", "\r\n", "the "};
+  std::mt19937 random(11);
+  std::string text;
+  text.reserve(size + 16);
+  while (text.size() < size) text += words[random() % std::size(words)];
+  WriteFileBytes(path, text);
 }
 
 // The names in the archive, one a line, in byte order (the shell's file
@@ -68,69 +87,95 @@ TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
   ScratchDir tree;
   fs::create_directories(tree / "empty");
   fs::create_directories(tree / "work");
-  fs::create_directories(tree / "bin");
+  fs::create_directories(tree / "big");
+  fs::create_directories(tree / "OLD.DIR");
   WriteFileBytes(tree / "work/MESSAGES.DAT", "m");
   WriteFileBytes(tree / "OLD.QWK", "old packet");
-  // A zip that writes half an archive (to its standard output) and fails.
-  WriteFileBytes(tree / "bin/zip", "#!/bin/sh\necho 'PK partial'\nexit 12\n");
-  fs::permissions(tree / "bin/zip", fs::perms::owner_all);
+  // Sparse: 4 GiB of nothing on the disk, refused before anything is read.
+  WriteFileBytes(tree / "big/MESSAGES.DAT", "");
+  ASSERT_EQ(::truncate((tree / "big/MESSAGES.DAT").c_str(), off_t{4} << 30), 0);
   struct Case {
     const char* What;
+    std::string Archive;
     std::string Pattern;
-    std::string Bin;
+    std::string Env;
     const char* Reason;
   } cases[] = {
-      {"empty directory", tree / "empty/*.*", "", "no file matches"},
-      {"missing directory", tree / "gone/*.*", "", "no such directory"},
-      {"failing zip", tree / "work/*.*", (tree / "bin"), "zip failed (exit code 12)"},
+      {"empty directory", tree / "OLD.QWK", tree / "empty/*.*", "", "no file matches"},
+      {"missing directory", tree / "OLD.QWK", tree / "gone/*.*", "", "no such directory: "},
+      {"no name pattern", tree / "OLD.QWK", tree / "work/", "", "no file name pattern in"},
+      {"missing archive directory", tree / "gone/OLD.QWK", tree / "work/*.*", "", "no such directory for the archive"},
+      {"archive is a directory", tree / "OLD.DIR", tree / "work/*.*", "", "is a directory"},
+      {"no archive name", tree / "", tree / "work/*.*", "", "no archive name in"},
+      {"bad level", tree / "OLD.QWK", tree / "work/*.*", "ZT_ZIP_LEVEL=10 ", "ZT_ZIP_LEVEL must be a number from 0 to 9"},
+      {"bad threads", tree / "OLD.QWK", tree / "work/*.*", "ZT_ZIP_THREADS=two ", "ZT_ZIP_THREADS must be a number"},
+      {"4 GiB file", tree / "OLD.QWK", tree / "big/*.*", "", "is 4 GiB or larger"},
   };
   for (const Case& c : cases) {
-    ShellResult r = RunQwkZip(tree / "OLD.QWK", c.Pattern, c.Bin);
-    EXPECT_NE(r.ExitCode, 0) << c.What;
+    ShellResult r = RunQwkZip(c.Archive, c.Pattern, c.Env);
+    EXPECT_EQ(r.ExitCode, 1) << c.What;
+    EXPECT_NE(r.Err.find(std::string("qwkzip: ")), std::string::npos) << c.What;
     EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << c.What << ": " << r.Err;
     EXPECT_EQ(ReadFileBytes(tree / "OLD.QWK"), "old packet") << c.What;
-    int entries = 0;
-    for (auto it = fs::directory_iterator(tree.Path); it != fs::directory_iterator(); ++it) ++entries;
-    EXPECT_EQ(entries, 4) << c.What << ": a temporary file was left";
+    EXPECT_EQ(EntriesIn(tree.Path), 5) << c.What << ": a temporary file was left";
   }
   ShellResult usage = RunShell(ShellQuote(QwkZip) + " only-one");
-  EXPECT_NE(usage.ExitCode, 0);
+  EXPECT_EQ(usage.ExitCode, 1);
   EXPECT_NE(usage.Err.find("usage: qwkzip ARCHIVE PATTERN"), std::string::npos);
 }
 
-// Stopped by a signal while zip works, qwkzip stops zip and leaves nothing
-// of its own or of zip's in the archive's directory: the old archive stays
-// as it was.
+// Stopped by a signal while it deflates (one thread at level 9 on a large
+// file takes seconds), qwkzip removes its temporary file and ends with exit
+// code 1: the old archive stays as it was.
 TEST(QwkZip, ASignalLeavesOnlyTheOldArchive) {
   ScratchDir tree;
-  fs::create_directories(tree / "work");
   fs::create_directories(tree / "out");
-  fs::create_directories(tree / "bin");
-  WriteFileBytes(tree / "work/MESSAGES.DAT", "m");
-  // A zip that has begun its output and takes its time.
-  WriteExecutable(tree / "bin/zip", "#!/bin/sh\necho $$ > '" + (tree / "zip.pid") + "'\nprintf PK\nexec sleep 30\n");
+  WriteSlowText(tree / "work/MESSAGES.DAT", 48 << 20);
   for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
     SCOPED_TRACE("signal " + std::to_string(sig));
     WriteFileBytes(tree / "out/OLD.QWK", "old packet");
-    fs::remove(tree / "zip.pid");
-    std::string command = "PATH=" + ShellQuote(tree / "bin") + ":\"$PATH\" exec " + ShellQuote(QwkZip) + " " +
+    std::string command = "ZT_ZIP_THREADS=1 ZT_ZIP_LEVEL=9 exec " + ShellQuote(QwkZip) + " " +
                           ShellQuote(tree / "out/OLD.QWK") + " " + ShellQuote(tree / "work/*.*");
     std::vector<char*> argv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), command.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
-    ASSERT_TRUE(WaitFor([&] { return !ReadTrimmed(tree / "zip.pid").empty(); }, 10000));
-    pid_t zip = static_cast<pid_t>(std::stol(ReadTrimmed(tree / "zip.pid")));
-    int entries = 0;
-    for (auto it = fs::directory_iterator(tree / "out"); it != fs::directory_iterator(); ++it) ++entries;
-    EXPECT_EQ(entries, 2) << "the temporary file is there while zip works";
+    bool working = WaitFor([&] { return EntriesIn(tree / "out") == 2; }, 10000);
     ::kill(pid, sig);  // qwkzip alone, as a user or a service manager would
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
-    EXPECT_TRUE(WaitFor([&] { return ::kill(zip, 0) != 0; }, 5000)) << "zip still runs";
+    ASSERT_TRUE(working) << "the temporary file never appeared";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(tree / "out")) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"OLD.QWK"});
     EXPECT_EQ(ReadFileBytes(tree / "out/OLD.QWK"), "old packet");
   }
+}
+
+// The archive's disk runs full (a small tmpfs, as root): an error that says
+// so, no temporary file, and the old archive as it was.
+TEST(QwkZip, AFullDiskLeavesOnlyTheOldArchive) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  if (RunShell("unshare --mount true").ExitCode != 0) GTEST_SKIP() << "unshare --mount is refused here";
+  ScratchDir tree;
+  std::string noise(3 << 20, '\0');
+  std::mt19937 random(3);
+  for (char& c : noise) c = static_cast<char>(random());
+  WriteFileBytes(tree / "work/NOISE.DAT", noise);
+  fs::create_directories(tree / "disk");
+  fs::create_directories(tree / "after");
+  // The tmpfs lives as long as the namespace: what the run left on it is
+  // copied out before the namespace ends.
+  ShellResult r = RunShell("timeout 60 unshare --mount sh -c 'mount -t tmpfs -o size=1m tmpfs \"$0\" || exit 99; "
+                           "echo old packet > \"$0/OLD.QWK\"; \"$1\" \"$0/OLD.QWK\" \"$2\"; code=$?; "
+                           "cp -a \"$0\"/. \"$3\"/; exit $code' " +
+                           ShellQuote(tree / "disk") + " " + ShellQuote(QwkZip) + " " + ShellQuote(tree / "work/*.*") +
+                           " " + ShellQuote(tree / "after"));
+  ASSERT_NE(r.ExitCode, 99) << "tmpfs could not be mounted: " << r.Err;
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("disk full"), std::string::npos) << r.Err;
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(tree / "after")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"OLD.QWK"});
+  EXPECT_EQ(ReadFileBytes(tree / "after/OLD.QWK"), "old packet\n");
 }

@@ -136,7 +136,7 @@ TEST(UnitFiles, ServiceCommandMakesThePacketWithTheUsersConfiguration) {
   std::vector<std::string> command = Words(service["Service"]["ExecStart"]);
   ASSERT_GE(command.size(), 2u);
   ScratchDir home;
-  WriteExampleData(home.Path, home / ".config/zt", ZT_SOURCE_DIR "/tools/qwkzip");
+  WriteExampleData(home.Path, home / ".config/zt", ZT_QWKZIP_BINARY);
   std::string arguments;
   for (std::size_t i = 1; i < command.size(); ++i) arguments += " " + ShellQuote(command[i]);
   MakeDirectory(home / "bin");
