@@ -22,34 +22,30 @@ voidpf OpenFile(voidpf opaque, const void* filename, int) {
 
 uLong ReadFile(voidpf, voidpf, void*, uLong) { return 0; }
 
+// After the first failure nothing more reaches the file, but minizip is told
+// that every write and seek went through: its own failure paths leak what it
+// allocated, and the archive is thrown away in any case.
 uLong WriteFile(voidpf, voidpf stream, const void* buffer, uLong size) {
   ZipOutput& out = *static_cast<ZipOutput*>(stream);
-  if (out.Error || out.TooLarge) return 0;
-  if (out.Position + size > ZipLimitBytes) {
-    out.TooLarge = true;
-    return 0;
+  if (!out.Error && !out.TooLarge && out.Position + size > ZipLimitBytes) out.TooLarge = true;
+  if (!out.Error && !out.TooLarge) {
+    DosResult written = DosWrite(out.Handle, buffer, size);
+    if (written.Value < 0) out.Error = written.Error;
+    else if (static_cast<uLong>(written.Value) < size) out.Error = DosDiskFull;
   }
-  DosResult written = DosWrite(out.Handle, buffer, size);
-  if (written.Value < 0) {
-    out.Error = written.Error;
-    return 0;
-  }
-  out.Position += static_cast<std::uint64_t>(written.Value);
-  if (static_cast<uLong>(written.Value) < size) out.Error = DosDiskFull;
-  return static_cast<uLong>(written.Value);
+  out.Position += size;
+  return size;
 }
 
 ZPOS64_T TellFile(voidpf, voidpf stream) { return static_cast<ZipOutput*>(stream)->Position; }
 
 long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   ZipOutput& out = *static_cast<ZipOutput*>(stream);
+  if (out.Error || out.TooLarge) return 0;
   int from = origin == ZLIB_FILEFUNC_SEEK_SET ? DosFromStart : origin == ZLIB_FILEFUNC_SEEK_CUR ? DosFromCurrent : DosFromEnd;
   DosResult r = DosSeek(out.Handle, static_cast<std::int64_t>(offset), from);
-  if (r.Value < 0) {
-    out.Error = r.Error;
-    return -1;
-  }
-  out.Position = static_cast<std::uint64_t>(r.Value);
+  if (r.Value < 0) out.Error = r.Error;
+  else out.Position = static_cast<std::uint64_t>(r.Value);
   return 0;
 }
 
@@ -61,10 +57,7 @@ int CloseFile(voidpf, voidpf stream) {
   return error ? -1 : 0;
 }
 
-int TestError(voidpf, voidpf stream) {
-  const ZipOutput& out = *static_cast<ZipOutput*>(stream);
-  return out.Error || out.TooLarge;
-}
+int TestError(voidpf, voidpf) { return 0; }
 
 bool Healthy(const ZipOutput& out, int rc) { return rc == ZIP_OK && !out.Error && !out.TooLarge; }
 
@@ -118,7 +111,7 @@ bool ZipFinish(ZipOutput& out) {
 
 void ZipAbandon(ZipOutput& out) {
   if (out.Zip) {
-    // Nothing more may reach the file: the first failure stands.
+    // Nothing more reaches the file; minizip frees what it holds.
     if (!out.Error && !out.TooLarge) out.Error = DosGeneralFailure;
     zipClose(out.Zip, nullptr);
     out.Zip = nullptr;
