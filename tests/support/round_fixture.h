@@ -3,7 +3,7 @@
 // holding copies of zt and qwksync (so that the round runs the zt beside
 // it) and a qwkfetch, the configuration HOMEBBS with its list, the OUT
 // settings (news and mail directories) and the directories it names, and
-// the real archiver (tools/qwkzip), so that the packet can be opened.
+// the real archiver (qwkzip), so that the packet can be opened.
 //
 // The qwkfetch is the real one when the tests hand it in, or a stand-in
 // that moves the files of Feed into the spool (the count of their "From "
