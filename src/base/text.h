@@ -37,6 +37,13 @@ inline bool StartsWith(std::string_view text, const char (&prefix)[K]) {
 }
 
 // "1 reply", "2 replies": the count and the word for it.
+// The text up to the next line feed (without it), taken off the front of text.
+inline std::string_view TakeLine(std::string_view& text) {
+  std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  return line;
+}
 std::string Counted(std::uint64_t n, std::string_view one, std::string_view many);
 
 // n blanks; above 255 gives 255, below 1 the empty text.

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <vector>
 
+#include "base/text.h"
+
 bool InHistory(const FetchHistory& history, std::string_view id) {
   return history.StoredAt.find(std::string(id)) != history.StoredAt.end();
 }
@@ -17,9 +19,7 @@ bool ParseHistory(std::string_view text, FetchHistory& history, std::string& fau
   int number = 0;
   while (!text.empty()) {
     ++number;
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string_view line = TakeLine(text);
     std::size_t tab = line.find('\t');
     if (number == 1 && line.substr(0, 6) == "#last\t") {
       history.LastSpoolFile = line.substr(6);

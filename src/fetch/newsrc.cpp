@@ -19,9 +19,7 @@ bool ParseNewsrc(std::string_view text, Newsrc& newsrc, std::string& fault) {
   int number = 0;
   while (!text.empty()) {
     ++number;
-    std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::string_view line = TakeLine(text);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (Trim(line).empty()) continue;
     std::size_t mark = line.find_first_of(":!");

@@ -30,12 +30,6 @@ bool IsQuotedFrom(std::string_view line) {
   return n != std::string_view::npos && line.substr(n, 5) == "From ";
 }
 
-std::string_view NextLine(std::string_view& text) {
-  std::size_t end = text.find('\n');
-  std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  return line;
-}
 }  // namespace
 
 bool AppendSpoolArticle(std::string& out, std::string_view from_line, std::string_view article) {
@@ -45,7 +39,7 @@ bool AppendSpoolArticle(std::string& out, std::string_view from_line, std::strin
   std::string_view text = article;
   bool dropping = false;  // within a Lines: field and its continuation lines
   while (!text.empty()) {
-    std::string_view line = NextLine(text);
+    std::string_view line = TakeLine(text);
     if (line.empty()) break;
     if (line[0] == ' ' || line[0] == '\t') {
       if (!dropping) out.append(line) += '\n';
@@ -64,7 +58,7 @@ bool AppendSpoolArticle(std::string& out, std::string_view from_line, std::strin
   }
   out += '\n';
   while (!text.empty()) {
-    std::string_view line = NextLine(text);
+    std::string_view line = TakeLine(text);
     if (IsQuotedFrom(line)) out += '>';
     out.append(line) += '\n';
   }
@@ -77,7 +71,7 @@ std::string ArticleMessageId(std::string_view article) {
   std::string_view value;
   bool found = false;
   while (!text.empty()) {
-    std::string_view line = NextLine(text);
+    std::string_view line = TakeLine(text);
     if (line.empty()) break;
     if (found && (line[0] == ' ' || line[0] == '\t')) return "";  // folded: not a plain id
     if (found) break;
