@@ -196,6 +196,10 @@ DosFileStamp DosStampOf(std::string_view name) {
   std::string path = DosResolveName(name);
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return DosStampFromStat(st);
+}
+
+DosFileStamp DosStampFromStat(const struct stat& st) {
   return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
           static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};

@@ -13,6 +13,8 @@
 
 #include "os/dos_error.h"
 
+struct stat;
+
 struct DosResult {
   std::int64_t Value = -1;  // handle, byte count or position; -1 on failure
   int Error = DosOk;         // DOS error code, 0 on success
@@ -73,6 +75,8 @@ struct DosFileStamp {
   bool operator==(const DosFileStamp&) const = default;
 };
 DosFileStamp DosStampOf(std::string_view name);
+// The stamp of what stat or fstat found.
+DosFileStamp DosStampFromStat(const struct stat& st);
 // The name as it exists on disk (case variant resolved), or the name itself.
 std::string DosResolveName(std::string_view name);
 // The name given when the handle was opened or created ("" when unknown).

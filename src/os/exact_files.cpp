@@ -122,14 +122,8 @@ bool IsReadableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-FileIdentity IdentityOf(const std::string& path) {
-  FileIdentity id;
+DosFileStamp IdentityOf(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return id;
-  id.Exists = true;
-  id.Device = st.st_dev;
-  id.Inode = st.st_ino;
-  id.Size = st.st_size;
-  id.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return id;
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return DosStampFromStat(st);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "os/dos_file.h"
+
 enum class EntryKind { Ordinary, Link, Directory, Other };
 
 struct DirEntry {
@@ -33,11 +35,6 @@ std::string MakeDirectoryHere(const std::string& path);
 bool IsDirectory(const std::string& path);
 // An ordinary file (through links) that this process may read.
 bool IsReadableFile(const std::string& path);
-// What tells one file from another that took its name since.
-struct FileIdentity {
-  bool Exists = false;
-  std::uint64_t Device = 0, Inode = 0;
-  std::int64_t Size = 0, ModifiedNs = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-FileIdentity IdentityOf(const std::string& path);
+// What tells the file at path (the name exactly, through links) from
+// another that took its name since.
+DosFileStamp IdentityOf(const std::string& path);

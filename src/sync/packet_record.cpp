@@ -45,16 +45,16 @@ bool Decoded(std::string_view text, std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-std::string IdentityText(const FileIdentity& id) {
+std::string IdentityText(const DosFileStamp& id) {
   if (!id.Exists) return "none";
   return std::to_string(id.Device) + " " + std::to_string(id.Inode) + " " + std::to_string(id.Size) + " " +
          std::to_string(id.ModifiedNs);
 }
 
-bool ParseIdentity(std::istringstream& in, FileIdentity& id) {
+bool ParseIdentity(std::istringstream& in, DosFileStamp& id) {
   std::string first;
   if (!(in >> first)) return false;
-  id = FileIdentity{};
+  id = DosFileStamp{};
   if (first == "none") return true;
   id.Exists = true;
   std::istringstream number(first);

@@ -91,7 +91,7 @@ bool ConvertAndPost(Round& round) {
 }
 
 void Retire(Round& round) {
-  FileIdentity at_path = IdentityOf(round.Qwk);
+  DosFileStamp at_path = IdentityOf(round.Qwk);
   if (!round.Record.Made) return;
   if (!PacketTaken(round.Record, at_path)) {
     Step("keeping the spool: " + round.Qwk + " was not taken yet");
@@ -107,7 +107,7 @@ void Retire(Round& round) {
     DosWriteAll(1, "qwksync: kept " + round.Spool + name + ": it changed since it was packed\n");
   round.Record.Made = false;
   round.Record.Taken = false;
-  round.Record.Packet = FileIdentity{};
+  round.Record.Packet = DosFileStamp{};
   round.Record.Files.clear();
   Save(round, "retiring");
 }
@@ -137,10 +137,10 @@ void Pack(Round& round) {
   if (!Save(round, "packing")) return;
   Step("packing: zt " + round.ConfigPath + " /in /index");
   StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false);
-  FileIdentity after = IdentityOf(round.Qwk);
+  DosFileStamp after = IdentityOf(round.Qwk);
   bool made = after.Exists && !(after == round.Record.Before);
   round.Record.Pending = false;
-  round.Record.Before = FileIdentity{};
+  round.Record.Before = DosFileStamp{};
   if (made) {
     round.Record.Made = true;
     round.Record.Packet = after;

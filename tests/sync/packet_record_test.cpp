@@ -10,9 +10,9 @@
 
 namespace {
 
-FileIdentity Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
+DosFileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
 
-PacketRecord Made(const FileIdentity& packet, std::vector<SpoolFile> files, bool taken = false) {
+PacketRecord Made(const DosFileStamp& packet, std::vector<SpoolFile> files, bool taken = false) {
   PacketRecord r;
   r.Made = true;
   r.Packet = packet;
@@ -66,14 +66,14 @@ TEST(PacketRecord, ReadsBackWhatItWroteAndRefusesAnythingElse) {
 // What a killed round's pending packet turns into, by what stands at the
 // packet's path now.
 TEST(PacketRecord, PendingPacketIsSettledByWhatStandsAtItsPath) {
-  const FileIdentity old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
+  const DosFileStamp old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
   const std::vector<SpoolFile> old_files = {{"1", 5}}, all_files = {{"1", 5}, {"2", 6}};
   struct Case {
     const char* What;
     bool OldMade;
-    FileIdentity Before, Now;
+    DosFileStamp Before, Now;
     bool WantMade;
-    FileIdentity WantPacket;
+    DosFileStamp WantPacket;
     std::vector<SpoolFile> WantFiles;
   } cases[] = {
       {"zt never replaced the old packet", true, old_packet, old_packet, true, old_packet, old_files},
@@ -106,14 +106,14 @@ TEST(PacketRecord, PendingPacketIsSettledByWhatStandsAtItsPath) {
 // packet replaced by another file is not taken. New files are those the
 // packet does not hold, a file whose size changed among them.
 TEST(PacketRecord, TakenAndNewFiles) {
-  const FileIdentity packet = Id(1, 100);
+  const DosFileStamp packet = Id(1, 100);
   PacketRecord r = Made(packet, {{"1", 5}, {"2", 6}});
   EXPECT_FALSE(PacketTaken(r, packet));
   EXPECT_FALSE(PacketTaken(r, Id(9, 200)));
-  EXPECT_TRUE(PacketTaken(r, FileIdentity{}));
-  EXPECT_FALSE(PacketTaken(PacketRecord{}, FileIdentity{}));
+  EXPECT_TRUE(PacketTaken(r, DosFileStamp{}));
+  EXPECT_FALSE(PacketTaken(PacketRecord{}, DosFileStamp{}));
 
-  EXPECT_FALSE(NoteReplyPacket(r, FileIdentity{}));
+  EXPECT_FALSE(NoteReplyPacket(r, DosFileStamp{}));
   EXPECT_FALSE(NoteReplyPacket(r, Id(3, 100)));  // not newer
   EXPECT_FALSE(r.Taken);
   EXPECT_TRUE(NoteReplyPacket(r, Id(3, 101)));

@@ -72,7 +72,7 @@ TEST(Round, UntakenPacketsKeepTheirSpoolAndTakenOnesAreRetired) {
     EXPECT_NE(r.Out.find(step), std::string::npos) << step << r.Out;
 
   // Nothing new: the packet is left as it was.
-  FileIdentity first = IdentityOf(t.Qwk);
+  DosFileStamp first = IdentityOf(t.Qwk);
   r = RunRound(t);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(IdentityOf(t.Qwk), first);
