@@ -93,45 +93,39 @@ int NetWait(int socket, bool want_write, int timeout_ms) {
   }
 }
 
-NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
+namespace {
+// What one recv or send that was not interrupted came to.
+NetIoResult IoResultOf(ssize_t n) {
   NetIoResult r;
-  for (;;) {
-    ssize_t n = ::recv(socket, buffer, count, 0);
-    if (n >= 0) {
-      // Acknowledged at once: a server whose replies wait on Nagle (each
-      // smaller than loopback's segment) would otherwise wait for our
-      // delayed acknowledgement before every one of them.
-      int on = 1;
-      ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
-      r.Bytes = n;
-      return r;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      r.WouldBlock = true;
-      return r;
-    }
+  if (n >= 0)
+    r.Bytes = n;
+  else if (errno == EAGAIN || errno == EWOULDBLOCK)
+    r.WouldBlock = true;
+  else
     r.Error = ErrnoText(errno);
-    return r;
+  return r;
+}
+}  // namespace
+
+NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
+  ssize_t n;
+  do n = ::recv(socket, buffer, count, 0);
+  while (n < 0 && errno == EINTR);
+  if (n >= 0) {
+    // Acknowledged at once: a server whose replies wait on Nagle (each
+    // smaller than loopback's segment) would otherwise wait for our
+    // delayed acknowledgement before every one of them.
+    int on = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   }
+  return IoResultOf(n);
 }
 
 NetIoResult NetWrite(int socket, const void* buffer, std::size_t count) {
-  NetIoResult r;
-  for (;;) {
-    ssize_t n = ::send(socket, buffer, count, MSG_NOSIGNAL);
-    if (n >= 0) {
-      r.Bytes = n;
-      return r;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      r.WouldBlock = true;
-      return r;
-    }
-    r.Error = ErrnoText(errno);
-    return r;
-  }
+  ssize_t n;
+  do n = ::send(socket, buffer, count, MSG_NOSIGNAL);
+  while (n < 0 && errno == EINTR);
+  return IoResultOf(n);
 }
 
 void NetClose(int socket) {

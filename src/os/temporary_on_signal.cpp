@@ -10,9 +10,9 @@
 
 #include "os/dos_error.h"
 #include "os/dos_file.h"
+#include "os/terminal_modes.h"
 
 namespace {
-constexpr int EndingSignals[] = {SIGHUP, SIGINT, SIGTERM};
 char TemporaryPath[4096];
 volatile std::sig_atomic_t HavePath = 0;
 bool Installed = false;
@@ -23,17 +23,11 @@ void OnEndingSignal(int) {
   ::_exit(1);
 }
 
-sigset_t EndingSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : EndingSignals) sigaddset(&set, sig);
-  return set;
-}
 }  // namespace
 
 bool DosRemoveOnEndingSignal(std::string_view path) {
   if (path.size() >= sizeof TemporaryPath) return false;
-  sigset_t set = EndingSet(), old;
+  sigset_t set = DosEndingSignalSet(), old;
   ::pthread_sigmask(SIG_BLOCK, &set, &old);
   std::memcpy(TemporaryPath, path.data(), path.size());
   TemporaryPath[path.size()] = '\0';
@@ -42,7 +36,7 @@ bool DosRemoveOnEndingSignal(std::string_view path) {
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
     ending.sa_mask = set;
-    for (int sig : EndingSignals) {
+    for (int sig : DosEndingSignals) {
       struct sigaction previous {};
       ::sigaction(sig, nullptr, &previous);
       if (previous.sa_handler != SIG_IGN) ::sigaction(sig, &ending, nullptr);
@@ -54,7 +48,7 @@ bool DosRemoveOnEndingSignal(std::string_view path) {
 }
 
 void DosKeepEndingSignalsFromThisThread() {
-  sigset_t set = EndingSet();
+  sigset_t set = DosEndingSignalSet();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
@@ -63,7 +57,7 @@ void DosForgetTemporary() { HavePath = 0; }
 int DosRenameTemporary(std::string_view to) {
   std::string target(to);
   if (int e = DosInjectedError(DosOpKind::Create, target)) return e;
-  sigset_t set = EndingSet(), old;
+  sigset_t set = DosEndingSignalSet(), old;
   ::pthread_sigmask(SIG_BLOCK, &set, &old);
   int error = DosOk;
   if (!HavePath) error = DosFileNotFound;

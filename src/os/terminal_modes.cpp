@@ -11,7 +11,6 @@
 volatile std::sig_atomic_t TerminalResized = 0;
 
 namespace {
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 termios SavedModes;
 volatile std::sig_atomic_t ModesSaved = 0;
@@ -39,13 +38,14 @@ void OnEndingSignal(int sig) {
 
 void OnResize(int) { TerminalResized = 1; }
 
-sigset_t EndingSet() {
+}  // namespace
+
+sigset_t DosEndingSignalSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : EndingSignals) sigaddset(&set, sig);
+  for (int sig : DosEndingSignals) sigaddset(&set, sig);
   return set;
 }
-}  // namespace
 
 void DosSaveTerminalModes() {
   if (ModesSaved) return;
@@ -59,7 +59,7 @@ void DosRestoreTerminalModes() {
 }
 
 void DosSetSignalRestoreText(std::string_view text) {
-  sigset_t set = EndingSet(), old;
+  sigset_t set = DosEndingSignalSet(), old;
   ::sigprocmask(SIG_BLOCK, &set, &old);
   std::size_t n = text.size() < sizeof RestoreText ? text.size() : sizeof RestoreText - 1;
   std::memcpy(RestoreText, text.data(), n);
@@ -71,11 +71,11 @@ void DosInstallSignalHandlers() {
   if (Installed) return;
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
-  ending.sa_mask = EndingSet();
+  ending.sa_mask = DosEndingSignalSet();
   for (int i = 0; i < 3; ++i) {
-    ::sigaction(EndingSignals[i], nullptr, &Previous[i]);
+    ::sigaction(DosEndingSignals[i], nullptr, &Previous[i]);
     // A signal ignored by whoever started us (nohup, a background job) stays ignored.
-    if (Previous[i].sa_handler != SIG_IGN) ::sigaction(EndingSignals[i], &ending, nullptr);
+    if (Previous[i].sa_handler != SIG_IGN) ::sigaction(DosEndingSignals[i], &ending, nullptr);
   }
   struct sigaction resize {};
   resize.sa_handler = OnResize;
@@ -87,7 +87,7 @@ void DosInstallSignalHandlers() {
 
 void DosRemoveSignalHandlers() {
   if (!Installed) return;
-  for (int i = 0; i < 3; ++i) ::sigaction(EndingSignals[i], &Previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) ::sigaction(DosEndingSignals[i], &Previous[i], nullptr);
   ::sigaction(SIGWINCH, &Previous[3], nullptr);
   Installed = false;
 }
@@ -95,12 +95,12 @@ void DosRemoveSignalHandlers() {
 void DosForwardEndingSignalsTo(int pid) { ForwardPid = pid; }
 
 void DosHoldEndingSignals(bool hold) {
-  sigset_t set = EndingSet();
+  sigset_t set = DosEndingSignalSet();
   ::sigprocmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void DosWriteTerminal(std::string_view text) {
-  sigset_t set = EndingSet(), old;
+  sigset_t set = DosEndingSignalSet(), old;
   ::sigprocmask(SIG_BLOCK, &set, &old);
   DosWriteAll(1, text);
   ::sigprocmask(SIG_SETMASK, &old, nullptr);

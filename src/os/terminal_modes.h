@@ -4,8 +4,14 @@
 // run (SIGINT, SIGTERM, SIGHUP) restores them, writes the text that resets
 // the screen's attributes and shows the cursor, and ends the process with
 // 128 plus the signal's number. Files stay as they are.
+#include <signal.h>
+
 #include <csignal>
 #include <string_view>
+
+// The signals that end a run: every handler of the program takes these.
+inline constexpr int DosEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+sigset_t DosEndingSignalSet();
 
 // Set by SIGWINCH once the handlers are in place; the presenter clears it.
 extern volatile std::sig_atomic_t TerminalResized;
