@@ -3,10 +3,12 @@
 #include <ctime>
 #include <vector>
 
+#include "base/text.h"
 #include "os/dir_search.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/durable_file.h"
+#include "os/exact_files.h"
 
 namespace {
 constexpr std::string_view Prefix = "fetch-";
@@ -66,7 +68,9 @@ std::string NextSpoolName(std::string_view last, std::string_view stamp) {
 }
 
 void RemoveSpoolLeftovers(const std::string& dir) {
-  for (const std::string& name : DosListNamesLike(dir, ".fetch-", ".tmp")) DosDelete(dir + name);
+  std::string error;
+  for (const DirEntry& e : ListEntries(dir, error))
+    if (StartsWith(e.Name, ".fetch-") && e.Name.ends_with(".tmp")) DosDelete(dir + e.Name);
 }
 
 int BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {

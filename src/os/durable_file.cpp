@@ -1,9 +1,7 @@
 #include "os/durable_file.h"
 
 #include <cerrno>
-#include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -63,22 +61,6 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
 void DosUnlockFile(DosFileLock& lock) {
   if (lock.Handle >= 0 && !lock.Inherited) ::close(lock.Handle);
   lock = DosFileLock{};
-}
-
-std::vector<std::string> DosListNamesLike(std::string_view dir, std::string_view prefix, std::string_view suffix) {
-  std::vector<std::string> names;
-  std::string path = dir.empty() ? std::string(".") : std::string(dir);
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    std::string_view name = e->d_name;
-    if (name.size() >= prefix.size() + suffix.size() && name.substr(0, prefix.size()) == prefix &&
-        name.substr(name.size() - suffix.size()) == suffix)
-      names.emplace_back(name);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 int DosReadWholeFile(std::string_view path, std::string& out) {

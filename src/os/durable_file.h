@@ -5,7 +5,6 @@
 // process can inherit.
 #include <string>
 #include <string_view>
-#include <vector>
 
 // fsync of an open handle; DosOk or the DOS error.
 int DosSyncHandle(int handle);
@@ -31,9 +30,6 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock);
 // Lets the lock go (an inherited one stays with its holder, open).
 void DosUnlockFile(DosFileLock& lock);
 
-// The names in dir that begin with prefix and end with suffix, hidden ones
-// (".name") included, in byte order; none when dir cannot be read.
-std::vector<std::string> DosListNamesLike(std::string_view dir, std::string_view prefix, std::string_view suffix);
 // The whole file into out: DosOk, DosFileNotFound when there is none, or the
 // DOS error of the open or read.
 int DosReadWholeFile(std::string_view path, std::string& out);
