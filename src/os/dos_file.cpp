@@ -231,16 +231,20 @@ int DosLockDirectory(std::string_view name) {
   DosUnlockDirectory();
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
-  int rc;
-  while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  if (rc != 0) {
-    int err = errno;
+  if (int e = DosFlockNow(fd, DosOpKind::Open, path.c_str())) {
     ::close(fd);
-    return err == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(err, DosOpKind::Open, path.c_str());
+    return e;
   }
   HeldLock = fd;
   return DosOk;
+}
+
+int DosFlockNow(int handle, DosOpKind kind, const char* path) {
+  int rc;
+  while ((rc = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  if (rc == 0) return DosOk;
+  return errno == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(errno, kind, path);
 }
 
 void DosUnlockDirectory() {

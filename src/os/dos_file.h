@@ -64,6 +64,10 @@ int DosCheckDirectory(std::string_view name);
 // keeps others out. DosSharingViolation when another process holds it.
 int DosLockDirectory(std::string_view name);
 void DosUnlockDirectory();
+// An exclusive flock on the open handle, without waiting: DosOk,
+// DosSharingViolation when another process holds it, else the DOS error
+// (as of an operation of the given kind on path).
+int DosFlockNow(int handle, DosOpKind kind, const char* path);
 // The descriptor of the held lock, -1 when none.
 int DosHeldLockHandle();
 // What tells a file from another that took its name since: Exists false

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,8 +47,7 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
     handle = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
   }
-  if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
+  if (int error = DosFlockNow(handle, DosOpKind::Lock, p.c_str())) {
     if (handle != inherited_handle) ::close(handle);
     return error;
   }
