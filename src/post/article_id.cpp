@@ -5,10 +5,7 @@
 namespace {
 
 bool NameIs(std::string_view line, std::string_view name) {
-  if (line.size() <= name.size() || line[name.size()] != ':') return false;
-  for (std::size_t i = 0; i < name.size(); ++i)
-    if ((line[i] | 0x20) != (name[i] | 0x20)) return false;
-  return true;
+  return line.size() > name.size() && line[name.size()] == ':' && SameIgnoringCase(line.substr(0, name.size()), name);
 }
 
 }  // namespace
