@@ -3,13 +3,8 @@
 #include <charconv>
 
 bool DecimalValue(std::string_view digits, std::uint32_t& value) {
-  const char* end = digits.data() + digits.size();
-  std::uint32_t read = 0;
-  // from_chars takes no blank or '+', and no '-' for an unsigned type.
-  auto [stop, error] = std::from_chars(digits.data(), end, read);
-  if (error != std::errc() || stop != end) return false;
-  value = read;
-  return true;
+  // from_chars takes no '-' for an unsigned type.
+  return WholeNumber(digits, 0, std::numeric_limits<std::uint32_t>::max(), value);
 }
 
 std::int32_t DigitsValue(std::string_view text) {

@@ -1,10 +1,24 @@
 #pragma once
 // Numbers to text and back, with the widths and wraps of the integer types
 // the packet's fields were written with.
+#include <charconv>
 #include <cstdint>
+#include <limits>
 #include <string_view>
+#include <type_traits>
 
 #include "base/bounded_text.h"
+
+// The whole text as a decimal number from low to high (a leading "-" for a
+// signed type; no blank, no "+"); false for anything else.
+template <typename Int>
+bool WholeNumber(std::string_view text, std::type_identity_t<Int> low, std::type_identity_t<Int> high, Int& value) {
+  Int read{};
+  auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+  if (error != std::errc() || stop != text.data() + text.size() || read < low || read > high) return false;
+  value = read;
+  return true;
+}
 
 // The value of a text of decimal digits alone, such as a packet's number
 // fields; false for anything else (no digit, a sign, a blank) and for a

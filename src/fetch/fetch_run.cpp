@@ -1,9 +1,9 @@
 #include "fetch/fetch_run.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 
+#include "base/numbers.h"
 #include "base/run_end.h"
 #include "base/text.h"
 #include "os/dos_error.h"
@@ -72,8 +72,7 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
 }
 
 bool ReadLong(std::string_view text, long& n) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return ec == std::errc() && end == text.data() + text.size();
+  return WholeNumber(text, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), n);
 }
 
 // "211 count low high group": false when it does not read so.

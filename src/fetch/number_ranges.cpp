@@ -1,8 +1,8 @@
 #include "fetch/number_ranges.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "base/numbers.h"
 #include "base/text.h"
 
 void AddNumbers(NumberRanges& set, long first, long last) {
@@ -50,10 +50,7 @@ namespace {
 constexpr long MaxNumber = 1L << 53;
 
 bool ReadNumber(std::string_view text, long& n) {
-  text = Trim(text);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  return ec == std::errc() && end == text.data() + text.size() && n >= 0 && n <= MaxNumber;
+  return WholeNumber(Trim(text), 0, MaxNumber, n);
 }
 }  // namespace
 

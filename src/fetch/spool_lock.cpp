@@ -1,7 +1,6 @@
 #include "fetch/spool_lock.h"
 
-#include <charconv>
-
+#include "base/numbers.h"
 #include "base/run_end.h"
 #include "os/dos_error.h"
 #include "os/environment.h"
@@ -10,8 +9,7 @@ void LockSpool(const std::string& spool_dir, DosFileLock& lock) {
   const std::string path = spool_dir + ".lock";
   int inherited = -1;
   if (std::optional<std::string> value = DosGetEnv(SpoolLockVariable); value && !value->empty()) {
-    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), inherited);
-    if (ec != std::errc() || end != value->data() + value->size() || inherited < 0)
+    if (!WholeNumber(*value, 0, std::numeric_limits<int>::max(), inherited))
       EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + *value + ": not a descriptor number");
   }
   int error = DosLockFile(path, inherited, lock);

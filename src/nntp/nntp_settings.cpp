@@ -1,9 +1,9 @@
 #include "nntp/nntp_settings.h"
 
-#include <charconv>
 #include <cstdio>
 #include <map>
 
+#include "base/numbers.h"
 #include "base/paths.h"
 #include "base/run_end.h"
 #include "base/text.h"
@@ -35,14 +35,6 @@ bool HasBlankOrControl(std::string_view text) {
 }
 
 // A whole decimal number within [low, high]; false for anything else.
-bool ReadNumber(std::string_view text, long low, long high, long& out) {
-  long value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
-  out = value;
-  return true;
-}
-
 std::string FromSettingsDirectory(const std::string& settings_path, std::string_view value) {
   if (!value.empty() && value.front() == '/') return std::string(value);
   return DirectoryOf(settings_path) + std::string(value);
@@ -115,7 +107,7 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
         Fault(path, number, "server \"" + std::string(value) + "\" is not a host name or address");
       s.Server = value;
     } else if (key == "port") {
-      if (!ReadNumber(value, 1, 65535, n)) Fault(path, number, "port \"" + std::string(value) + "\" is not 1 to 65535");
+      if (!WholeNumber(value, 1, 65535, n)) Fault(path, number, "port \"" + std::string(value) + "\" is not 1 to 65535");
       s.Port = static_cast<int>(n);
       port_given = true;
     } else if (key == "tls") {
@@ -137,15 +129,15 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
       password_line = number;
       CheckPasswordFile(path, number, s.PasswordFile);
     } else if (key == "first-fetch") {
-      if (!ReadNumber(value, 0, 1000000000L, n))
+      if (!WholeNumber(value, 0, 1000000000L, n))
         Fault(path, number, "first-fetch \"" + std::string(value) + "\" is not a count of 0 or more");
       s.FirstFetch = n;
     } else if (key == "max-per-group") {
-      if (!ReadNumber(value, 1, 1000000000L, n))
+      if (!WholeNumber(value, 1, 1000000000L, n))
         Fault(path, number, "max-per-group \"" + std::string(value) + "\" is not a count of 1 or more");
       s.MaxPerGroup = n;
     } else if (key == "timeout") {
-      if (!ReadNumber(value, 1, 86400, n))
+      if (!WholeNumber(value, 1, 86400, n))
         Fault(path, number, "timeout \"" + std::string(value) + "\" is not 1 to 86400 seconds");
       s.TimeoutSeconds = static_cast<int>(n);
     }

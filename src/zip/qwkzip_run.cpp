@@ -1,10 +1,10 @@
 #include "zip/qwkzip_run.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <unistd.h>
 
+#include "base/numbers.h"
 #include "base/run_end.h"
 #include "os/dos_file.h"
 #include "os/environment.h"
@@ -26,8 +26,7 @@ bool ReadSetting(const char* name, int low, int high, int& value, std::string& e
   std::optional<std::string> text = DosGetEnv(name);
   if (!text || text->empty()) return true;
   int n = 0;
-  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-  if (ec != std::errc() || end != text->data() + text->size() || n < low || n > high) {
+  if (!WholeNumber(*text, low, high, n)) {
     error = std::string(name) + " must be a number from " + std::to_string(low) + " to " + std::to_string(high) +
             ", not '" + *text + "'";
     return false;
