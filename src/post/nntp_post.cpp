@@ -1,5 +1,6 @@
 #include "post/nntp_post.h"
 
+#include "base/text.h"
 #include "os/exact_files.h"
 #include "nntp/nntp_connection.h"
 #include "post/article_id.h"
@@ -66,10 +67,9 @@ struct Poster {
   NntpConnection Connection;
   bool Open = false;
 
+  // NntpOpen closes what was open first.
   void Reopen() {
-    if (Open) NntpClose(Connection);
     Open = false;
-    Connection = NntpConnection{};
     NntpOpen(Connection, Settings);
     Open = true;
   }
@@ -94,14 +94,15 @@ struct Poster {
   }
 };
 
+// " and 3 more" when files are left after this one.
+std::string AndTheRest(std::size_t left) { return left > 1 ? " and " + std::to_string(left - 1) + " more" : ""; }
+
 }  // namespace
 
 bool IsDuplicateRefusal(int code, const std::string& text) {
   if (code != 441) return false;
-  std::string lower = text;
-  for (char& ch : lower) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
-  return lower.find("435") != std::string::npos || lower.find("duplicate") != std::string::npos ||
-         lower.find("already") != std::string::npos;
+  std::string upper = UpperCase(text);
+  return Contains(upper, "435") || Contains(upper, "DUPLICATE") || Contains(upper, "ALREADY");
 }
 
 void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, const std::vector<std::string>& files,
@@ -123,15 +124,15 @@ void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, con
     } catch (const NntpFailure& failure) {
       std::size_t left = files.size() - i;
       ReportFailure("cannot post to " + settings.Server + ": " + failure.Reason + "; '" + Shown(file) + "'" +
-                    (left > 1 ? " and " + std::to_string(left - 1) + " more" : std::string()) + " kept");
+                    AndTheRest(left) + " kept");
       tally.Failed += static_cast<int>(left);
       return;
     }
     std::string answer = a.Answer.substr(0, a.Answer.find('\n'));
     if (a.Outcome == Fate::NotNow) {
       std::size_t left = files.size() - i;
-      ReportFailure("the server cannot take '" + Shown(file) + "' now (" + Shown(answer) + "); it" +
-                    (left > 1 ? " and " + std::to_string(left - 1) + " more" : std::string()) + " kept");
+      ReportFailure("the server cannot take '" + Shown(file) + "' now (" + Shown(answer) + "); it" + AndTheRest(left) +
+                    " kept");
       tally.Failed += static_cast<int>(left);
       break;
     }
