@@ -71,7 +71,7 @@ DeflateSettings DeflateSettingsFromEnvironment(std::string& error) {
 }  // namespace
 
 void RunQwkZip(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) Fail("usage: qwkzip ARCHIVE PATTERN (for example out/HOMEBBS.QWK work/*.*)");
+  if (arguments.size() != 2) Fail("wants ARCHIVE and PATTERN");  // main has told the user already
   std::string error;
   DeflateSettings settings = DeflateSettingsFromEnvironment(error);
   if (!error.empty()) Fail(error);

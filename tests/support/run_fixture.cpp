@@ -5,7 +5,7 @@
 const std::string PlainUsageText =
     "Usage: ZT config_file in/out /index\n"
     "Examples:\n"
-    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
+    "   Convert articles to QWK:    ZT HOMEBBS /in /index\n"
     "   Convert REP to articles:    ZT HOMEBBS /out\n";
 std::string NoReplyPacketLine(const std::string& root) { return "No reply packet: " + root + "/qwk/HOMEBBS.REP\n"; }
 
