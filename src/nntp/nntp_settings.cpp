@@ -99,6 +99,11 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     if (auto [at, added] = seen.emplace(key, number); !added)
       Fault(path, number, "\"" + key + "\" given twice (first on line " + std::to_string(at->second) + ")");
     if (value.empty()) Fault(path, number, "\"" + key + "\" has no value");
+    // A comment has a line of its own: "100  # newest" would be taken for
+    // the value, and a path may hold a "#".
+    if (std::size_t hash = value.find('#'); hash != std::string_view::npos && hash > 0 &&
+                                            (value[hash - 1] == ' ' || value[hash - 1] == '\t'))
+      Fault(path, number, "a comment after the value: put it on a line of its own, beginning with \"#\"");
 
     long n = 0;
     if (key == "server") {

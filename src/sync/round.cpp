@@ -13,6 +13,7 @@
 #include "setup/run_values.h"
 #include "sync/packet_record.h"
 #include "sync/packet_taken.h"
+#include "sync/round_checks.h"
 #include "sync/round_programs.h"
 
 namespace {
@@ -173,6 +174,8 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   round.ConfigPath = for_programs;
   ConfigPath = config_path;
   ReadConfig();
+  // Before any step: a fault of the setup is not found after a long fetch.
+  if (!RoundMayStart(config_path)) return 2;
   round.Spool = Config.SpoolDir.Str();
   round.Qwk = Config.OutputDir.Str() + Config.BbsId.Str() + ".QWK";
   if (!IsDirectory(round.Spool.empty() ? "." : round.Spool)) {

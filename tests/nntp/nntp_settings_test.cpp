@@ -106,6 +106,8 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\nport = +119\n", ":2: port \"+119\" is not 1 to 65535"},
       {"server = n\ntls = yes\n", ":2: tls \"yes\" is not implicit, starttls or off"},
       {"server = n\nfirst-fetch = -1\n", ":2: first-fetch \"-1\" is not a count of 0 or more"},
+      {"server = n\nfirst-fetch = 100  # newest\n", ":2: a comment after the value: put it on a line of its own, beginning with \"#\""},
+      {"server = n # the provider's\n", ":1: a comment after the value: put it on a line of its own, beginning with \"#\""},
       {"server = n\nmax-per-group = 0\n", ":2: max-per-group \"0\" is not a count of 1 or more"},
       {"server = n\ntimeout = 0\n", ":2: timeout \"0\" is not 1 to 86400 seconds"},
       {"server = n\ntimeout = 1.5\n", ":2: timeout \"1.5\" is not 1 to 86400 seconds"},
