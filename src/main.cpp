@@ -1,4 +1,5 @@
 #include "base/run_end.h"
+#include "console/console_text.h"
 #include "os/environment.h"
 #include "os/program_call.h"
 #include "run/run_sequence.h"
@@ -22,6 +23,7 @@ constexpr ProgramCall Call = {
 int main(int argc, char** argv) {
   DosSetArguments(argc, argv);
   if (AnswerHelpOrVersion(Call, DosArguments())) return 0;
+  PlainErrorSink = PlainErrorWithName;
   int exit_code = 0;
   try {
     StartUp();
