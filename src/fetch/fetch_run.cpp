@@ -196,15 +196,18 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
 }
 }  // namespace
 
-std::string FetchSummary(const std::vector<GroupTally>& tally) {
+std::string FetchSummary(const std::vector<GroupTally>& tally, const std::string& failure) {
   long total = 0;
   for (const GroupTally& g : tally) total += g.Stored;
+  // A failed fetch is not summed up as one that found nothing new.
+  if (!failure.empty() && total == 0) return "fetching failed: " + failure;
   std::string line = "Fetched " + Counted(static_cast<std::uint64_t>(total), "article", "articles") + " from " +
                      Counted(tally.size(), "group", "groups");
   for (std::size_t i = 0; i < tally.size(); ++i) {
     line += i == 0 ? ": " : ", ";
     line += tally[i].Name + " " + (tally[i].Missing ? "missing" : std::to_string(tally[i].Stored));
   }
+  if (!failure.empty()) line += "; then fetching failed: " + failure;
   return line;
 }
 
@@ -230,6 +233,7 @@ int RunFetch(FetchRun& run) {
   for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false});
 
   int exit_code = 0;
+  std::string failure;  // why the fetch failed, for the summary
   NntpConnection c;
   try {
     NntpOpen(c, run.Settings);
@@ -237,25 +241,29 @@ int RunFetch(FetchRun& run) {
       for (std::size_t g = 0; g < run.Groups.size(); ++g) FetchGroup(c, run, g);
     } catch (const NntpFailure& f) {
       Warn(f.Reason + " (what came whole before is kept)");
+      failure = f.Reason;
       exit_code = 1;
     }
     Commit(run);
   } catch (const NntpFailure& f) {
     Warn(f.Reason);
+    failure = f.Reason;
     exit_code = 1;
   } catch (const StoreFailure& f) {
     AbandonSpoolFile(run.Writer);
     Warn(f.Reason);
+    failure = f.Reason;
     exit_code = 1;
   }
   NntpClose(c);
   const bool all_missing =
       !run.Tally.empty() && std::all_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.Missing; });
   if (exit_code == 0 && all_missing) {
-    Warn("none of the listed groups is on " + run.Settings.Server);
+    failure = "none of the listed groups is on " + run.Settings.Server;
+    Warn(failure);
     exit_code = 1;
   }
-  DosWritePlainStdout(FetchSummary(run.Tally) + "\n");
+  DosWritePlainStdout(FetchSummary(run.Tally, failure) + "\n");
   DosUnlockFile(lock);
   return exit_code;
 }

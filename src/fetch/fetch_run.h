@@ -52,5 +52,7 @@ std::int64_t SystemUnixSeconds();
 // fetch (the reason on standard error); a run stopped by the server keeps
 // what it stored. Ends the run through EndRun for a failure before fetching.
 int RunFetch(FetchRun& run);
-// "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing".
-std::string FetchSummary(const std::vector<GroupTally>& tally);
+// "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing"; with a
+// failure, "fetching failed: REASON" when nothing was stored, else the
+// counts and "; then fetching failed: REASON".
+std::string FetchSummary(const std::vector<GroupTally>& tally, const std::string& failure = "");

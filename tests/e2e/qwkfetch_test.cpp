@@ -132,7 +132,7 @@ TEST_F(QwkfetchTest, GapsAreDoneAndAMissingGroupIsNamedAndPassedOver) {
   WriteFetchSite(Site, {"gone.test"}, PlainSettings(Server.Port));
   r = RunQwkfetch(Site);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Out, "Fetched 0 articles from 1 group: gone.test missing\n");
+  EXPECT_EQ(r.Out, "fetching failed: none of the listed groups is on 127.0.0.1\n");
 }
 
 // Numbers that went down: the group is fetched as on its first fetch, and
