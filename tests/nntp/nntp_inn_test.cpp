@@ -186,7 +186,7 @@ TEST_F(NntpInnTest, TlsRefusesACertificateForAnotherName) {
     s.CaFile = server.Certificates.CaFile;
     std::string reason = FailureOf([&] { NntpOpen(c, s); });
     EXPECT_NE(reason.find(std::string("certificate is not accepted for ") + host), std::string::npos) << reason;
-    EXPECT_NE(reason.find("mismatch"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("it is for another name"), std::string::npos) << reason;
     NntpClose(c);
   }
 }
