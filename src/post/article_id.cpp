@@ -55,7 +55,8 @@ std::string FromDomain(std::string_view article) {
     }
   while (!domain.empty() && domain.back() == '.') domain.pop_back();
   while (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
-  return domain.empty() ? "localhost" : domain;
+  // The ID stays well within the 250 bytes a server takes.
+  return domain.empty() || domain.size() > 160 ? "localhost" : domain;
 }
 
 }  // namespace

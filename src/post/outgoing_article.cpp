@@ -47,11 +47,17 @@ OutgoingArticle ReadOutgoingArticle(const std::string& path) {
   std::string bytes;
   a.Refusal = ReadOrdinaryFileUpTo(path, MaxArticleBytes, bytes, too_large);
   if (!a.Refusal.empty()) return a;
-  a.Read = true;
   if (too_large) {
+    a.Read = true;
     a.Refusal = "it is larger than " + std::to_string(MaxArticleBytes) + " bytes (1 MiB), more than news servers take";
     return a;
   }
+  return OutgoingArticleOf(bytes);
+}
+
+OutgoingArticle OutgoingArticleOf(const std::string& bytes) {
+  OutgoingArticle a;
+  a.Read = true;
   a.Text = WithLfLineEnds(bytes);
   if (a.Refusal = ForbiddenByte(a.Text); !a.Refusal.empty()) return a;
   a.Id = MessageIdOf(a.Text);

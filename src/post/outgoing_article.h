@@ -28,3 +28,5 @@ struct OutgoingArticle {
 };
 
 OutgoingArticle ReadOutgoingArticle(const std::string& path);
+// The same checks on bytes already read (no larger than MaxArticleBytes).
+OutgoingArticle OutgoingArticleOf(const std::string& bytes);
