@@ -67,11 +67,6 @@ std::vector<std::string> RoundSetupFaults(const std::string& config_path) {
   CheckDirectory(faults, config_path + ":6 (spool directory)", Config.SpoolDir.Str());
   CheckDirectory(faults, config_path + ":7 (work directory)", Config.WorkDir.Str());
   CheckDirectory(faults, config_path + ":8 (output directory)", Config.OutputDir.Str());
-  // zt splits the archiver's command line at blanks.
-  for (const auto& [number, dir] : {std::pair{7, Config.WorkDir.Str()}, std::pair{8, Config.OutputDir.Str()}})
-    if (dir.find_first_of(" \t") != std::string::npos)
-      faults.push_back(config_path + ":" + std::to_string(number) + ": '" + dir +
-                       "' holds a blank, which the archiver's command line would split: name a directory without");
   // zt starts it without a search path: a bare name is taken from the
   // current directory.
   std::string archiver = Config.ArchiverPath.Str();

@@ -59,12 +59,6 @@ TEST(RoundChecks, EachMistakeIsNamedBeforeAnyStep) {
       // zt takes a bare name from the current directory, not the PATH.
       {"a bare archiver name", [](const RoundTree& t) { SetConfigLine(t, 11, "sh"); },
        {"HOMEBBS.CFG:11 (archiver): cannot find the program 'sh'"}},
-      {"a work directory with a blank",
-       [](const RoundTree& t) {
-         fs::create_directory(t.Root / "my work");
-         SetConfigLine(t, 7, t.Root / "my work/");
-       },
-       {"HOMEBBS.CFG:7: '", "holds a blank"}},
       {"no list of groups", [](const RoundTree& t) { fs::remove(t.Bin + "/HOMEBBS.LST"); },
        {"HOMEBBS.LST: cannot read it: list the groups"}},
       {"no server settings", [](const RoundTree& t) { fs::remove(t.Bin + "/HOMEBBS.NNTP"); },
