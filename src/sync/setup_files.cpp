@@ -2,7 +2,8 @@
 
 namespace {
 // The lines a new setup adds to NAME.NNTP beyond the server's: the one
-// place where a setting every new user should get is written.
+// place where a setting every new user should get is written (the packet
+// kind, "packet = qwke\n", once the settings reader knows that key).
 constexpr const char* NewSetupSettings = "";
 
 std::string TlsValue(const NewsServerUrl& server) {
