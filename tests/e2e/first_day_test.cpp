@@ -15,6 +15,7 @@
 #include "support/multimail_session.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
+#include "support/tmux.h"
 
 namespace fs = std::filesystem;
 
@@ -145,6 +146,27 @@ TEST_F(FirstDay, PasswordFromStandardInputAndWhatAFailedTryLeaves) {
   ShellResult round = Qwksync("DAY");
   EXPECT_EQ(round.ExitCode, 0) << round.Out << round.Err;
   EXPECT_TRUE(PathExists(Home / "mmail/down/DAY.QWK")) << round.Out << round.Err;
+}
+
+// On a terminal the password is asked for and not echoed. It reaches the
+// terminal through a paste buffer loaded from a file, never a command line.
+TEST_F(FirstDay, APasswordTypedOnTheTerminalIsNotEchoed) {
+  if (!TmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_EQ(RequireAuthinfo(Server, "jane", "typed-secret-9"), "");
+  WriteFileBytes(Home / "typed", "typed-secret-9");
+  TmuxSession terminal;
+  ASSERT_TRUE(StartTmux(terminal, "cd " + ShellQuote(Home.Path) + " && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" +
+                                      ShellQuote(Home.Path) + " " + ShellQuote(QWKSYNC_BINARY) + " --init DAY " + Url() +
+                                      " misc.test --user jane; echo \"ended $?\"; sleep 60"));
+  ASSERT_TRUE(WaitForTmuxText(terminal, "Password of jane at 127.0.0.1:", 10000));
+  std::string tmux = "tmux -L " + ShellQuote(terminal.Socket) + " ";
+  ASSERT_EQ(RunShell(tmux + "load-buffer " + ShellQuote(Home / "typed") + " && " + tmux + "paste-buffer").ExitCode, 0);
+  SendKeysTmux(terminal, {"Enter"});
+  TmuxScreen screen;
+  EXPECT_TRUE(WaitUntilTmux(terminal, [](const TmuxScreen& s) { return s.Contains("ended "); }, 20000, &screen));
+  EXPECT_TRUE(screen.Contains("ended 0"));
+  EXPECT_FALSE(screen.Contains("typed-secret"));
+  EXPECT_EQ(ReadFileBytes(Config("DAY.password")), "typed-secret-9\n");
 }
 
 }  // namespace
