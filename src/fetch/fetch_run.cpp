@@ -62,13 +62,13 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
     if (int error = BeginSpoolFile(run.Writer, now))
       throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
   run.Scratch.clear();
-  bool ends_data = AppendSpoolArticle(run.Scratch, SpoolFromLine(now), text);
+  AppendSpoolArticle(run.Scratch, now, text);
   if (int error = AddToSpoolFile(run.Writer, run.Scratch))
     throw StoreFailure{"cannot write " + run.Writer.TempPath + ": " + DosErrorReason(error)};
   ++run.Writer.Articles;
   if (!id.empty()) AddToHistory(run.State.History, id, now);
   run.Pending.push_back({group, number, true});
-  if (ends_data || run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
+  if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
 }
 
 bool ReadLong(std::string_view text, long& n) {
