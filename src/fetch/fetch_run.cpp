@@ -46,8 +46,7 @@ void Commit(FetchRun& run) {
     if (w.Stored) ++run.Tally[w.Group].Stored;
   }
   run.Pending.clear();
-  if (int error = SaveFetchState(run.State, now))
-    throw StoreFailure{"cannot write the state in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+  if (std::string e = SaveFetchState(run.State, now); !e.empty()) throw StoreFailure{"cannot write the state: " + e};
   if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
 }
 
@@ -59,8 +58,8 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
   }
   const std::int64_t now = run.Now();
   if (run.Writer.TempPath.empty())
-    if (int error = BeginSpoolFile(run.Writer, now))
-      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+    if (std::string e = BeginSpoolFile(run.Writer, now); !e.empty())
+      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + e};
   run.Scratch.clear();
   AppendSpoolArticle(run.Scratch, now, text);
   if (int error = AddToSpoolFile(run.Writer, run.Scratch))

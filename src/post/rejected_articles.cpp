@@ -12,7 +12,8 @@ std::string SetAsideArticle(const std::string& news_dir, const std::string& path
   std::string target = JoinPath(dir, name);
   error = MakeDirectoryHere(dir);
   if (error.empty())
-    if (int e = DosWriteWholeFile(target + ".reason", reason + "\n"); e != DosOk) error = DosErrorReason(e);
+    if (int e = DosWriteWholeFile(target + ".reason", reason + "\n"); e != DosOk)
+      error = DosWholeFileReason(target + ".reason", e);
   if (error.empty()) error = RenameFile(path, target);
   return target;
 }
