@@ -7,6 +7,7 @@
 #include "fetch/spool_article.h"
 #include "packet/qwk_header.h"
 #include "support/conversion_fixture.h"
+#include "support/fetch_fixture.h"
 
 // Articles through qwkfetch's spool form and zt: however a body or a header
 // is made, each article must come out as one message of its own sender and
@@ -95,6 +96,24 @@ void ExpectEachArticleWhole(const std::vector<Article>& articles, const std::str
     EXPECT_EQ(Unquoted(BodyText(messages[i])), ShownLines(text)) << what << " #" << i;
   }
 }
+// The spool file read back as a mailbox, its quoting undone: each article
+// as it was, but for the bytes left out.
+void ExpectSpoolFormUndone(const std::vector<Article>& articles, const std::string& what) {
+  ScratchDir dir;
+  std::string spool;
+  for (const Article& a : articles) AppendSpoolArticle(spool, StoredAt, a.text);
+  WriteFileBytes(dir / "fetch-20270101-100000-000001", spool);
+  SpoolContents read = ReadFetchSpool(dir.Path);
+  EXPECT_EQ(read.Fault, "") << what;
+  ASSERT_EQ(read.Articles.size(), articles.size()) << what;
+  for (std::size_t i = 0; i < articles.size(); ++i) {
+    std::string expected;
+    for (char c : articles[i].text)
+      if (c != '\r' && c != '\x1a') expected += c;
+    if (expected.back() != '\n') expected += '\n';
+    EXPECT_EQ(read.Articles[i].Text, expected) << what << " #" << i;
+  }
+}
 }  // namespace
 
 // What a hostile poster or server sends to plant a message of its own in the
@@ -163,9 +182,17 @@ TEST(SpoolRoundTrip, RandomBodiesGiveOneWholeMessageEach) {
         body += line + "\n";
       }
       if (!body.empty() && below(4) == 0) body.pop_back();  // a last line without its line feed, or an empty body
-      articles.push_back({Head(subject) + "\n" + body, subject, "Poster"});
+      std::string header = Head(subject);
+      if (below(3) == 0) {  // a long header line, its cuts anywhere
+        std::string line = "X-Long: ";
+        for (std::size_t length = 240 + below(560); line.size() < length;)
+          line += below(20) == 0 ? plants[below(std::size(plants))] : std::string(1, filler[below(std::size(filler))]);
+        header += line + "\n";
+      }
+      articles.push_back({header + "\n" + body, subject, "Poster"});
     }
     ExpectEachArticleWhole(articles, "round " + std::to_string(round));
+    ExpectSpoolFormUndone(articles, "round " + std::to_string(round));
     if (::testing::Test::HasFailure()) return;  // the first round that fails says it all
   }
 }
