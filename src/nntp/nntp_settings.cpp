@@ -28,12 +28,6 @@ std::string LowerCase(std::string_view text) {
   return out;
 }
 
-bool HasBlankOrControl(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return true;
-  return false;
-}
-
 // A whole decimal number within [low, high]; false for anything else.
 std::string FromSettingsDirectory(const std::string& settings_path, std::string_view value) {
   if (!value.empty() && value.front() == '/') return std::string(value);

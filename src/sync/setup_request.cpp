@@ -79,7 +79,8 @@ NewsServerUrl ReadNewsServerUrl(const std::string& url, std::string& why) {
     server.Host = rest.substr(0, colon);
     if (colon != std::string_view::npos) port = rest.substr(colon + 1);
   }
-  if (why.empty() && (server.Host.empty() || server.Host.find_first_of("/@ ?#") != std::string::npos))
+  if (why.empty() && (server.Host.empty() || server.Host.find_first_of("/@?#[]") != std::string::npos ||
+                      HasBlankOrControl(server.Host) || server.Host.size() > 253))
     why = "the server '" + url + "' names no host (nntps://news.example.net, for example)";
   server.Port = server.Tls ? 563 : 119;
   if (why.empty() && !port.empty()) {
@@ -120,11 +121,17 @@ SetupRequest ReadSetupRequest(const std::vector<std::string>& args, std::string&
   if (!why.empty()) return request;
   for (std::size_t i = 2; i < plain.size() && why.empty(); ++i) {
     const std::string& group = plain[i];
-    if (group.empty() || group.find_first_of(" \t,:!*?[") != std::string::npos)
+    if (group.empty() || group.find_first_of(",:!*?[") != std::string::npos || HasBlankOrControl(group))
       why = "the group '" + group + "' is not a newsgroup name (comp.os.linux.misc, for example)";
     request.Groups.push_back(group);
   }
-  if (why.empty() && request.From.find('@') == std::string::npos && !request.From.empty())
+  if (why.empty() && !request.From.empty() &&
+      (request.From.find('@') == std::string::npos || HasBlankOrControl(request.From) ||
+       request.From.find_first_of("<>()") != std::string::npos))
     why = "--from wants an e-mail address (jane@example.org, for example), not '" + request.From + "'";
+  // Each value becomes a line of a settings file: a blank or a control byte
+  // would split it or fold another line in.
+  if (why.empty() && (HasBlankOrControl(request.User) || request.User.size() > 255))
+    why = "--user wants your account's name: at most 255 characters, no blanks";
   return request;
 }

@@ -63,6 +63,13 @@ TEST(SetupRequest, EachMistakeIsNamed) {
       {{"--init", "home", "nntps://h", "a.b", "--user"}, "--user needs a value"},
       {{"--init", "home", "nntps://h", "a.b", "--from", "jane"}, "wants an e-mail address"},
       {{"--init", "home", "nntps://h", "a.b", "-v"}, "unknown option '-v'"},
+      // Each value is a line of a file: no line break may ride in on one.
+      {{"--init", "home", "nntps://h\nport = 1", "a.b"}, "names no host"},
+      {{"--init", "home", "nntps://h", "a.b\nc.d"}, "not a newsgroup name"},
+      {{"--init", "home", "nntps://h", "a.b", "--from", "j@x\n/tmp/"}, "wants an e-mail address"},
+      {{"--init", "home", "nntps://h", "a.b", "--from", "Jane <j@x>"}, "wants an e-mail address"},
+      {{"--init", "home", "nntps://h", "a.b", "--user", "j\npassword-file = /x"}, "--user wants your account's name"},
+      {{"--init", "home", "nntps://h", "a.b", "--user", std::string(256, 'j')}, "at most 255 characters"},
   };
   for (const Case& c : cases) {
     std::string why;
