@@ -142,7 +142,6 @@ int RunSetupInit(const SetupRequest& request) {
     } catch (const RunEnded&) {
       error = RunEndMessage;  // the settings written were refused
     }
-    if (!error.empty()) error = request.Server.Host + ": " + error;
   }
   if (!error.empty()) {
     undo.Run();
