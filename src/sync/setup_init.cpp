@@ -1,5 +1,6 @@
 #include "sync/setup_init.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/run_end.h"
@@ -78,15 +79,17 @@ std::string TryServer(const SetupRequest& request, const std::string& nntp_path)
 }
 
 void PrintNextSteps(const SetupPaths& paths, const std::string& name) {
-  std::string qwksync = ProgramBesideUs("qwksync");
+  std::string round = "qwksync " + name;
+  // The commands in one column, their descriptions beside them.
+  auto row = [&](const std::string& command, const std::string& what) {
+    return "  " + command + std::string(std::max<std::size_t>(round.size(), 2) + 3 - command.size(), ' ') + what + "\n";
+  };
   Say("set up " + name + ": " + paths.ConfigDir + "/" + name + ".CFG, .LST, .NNTP and .OUT");
-  DosWriteAll(1, "Next steps:\n"
-                 "  qwksync " + name + "     fetches the news and makes " + paths.OutputDir + name + ".QWK\n"
-                 "  mm                  reads it (MultiMail); the replies you save there are\n"
-                 "                      posted by the next qwksync " + name + "\n"
-                 "Every morning, with cron (crontab -e):\n"
-                 "  30 5 * * * " + qwksync + " " + name + "\n"
-                 "or with a systemd timer: see the zt.service and zt.timer examples (man qwksync).\n");
+  DosWriteAll(1, "Next steps:\n" + row(round, "fetches the news and makes " + paths.OutputDir + name + ".QWK") +
+                     row("mm", "reads it (MultiMail); the replies you write there are posted by the next round") +
+                     "Every morning, with cron (crontab -e):\n"
+                     "  30 5 * * * " + ProgramBesideUs("qwksync") + " " + name + "\n"
+                     "or with a systemd user timer: the zt.service and zt.timer examples (man qwksync).\n");
 }
 
 }  // namespace
