@@ -103,44 +103,77 @@ std::string Summary(const ShellResult& r) {
 
 }  // namespace
 
-// The first round fetches every article and packs it; MultiMail opens the
-// packet and answers a letter. The next round sees the newer reply packet,
-// so the first packet was taken: its spool goes, the reply is posted, found
-// on the server, and comes back alone in the next packet. A reply packet
-// made by a script, with a mail, goes the same way.
-TEST(RoundServer, PacketOpensInMultiMailAndItsRepliesReachTheServerOnce) {
+// Four days of a reader with MultiMail, its packet directory the output
+// directory and its reply directory its default ~/mmail/up/ under the HOME
+// it shares with the round. Day 1: a round; three letters read, one
+// answered. Day 2: the old packet is as MultiMail left it (its read marks
+// in it), the reply is on the server once, and a new packet beside it holds
+// exactly what came since, the reply included. Day 3: nothing read, a
+// scripted reply packet with a mail in the output directory. Day 4: nothing
+// new, no packet. No packet changes once made.
+TEST(RoundServer, FourDaysWithMultiMailNothingHeldIsReplacedAndRepliesGoOnce) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   if (std::string m = MultiMailMissing(); !m.empty()) GTEST_SKIP() << m;
   ServerRound s;
   ASSERT_EQ(s.Error, "");
   std::size_t next = 0;
-  s.Load(next, s.Articles.size());
+  s.Load(next, s.Articles.size() - 4);
   RoundTree t(QWKFETCH_BINARY);
   PointAt(t, s.Server);
-  ShellResult r = RunRound(t);
+  MultiMailSession mm;
+  const std::string home = "HOME=" + ShellQuote(mm.Home.Path);
+
+  // Day 1.
+  ShellResult r = RunRound(t, home);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> all = ServerIds(s.Server);
-  ASSERT_GT(all.size(), 250u);
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), all) << r.Out << r.Err;
-  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, " + std::to_string(all.size()) +
-                            " articles fetched, " + std::to_string(all.size()) + " messages in packet " + t.Qwk);
+  std::vector<std::string> day1 = ServerIds(s.Server);
+  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), day1) << r.Out << r.Err;
+  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, " + std::to_string(day1.size()) +
+                            " articles fetched, " + std::to_string(day1.size()) + " messages in packet " + t.Qwk);
+  std::vector<int> numbers;
+  for (const UnpackedMessage& m : PacketMessages(t.Qwk))
+    if (m.Conference == 1) numbers.push_back(static_cast<int>(m.Number));
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_GE(numbers.size(), 3u);
+  MultiMailReplyRun day = SpendADayInMultiMail(mm, t.Qwk, t.Out, "sci.space", {0, 1, 2},
+                                               {{2, numbers[2], false, "A reply written in MultiMail.\n"}}, 90000);
+  ASSERT_EQ(day.Error, "");
+  ASSERT_TRUE(fs::exists(mm.Home / "mmail/up/homebbs.rep"));
+  const std::string as_left = ReadFileBytes(t.Qwk);
+  ASSERT_NE(RunShell("unzip -l " + ShellQuote(t.Qwk) + " | grep -i 'HOMEBBS.RED'").ExitCode, 1)
+      << "MultiMail wrote no read marks into the packet";
 
-  std::vector<UnpackedMessage> messages = PacketMessages(t.Qwk);
-  auto first = std::find_if(messages.begin(), messages.end(), [](const UnpackedMessage& m) { return m.Conference == 1; });
-  ASSERT_NE(first, messages.end());
-  MultiMailReplyRun mm = WriteMultiMailReplies(t.Qwk, t.Out, "sci.space",
-                                               {{0, first->Number, false, "A reply written in MultiMail.\n"}}, 60000);
-  ASSERT_EQ(mm.Error, "");
-  ASSERT_TRUE(fs::exists(t.Out + "/homebbs.rep"));
-
-  r = RunRound(t);
+  // Day 2.
+  s.Load(next, 4);
+  r = RunRound(t, home);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   std::string reply = IdOfArticleHolding(s.Server, "sci.space", "A reply written in MultiMail.");
   ASSERT_NE(reply, "") << r.Out;
   EXPECT_EQ(Count(MessageIdsOnServer(s.Server, "sci.space"), reply), 1);
-  EXPECT_EQ(PacketMessageIds(t.Qwk), std::vector<std::string>{reply});
-  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 0 mails sent, 1 article fetched, 1 message in packet " + t.Qwk);
+  EXPECT_FALSE(fs::exists(mm.Home / "mmail/up/homebbs.rep"));
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
+  std::string second = t.Out + "/HOMEBBS_0002.QWK";
+  std::vector<std::string> since;
+  for (const std::string& id : ServerIds(s.Server))
+    if (!std::binary_search(day1.begin(), day1.end(), id)) since.push_back(id);
+  EXPECT_EQ(since.size(), 5u);
+  EXPECT_EQ(Sorted(PacketMessageIds(second)), since);
+  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 0 mails sent, 5 articles fetched, 5 messages in packet " + second);
+  // Opened again, the old packet shows the three letters read.
+  std::string areas = MultiMailScreen(mm, t.Qwk, t.Out, "Area#", 20000);
+  std::size_t at = areas.find("sci.space");
+  std::string row = at == std::string::npos ? "" : areas.substr(at, areas.find('\n', at) - at);
+  long total = 0, unread = 0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "sci.space %ld %ld", &total, &unread), 2) << "[" << row << "]";
+  EXPECT_EQ(total, static_cast<long>(numbers.size()));
+  EXPECT_EQ(unread, total - 3) << areas;
+  // The packet list of the output directory shows both packets.
+  std::string list = MultiMailScreen(mm, "", t.Out, "HOMEBBS_0002.QWK", 20000);
+  EXPECT_NE(list.find("HOMEBBS .QWK"), std::string::npos) << list;
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
 
+  // Day 3: nothing read; a reply packet made by a script, with a mail.
+  const std::string second_bytes = ReadFileBytes(second);
   ReplyMessage article, mail;
   article.Conference = 2;
   article.Subject = "Made by a script";
@@ -153,14 +186,25 @@ TEST(RoundServer, PacketOpensInMultiMailAndItsRepliesReachTheServerOnce) {
   ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", {article, mail}), "");
   MakeDirectory(t.Root / "sent");
   WriteExecutable(t.Root / "sendmail", "#!/bin/sh\ncat > " + ShellQuote(t.Root / "sent/mail") + "\n");
-  r = RunRound(t, "QWKPOST_SENDMAIL=" + ShellQuote(t.Root / "sendmail"));
+  r = RunRound(t, home + " QWKPOST_SENDMAIL=" + ShellQuote(t.Root / "sendmail"));
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   std::string scripted = IdOfArticleHolding(s.Server, "comp.graphics", "A reply made by the builder.");
   ASSERT_NE(scripted, "");
   EXPECT_EQ(FieldOf(ArticleOnServer(s.Server, scripted), "Newsgroups"), "comp.graphics");
   EXPECT_NE(ReadFileBytes(t.Root / "sent/mail").find("Just between us."), std::string::npos);
-  EXPECT_EQ(PacketMessageIds(t.Qwk), std::vector<std::string>{scripted});
-  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 1 mail sent, 1 article fetched, 1 message in packet " + t.Qwk);
+  std::string third = t.Out + "/HOMEBBS_0003.QWK";
+  EXPECT_EQ(PacketMessageIds(third), std::vector<std::string>{scripted});
+  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 1 mail sent, 1 article fetched, 1 message in packet " + third);
+
+  // Day 4: nothing new.
+  const std::string third_bytes = ReadFileBytes(third);
+  r = RunRound(t, home);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, 0 articles fetched, nothing new: no packet made");
+  EXPECT_EQ(PacketsIn(t), (std::vector<std::string>{t.Qwk, second, third}));
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
+  EXPECT_EQ(ReadFileBytes(second), second_bytes);
+  EXPECT_EQ(ReadFileBytes(third), third_bytes);
 }
 
 // Files left in the news directory are posted by the next round, with or
