@@ -96,6 +96,14 @@ int Count(const std::vector<std::string>& v, const std::string& x) {
   return static_cast<int>(std::count(v.begin(), v.end(), x));
 }
 
+// The Message-IDs of every packet in the output directory, together.
+std::vector<std::string> ArticlesInPackets(const RoundTree& t) {
+  std::vector<std::string> ids;
+  for (const std::string& packet : PacketsIn(t))
+    for (const std::string& id : PacketMessageIds(packet)) ids.push_back(id);
+  return ids;
+}
+
 std::string Summary(const ShellResult& r) {
   std::size_t at = r.Out.rfind("Round: ");
   return at == std::string::npos ? "" : r.Out.substr(at, r.Out.find('\n', at) - at);
@@ -240,40 +248,40 @@ TEST(RoundServer, RepostsCountAsPostedAndRefusalsAreSetAside) {
   EXPECT_EQ(ReadFileBytes(t.News + "/rejected/refused.art"), refused);
   EXPECT_EQ(ReadFileBytes(t.News + "/rejected/refused.art.reason").rfind("441 ", 0), 0u);
   EXPECT_TRUE(FilesEndingWith(t.News, ".art").empty());
-  // Not taken: the packet holds the first round's articles and the new ones.
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), ServerIds(s.Server));
+  // The two packets together hold every article once.
+  EXPECT_EQ(Sorted(ArticlesInPackets(t)), ServerIds(s.Server));
 }
 
-// With the real fetcher: a packet left untaken makes the next one hold its
-// articles and the new ones; once taken, its spool is retired and the next
-// packet holds only what came since.
-TEST(RoundServer, UntakenPacketsKeepTheirArticlesTakenOnesAreRetired) {
+// With the real fetcher, round after round: each packet holds exactly the
+// articles that came since the one before, the earlier ones stay as they
+// were made, and a packet the reader deleted frees its name.
+TEST(RoundServer, EachPacketHoldsExactlyWhatCameSince) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   ServerRound s;
   ASSERT_EQ(s.Error, "");
   std::size_t next = 0;
-  s.Load(next, 50);
   RoundTree t(QWKFETCH_BINARY);
   PointAt(t, s.Server);
+  std::vector<std::string> before;
+  std::vector<std::pair<std::string, std::string>> made;  // path, bytes
+  for (std::size_t n : {50, 30, 20}) {
+    s.Load(next, n);
+    ShellResult r = RunRound(t);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    std::vector<std::string> fresh;
+    for (const std::string& id : ServerIds(s.Server))
+      if (!std::binary_search(before.begin(), before.end(), id)) fresh.push_back(id);
+    std::vector<std::string> packets = PacketsIn(t);
+    ASSERT_EQ(packets.size(), made.size() + 1);
+    EXPECT_EQ(Sorted(PacketMessageIds(packets.back())), fresh);
+    for (const auto& [path, bytes] : made) EXPECT_EQ(ReadFileBytes(path), bytes) << path;
+    made.push_back({packets.back(), ReadFileBytes(packets.back())});
+    before = ServerIds(s.Server);
+  }
+  fs::remove(t.Qwk);
+  s.Load(next, 5);
   ASSERT_EQ(RunRound(t).ExitCode, 0);
-  std::vector<std::string> first = Sorted(PacketMessageIds(t.Qwk));
-  EXPECT_EQ(first, ServerIds(s.Server));
-  s.Load(next, 30);
-  ShellResult r = RunRound(t);
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> second = Sorted(PacketMessageIds(t.Qwk));
-  EXPECT_EQ(second, ServerIds(s.Server));
-  EXPECT_GT(second.size(), first.size());
-
-  fs::rename(t.Qwk, t.Root / "taken.qwk");
-  std::vector<std::string> before = ServerIds(s.Server);
-  s.Load(next, 20);
-  r = RunRound(t);
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> fresh;
-  for (const std::string& id : ServerIds(s.Server))
-    if (!std::binary_search(before.begin(), before.end(), id)) fresh.push_back(id);
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), fresh);
+  EXPECT_EQ(PacketMessageIds(t.Qwk).size(), 5u);
 }
 
 namespace {
@@ -293,10 +301,11 @@ bool SpoolFree(const RoundTree& t) {
 }  // namespace
 
 // SIGKILL at many points of a round that posts (a reply packet of three
-// articles and files left over), fetches and packs, the first packet taken
-// just before; then one clean round. Whatever point the kill hit, every
-// article of the server is in the taken packet or in the last one, exactly
-// once, and every reply is on the server exactly once.
+// articles and files left over), fetches and packs, a packet of an earlier
+// round in the output directory; then one clean round. Whatever point the
+// kill hit, the packets in the output directory together hold every article
+// of the server exactly once, every reply is on the server exactly once, and
+// no packet changed after it was made.
 TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   if (RunShell("command -v setsid && command -v flock").ExitCode != 0) GTEST_SKIP() << "setsid or flock is missing";
@@ -310,7 +319,6 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   RoundTree timing(QWKFETCH_BINARY);
   PointAt(timing, s.Server);
   ASSERT_EQ(RunRound(timing).ExitCode, 0);
-  fs::remove(timing.Qwk);
   ReplyMessage timed;
   timed.Subject = "Timing the round";
   timed.Lines = {"A reply of the timing round."};
@@ -329,8 +337,7 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     RoundTree t(QWKFETCH_BINARY);
     PointAt(t, s.Server);
     ASSERT_EQ(RunRound(t).ExitCode, 0);
-    std::vector<std::string> taken = PacketMessageIds(t.Qwk);
-    fs::remove(t.Qwk);
+    const std::string first = ReadFileBytes(t.Qwk);
     s.Load(next, 3);
     std::vector<std::string> subjects;
     std::vector<ReplyMessage> replies(3);
@@ -349,7 +356,8 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     // A session of its own, so that the kill reaches the round and the
     // programs it runs, as a power cut or the OOM killer would.
     std::string log = t.Root / "killed.log";
-    RunShell("cd " + ShellQuote(t.Root.Path) + " && setsid sh -c 'echo $$ > \"$0\"; exec \"$1\" HOMEBBS' " +
+    RunShell("cd " + ShellQuote(t.Root.Path) + " && HOME=" + ShellQuote(t.Home) +
+             " setsid sh -c 'echo $$ > \"$0\"; exec \"$1\" HOMEBBS' " +
              ShellQuote(pid_file) + " " + ShellQuote(t.Bin + "/qwksync") + " >" + ShellQuote(log) +
              " 2>&1 </dev/null &");
     ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(pid_file).find('\n') != std::string::npos; }, 5000));
@@ -358,16 +366,18 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     ::kill(-pid, SIGKILL);
     ASSERT_TRUE(SpoolFree(t));
     if (ReadFileBytes(log).find("Round: ") == std::string::npos) ++interrupted;
+    std::vector<std::pair<std::string, std::string>> after_kill;
+    for (const std::string& packet : PacketsIn(t)) after_kill.push_back({packet, ReadFileBytes(packet)});
 
     ShellResult clean = RunRound(t);
     ASSERT_EQ(clean.ExitCode, 0) << clean.Out << clean.Err;
-    std::vector<std::string> last = PacketMessageIds(t.Qwk);
-    std::vector<std::string> held = last;
-    held.insert(held.end(), taken.begin(), taken.end());
-    EXPECT_EQ(Sorted(held), ServerIds(s.Server))
+    EXPECT_EQ(Sorted(ArticlesInPackets(t)), ServerIds(s.Server))
         << "killed round:\n" << ReadFileBytes(log) << "clean round:\n" << clean.Out << clean.Err
         << "spool:\n" << RunShell("ls -la " + ShellQuote(t.Spool) + "; cat " + ShellQuote(t.Spool + "/.qwksync")).Out
-        << "last packet: " << last.size() << ", taken: " << taken.size();
+        << "output:\n" << RunShell("ls -laR " + ShellQuote(t.Out)).Out;
+    EXPECT_EQ(ReadFileBytes(t.Qwk), first);
+    for (const auto& [path, bytes] : after_kill) EXPECT_EQ(ReadFileBytes(path), bytes) << path << " changed";
+    EXPECT_FALSE(fs::exists(t.Out + "/.qwksync-new"));
     std::vector<OverviewLine> overview;
     for (const std::string& g : Groups)
       for (const OverviewLine& line : OverviewOnServer(s.Server, g)) overview.push_back(line);
