@@ -1,14 +1,18 @@
-// The readers of the round's record (.qwksync in the spool), of this release
-// and of the first, on arbitrary bytes: each reads a record or refuses the
+// The round's readers of outside bytes. Its record (.qwksync in the spool),
+// of this release and of the first: each reads a record or refuses the
 // text, never crashes, and what it reads is written back as text that reads
-// to the same record. A record that read wrongly could remove spool files
-// no packet holds.
+// to the same record (a record that read wrongly could remove spool files no
+// packet holds). The reply directories' settings: each a directory ending
+// with "/", no line end in it. A file's first bytes: a mailbox is never
+// taken for an archive.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
+#include "base/archive_signature.h"
 #include "sync/packet_record.h"
+#include "sync/reply_places.h"
 
 namespace {
 
@@ -40,5 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ParseFirstPacketRecord(FirstPacketRecordText(old), again) || !(again == old))
       FuzzFinding("the written first record does not read back the same");
   }
+  for (const std::string& dir : ParseReplyDirs(text, "/etc/zt/"))
+    if (dir.back() != '/' || dir.find_first_of("\r\n") != std::string::npos)
+      FuzzFinding("a reply directory that is no directory of a line");
+  ArchiveKind(text);
+  if (ArchiveKind("From " + text)) FuzzFinding("a mailbox taken for an archive");
   return 0;
 }
