@@ -45,9 +45,11 @@ std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& erro
   std::string dir = spool_dir.empty() || spool_dir.back() == '/' ? spool_dir : spool_dir + "/";
   for (const DirEntry& e : ListEntries(spool_dir, error)) {
     if (e.Name[0] == '.' || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
+    // One that cannot be read (a link to no file, no permission) is not
+    // packed: it stays, and zt names it.
     std::string head;
-    ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head);
-    if (!ArchiveKind(head)) files.push_back({e.Name, e.Size});
+    if (ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head).empty() && !ArchiveKind(head))
+      files.push_back({e.Name, e.Size});
   }
   return files;
 }

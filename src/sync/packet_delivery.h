@@ -19,9 +19,9 @@ struct DeliveryPlaces {
 // OUTPUT/.qwksync-new/, and the packet zt writes there.
 std::string StagingDir(const DeliveryPlaces& at);
 std::string StagedPacket(const DeliveryPlaces& at);
-// The files zt reads from the spool: every name not beginning with "."
-// that is an ordinary file or a link and does not begin as an archive, in
-// byte order.
+// The files zt packs from the spool: every name not beginning with "."
+// that is an ordinary file (or a link to one) that can be read and does not
+// begin as an archive, in byte order.
 std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error);
 
 // Each step below saves the record as it moves on; "" when it went through,

@@ -32,6 +32,7 @@ struct Round {
   PacketRecord Record;
   bool Failed = false;
   bool WorkHoldsArchive = false;  // zt would pack it into the packet
+  bool Waiting = false;           // articles in the spool, no packet made of them
   std::vector<std::string> ReplyDirs;
   PostTally Posted;
   long Fetched = 0;
@@ -151,6 +152,7 @@ void Pack(Round& round) {
     Step("packing: nothing new in the spool, no packet made");
     return;
   }
+  round.Waiting = true;  // until the packet is delivered
   if (round.WorkHoldsArchive) {
     Failure(round, "packing", "the work directory holds an archive (named above); the articles stay in the spool");
     return;
@@ -180,6 +182,7 @@ void Pack(Round& round) {
     Failure(round, "packing", e + "; the next round goes on from here");
     return;
   }
+  round.Waiting = false;
   round.Packet = round.At.Output + round.Record.Target;
   round.Messages = NumberAfter(pack.Output, "Messages Processed:");
   removed = RemoveDelivered(round.At, round.Record);
@@ -193,7 +196,7 @@ std::string Summary(const Round& round) {
                      Counted(round.Fetched, "article fetched", "articles fetched") + ", ";
   if (!round.Packet.empty())
     return line + Counted(round.Messages < 0 ? 0 : round.Messages, "message", "messages") + " in packet " + round.Packet;
-  if (round.Failed && round.Fetched > 0) return line + "no packet made: the articles wait in the spool " + round.At.Spool;
+  if (round.Waiting) return line + "no packet made: the articles wait in the spool " + round.At.Spool;
   if (round.Failed) return line + "no packet made";
   return line + "nothing new: no packet made";
 }

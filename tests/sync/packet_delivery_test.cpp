@@ -102,3 +102,21 @@ TEST(PacketDelivery, PlacingNeverReplacesAFile) {
   EXPECT_NE(PlacePacket(t.At, record), "");
   EXPECT_EQ(record.Stage, PacketStage::Packing);
 }
+
+// The spool files recorded for a packet are those zt packs: ordinary files
+// and links to them, not hidden files, directories, dangling links or
+// archives (those stay, and are never removed as delivered).
+TEST(PacketDelivery, SpoolListingHoldsWhatZtPacks) {
+  ScratchDir spool;
+  WriteFileBytes(spool / "0001", "From a\n");
+  WriteFileBytes(spool / ".qwksync", "record");
+  WriteFileBytes(spool / "HOMEBBS.QWK", std::string("PK\x03\x04", 4) + "packet");
+  MakeDirectory(spool / "sub");
+  ASSERT_EQ(::symlink("0001", (spool / "linked").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", (spool / "dangling").c_str()), 0);
+  std::string error;
+  std::vector<std::string> names;
+  for (const SpoolFile& f : ListSpool(spool.Path, error)) names.push_back(f.Name);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(names, (std::vector<std::string>{"0001", "linked"}));
+}

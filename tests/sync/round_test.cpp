@@ -233,6 +233,32 @@ TEST(Round, FailedFetchStillPacksTheSpool) {
   EXPECT_NE(LastLine(r.Out).find("2 messages in packet"), std::string::npos) << r.Out;
 }
 
+// A packing that fails (here the archiver cannot be started) delivers
+// nothing, keeps every article in the spool and says so, never "nothing
+// new"; the next round that packs delivers them once.
+TEST(Round, FailedPackingKeepsTheArticlesAndSaysSo) {
+  if (ToolsMissing()) GTEST_SKIP() << "zip, unzip or flock is not installed";
+  RoundTree t;
+  const std::string config = ReadFileBytes(t.Config);
+  std::string broken = config;
+  broken.replace(broken.find(ZT_QWKZIP_BINARY), std::string(ZT_QWKZIP_BINARY).size(), t.Root / "no-archiver");
+  WriteFileBytes(t.Config, broken);
+  WriteFileBytes(t.Feed + "/0001", SpoolFileOf("a", 2));
+  ShellResult r = RunRound(t);
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("qwksync: packing failed: "), std::string::npos) << r.Err;
+  EXPECT_EQ(LastLine(r.Out), "Round: 0 replies posted, 0 mails sent, 2 articles fetched, no packet made: the articles "
+                             "wait in the spool " + t.Spool + "/");
+  EXPECT_EQ(SpoolNames(t), std::vector<std::string>{"0001"});
+  EXPECT_TRUE(PacketsIn(t).empty());
+  EXPECT_FALSE(fs::exists(t.Out + "/.qwksync-new"));
+  WriteFileBytes(t.Config, config);
+  r = RunRound(t);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), IdsOf("a", 2));
+  EXPECT_TRUE(SpoolNames(t).empty());
+}
+
 // Wrong calls end with 2 before anything is done; a second round on the
 // same spool (or a qwkfetch holding its lock) ends with 1 and touches
 // nothing; a record that does not read leaves the spool alone.
