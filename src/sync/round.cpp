@@ -158,8 +158,12 @@ void Pack(Round& round) {
     return;
   }
   std::string staged = StagedPacket(round.At);
-  if (std::string e = MakeDirectoryHere(StagingDir(round.At)); !e.empty()) {
-    Failure(round, "packing", "cannot make " + StagingDir(round.At) + ": " + e);
+  // The staging directory is the round's own: a packet left in it by a
+  // round that failed would be added to by the archiver.
+  std::string e = MakeDirectoryHere(StagingDir(round.At));
+  if (e.empty()) e = RemoveFile(staged);
+  if (!e.empty()) {
+    Failure(round, "packing", "cannot prepare " + staged + ": " + e);
     return;
   }
   round.Record = PacketRecord{PacketStage::Packing, "", spool};

@@ -300,7 +300,7 @@ bool SpoolFree(const RoundTree& t) {
 
 }  // namespace
 
-// SIGKILL at many points of a round that posts (a reply packet of three
+// SIGKILL at many points of a round that posts (two reply packets of three
 // articles and files left over), fetches and packs, a packet of an earlier
 // round in the output directory; then one clean round. Whatever point the
 // kill hit, the packets in the output directory together hold every article
@@ -323,13 +323,17 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   timed.Subject = "Timing the round";
   timed.Lines = {"A reply of the timing round."};
   ASSERT_EQ(WriteReplyPacket(timing.Out + "/HOMEBBS.REP", "HOMEBBS", {timed}), "");
+  MakeDirectory(timing.Home + "/mmail");
+  MakeDirectory(timing.Up);
+  timed.Subject = "Timing the round again";
+  ASSERT_EQ(WriteReplyPacket(timing.Up + "/homebbs.rep", "HOMEBBS", {timed}), "");
   s.Load(next, 3);
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(RunRound(timing).ExitCode, 0);
   long round_ms = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
   std::vector<long> kill_ms = {0, 1, 2, 5};
-  for (int i = 1; i <= 16; ++i) kill_ms.push_back(round_ms * i / 17);
+  for (int i = 1; i <= 24; ++i) kill_ms.push_back(round_ms * i / 25);
 
   int interrupted = 0;
   for (std::size_t k = 0; k < kill_ms.size(); ++k) {
@@ -347,7 +351,11 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
       subjects.push_back(replies[j].Subject);
       replies[j].Lines = {"Reply " + std::to_string(j) + " of kill point " + std::to_string(k) + "."};
     }
-    ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", replies), "");
+    // Two reply packets, where a script and where MultiMail save them.
+    ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", {replies[0], replies[1]}), "");
+    MakeDirectory(t.Home + "/mmail");
+    MakeDirectory(t.Up);
+    ASSERT_EQ(WriteReplyPacket(t.Up + "/homebbs.rep", "HOMEBBS", {replies[2]}), "");
     WriteFileBytes(t.News + "/left.art",
                    "From: John Doe <john@zt.home.arpa>\nNewsgroups: sci.space\nSubject: Left " + std::to_string(k) +
                        "\nMessage-ID: <left." + std::to_string(k) + "@zt.home.arpa>\n\nLeft over.\n");
