@@ -35,6 +35,8 @@ bool IsLha(std::string_view head) {
 }  // namespace
 
 const char* ArchiveKind(std::string_view head) {
+  // A mailbox, whatever its text holds further on (tar's mark is at 257).
+  if (head.substr(0, 5) == "From ") return nullptr;
   for (const Signature& s : Signatures)
     if (head.size() >= s.At + s.Bytes.size() && head.substr(s.At, s.Bytes.size()) == s.Bytes) return s.Kind;
   if (IsLha(head)) return "lha";

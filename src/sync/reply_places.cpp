@@ -27,10 +27,11 @@ std::string ReplyDirsPathFor(const std::string& config_path) { return WithoutExt
 
 std::vector<std::string> ParseReplyDirs(std::string_view text, const std::string& config_dir) {
   std::vector<std::string> dirs;
+  // Lines end with LF, CR LF or CR, as in the configuration.
   while (!text.empty()) {
-    std::string_view line = TakeLine(text);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = Trim(line);
+    std::size_t end = text.find_first_of("\r\n");
+    std::string_view line = Trim(text.substr(0, end));
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line[0] == '#') continue;
     std::string dir(line);
     if (dir[0] != '/') dir = WithSlash(config_dir) + dir;

@@ -3,7 +3,7 @@
 // (in any letter case) in the output directory (there also a plain
 // BBSID.MSG, as zt takes it), in MultiMail's default reply directory
 // ~/mmail/up/, and in the directories that CONFIG.REPLIES names, one a line
-// (beside the configuration, named as the .OUT file is; blank lines and
+// (LF, CR LF or CR; beside the configuration, named as the .OUT file is; blank lines and
 // lines beginning with "#" are passed over; a relative directory is taken
 // from the configuration's directory, as the other settings are).
 #include <string>

@@ -9,6 +9,7 @@
 TEST(ArchiveSignature, TellsArchivesFromMailboxes) {
   std::string tar(300, '\0');
   tar.replace(257, 5, "ustar");
+  std::string mailbox_like_tar = "From " + tar.substr(5);
   struct Case {
     std::string Head;
     const char* Kind;
@@ -29,6 +30,7 @@ TEST(ArchiveSignature, TellsArchivesFromMailboxes) {
       {"\x1F\x9D\x90", "compress"},
       {tar, "tar"},
       {"From news@zt.home.arpa Fri Jan  1 10:00:00 1999\n", nullptr},
+      {mailbox_like_tar, nullptr},  // a mailbox whose text has tar's mark
       {"", nullptr},
       {"PK", nullptr},                  // cut short
       {"Path: a-lh5-b\n", nullptr},     // "-lh" but not where LHA has it

@@ -23,8 +23,8 @@ void Dated(const std::string& path, long seconds) {
 // passed over, CR LF lines read, relative ones taken from the configuration's
 // directory, and every one ends with "/".
 TEST(ReplyPlaces, SettingsNameDirectoriesRelativeToTheConfiguration) {
-  EXPECT_EQ(ParseReplyDirs("# a comment\n\n  /abs/up  \r\nrel\n../other/\n", "/etc/zt/"),
-            (std::vector<std::string>{"/abs/up/", "/etc/zt/rel/", "/etc/zt/../other/"}));
+  EXPECT_EQ(ParseReplyDirs("# a comment\n\n  /abs/up  \r\nrel\n../other/\rlast", "/etc/zt/"),
+            (std::vector<std::string>{"/abs/up/", "/etc/zt/rel/", "/etc/zt/../other/", "/etc/zt/last/"}));
   EXPECT_TRUE(ParseReplyDirs("", "/etc/zt/").empty());
   ScratchDir dir;
   WriteFileBytes(dir / "HOMEBBS.CFG", "");
