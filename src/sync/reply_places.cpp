@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <tuple>
 
+#include "base/archive_signature.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "os/dos_file.h"
 #include "os/exact_files.h"
+#include "os/file_start.h"
+#include "sync/packet_name.h"
 
 namespace {
 
@@ -79,4 +82,19 @@ std::vector<std::string> FindReplyPackets(const std::vector<std::string>& dirs, 
   std::vector<std::string> paths;
   for (const Found& f : found) paths.push_back(f.Path);
   return paths;
+}
+
+std::string PacketAnswered(const std::string& output_dir, const std::string& bbs_id) {
+  std::string error, newest, head;
+  std::int64_t time = 0;
+  for (const DirEntry& e : ListEntries(output_dir, error)) {
+    if (!IsPacketName(e.Name, bbs_id)) continue;
+    if (!ReadFileStart(output_dir + e.Name, ArchiveSignatureBytes, head).empty() || !ArchiveKind(head)) continue;
+    DosFileStamp stamp = DosStampOf(output_dir + e.Name);
+    if (stamp.Exists && (newest.empty() || stamp.ModifiedNs > time)) {
+      newest = output_dir + e.Name;
+      time = stamp.ModifiedNs;
+    }
+  }
+  return newest;
 }

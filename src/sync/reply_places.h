@@ -25,3 +25,8 @@ ReplyPlaces ReplyDirectories(const std::string& config_path, const std::string& 
 std::vector<std::string> FindReplyPackets(const std::vector<std::string>& dirs, const std::string& bbs_id);
 // Whether name is a reply packet's: BBSID.REP or BBSID.MSG in any letter case.
 bool IsReplyPacketName(std::string_view name, const std::string& bbs_id);
+// The newest of the round's packets in the output directory (ending with
+// "/"): the one the reader opened last (MultiMail writes its read marks into
+// it when it closes it), whose messages the replies answer. A file of such a
+// name that is no archive is passed over; "" when there is none.
+std::string PacketAnswered(const std::string& output_dir, const std::string& bbs_id);

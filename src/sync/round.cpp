@@ -83,29 +83,12 @@ void NameForeignFiles(Round& round) {
   }
 }
 
-// The newest of the round's packets in the output directory: the one the
-// reader opened last (MultiMail writes its read marks into it when it
-// closes it), whose messages the replies answer.
-std::string PacketAnswered(const Round& round) {
-  std::string error, newest;
-  std::int64_t time = 0;
-  for (const DirEntry& e : ListEntries(round.At.Output, error)) {
-    if (!IsPacketName(e.Name, round.At.BbsId)) continue;
-    DosFileStamp stamp = IdentityOf(round.At.Output + e.Name);
-    if (stamp.Exists && (newest.empty() || stamp.ModifiedNs > time)) {
-      newest = round.At.Output + e.Name;
-      time = stamp.ModifiedNs;
-    }
-  }
-  return newest;
-}
-
 // One reply packet: `zt CONFIG /out` converts it into the news and mail
 // directories and removes it. False when it failed.
 bool ConvertReplyPacket(Round& round, const std::string& path) {
   Step("replies: zt " + round.ConfigPath + " /out, the reply packet " + path);
   std::vector<std::string> handed = {std::string(ReplyPacketVariable) + "=" + path};
-  if (std::string answered = PacketAnswered(round); !answered.empty())
+  if (std::string answered = PacketAnswered(round.At.Output, round.At.BbsId); !answered.empty())
     handed.push_back(std::string(PacketPathVariable) + "=" + answered);
   StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false, handed);
   if (!out.Ok) Failure(round, "replies", out.Ending + " on " + path + "; the round stops here");

@@ -1,7 +1,8 @@
-// qwksync against the private INN, with the real qwkfetch: the packet of a
-// first round opens in MultiMail, replies from MultiMail and from a script
-// reach the server once, refused articles are set aside, untaken packets
-// keep their spool, and a round killed anywhere loses and doubles nothing.
+// qwksync against the private INN, with the real qwkfetch: days of a reader
+// with MultiMail, whose packets are never replaced and whose replies reach
+// the server once, replies from a script, refused articles set aside, each
+// packet holding what came since, and a round killed anywhere losing and
+// doubling nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>

@@ -61,3 +61,25 @@ TEST(ReplyPlaces, FindsEachReplyPacketOnceOldestFirst) {
   EXPECT_EQ(found, (std::vector<std::string>{root / "out/HOMEBBS.MSG", root / "up/homebbs.rep",
                                              root / "out/HOMEBBS.REP", root / "other/HomeBbs.Rep"}));
 }
+
+// The replies answer the packet the reader closed last: the newest of the
+// round's packets by time, a file of such a name that is no archive passed
+// over.
+TEST(ReplyPlaces, RepliesAnswerTheNewestPacket) {
+  ScratchDir out;
+  const std::string zip("PK\x03\x04", 4);
+  EXPECT_EQ(PacketAnswered(out.Path + "/", "HOMEBBS"), "");
+  struct File {
+    const char* Name;
+    std::string Bytes;
+    long Time;
+  } files[] = {{"HOMEBBS.QWK", zip, 300}, {"HOMEBBS_0002.QWK", zip, 200}, {"HOMEBBS_0003.QWK", "not one", 400},
+               {"OTHER.QWK", zip, 500}};
+  for (const File& f : files) {
+    WriteFileBytes(out / f.Name, f.Bytes);
+    Dated(out / f.Name, f.Time);
+  }
+  EXPECT_EQ(PacketAnswered(out.Path + "/", "HOMEBBS"), out / "HOMEBBS.QWK");
+  Dated(out / "HOMEBBS_0002.QWK", 350);
+  EXPECT_EQ(PacketAnswered(out.Path + "/", "HOMEBBS"), out / "HOMEBBS_0002.QWK");
+}

@@ -206,17 +206,19 @@ TEST(Round, ReplyPacketsAndArchivesInTheSpoolOrWorkDirectoryAreNamedAndLeft) {
   EXPECT_EQ(SpoolNames(t), (std::vector<std::string>{"HOMEBBS.REP", "download"}));
 
   // In the work directory the archiver would pack it: no packet is made,
-  // the articles wait in the spool.
-  fs::rename(t.Spool + "/HOMEBBS.REP", t.Work + "/homebbs.rep");
+  // the articles wait in the spool. The one in the spool is named again.
+  CopyFileTo(t.Spool + "/HOMEBBS.REP", t.Work + "/homebbs.rep");
   WriteFileBytes(t.Feed + "/0002", SpoolFileOf("b", 1));
   r = RunRound(t);
   EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
   EXPECT_NE(r.Err.find(t.Work + "/homebbs.rep is a reply packet in the work directory"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(t.Spool + "/HOMEBBS.REP is a reply packet in the spool directory"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFileBytes(t.Work + "/homebbs.rep"), rep);
+  EXPECT_EQ(ReadFileBytes(t.Spool + "/HOMEBBS.REP"), rep);
   EXPECT_EQ(PacketsIn(t), std::vector<std::string>{t.Qwk});
   EXPECT_EQ(LastLine(r.Out), "Round: 0 replies posted, 0 mails sent, 1 article fetched, no packet made: the articles "
                              "wait in the spool " + t.Spool + "/");
-  EXPECT_EQ(SpoolNames(t), (std::vector<std::string>{"0002", "download"}));
+  EXPECT_EQ(SpoolNames(t), (std::vector<std::string>{"0002", "HOMEBBS.REP", "download"}));
 }
 
 // A failed fetch is reported with its step; the packet is still made from
