@@ -103,5 +103,5 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& o
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
   int error = DosWriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
   if (error == DosOk) error = DosSyncDirectory(spool_dir);
-  return error == DosOk ? "" : DosErrorReason(error);
+  return error == DosOk ? "" : DosWholeFileReason(PacketRecordPath(spool_dir), error);
 }
