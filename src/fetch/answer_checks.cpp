@@ -99,7 +99,10 @@ std::string CheckArticleStatus(std::string_view status, long number, std::string
   long n = 0;
   if (!ReadNumber(said, 1, n) || n != number)
     return "the server answered ARTICLE " + std::to_string(number) + " with " + Quoted(status);
-  if (!IsMessageId(id)) return "the server's answer to ARTICLE " + std::to_string(number) + " gives no Message-ID: " + Quoted(status);
+  // Only its shape: an article whose Message-ID is not one is still an
+  // article (StoreArticle keeps it out of the history).
+  if (id.size() < 3 || id.front() != '<' || id.back() != '>')
+    return "the server's answer to ARTICLE " + std::to_string(number) + " gives no Message-ID: " + Quoted(status);
   if (!overview_id.empty() && id != overview_id)
     return "the server answered ARTICLE " + std::to_string(number) + " with " + std::string(id) + ", the overview said " +
            std::string(overview_id);
@@ -107,6 +110,7 @@ std::string CheckArticleStatus(std::string_view status, long number, std::string
 }
 
 bool BeginsWithHeaderField(std::string_view text) {
+  text = text.substr(0, text.find('\n'));
   std::size_t colon = text.find(':');
   if (colon == 0 || colon == std::string_view::npos) return false;
   for (char c : text.substr(0, colon))

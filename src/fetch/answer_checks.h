@@ -25,8 +25,8 @@ struct OverEntry {
 // each above the one before.
 std::string CheckOverBlock(std::string_view block, long from, long to, std::vector<OverEntry>& entries);
 
-// "220 number <id>" for ARTICLE number: that number, a Message-ID, and the
-// one the overview gave when it gave one.
+// "220 number <id>" for ARTICLE number: that number, a "<...>", and the
+// Message-ID the overview gave when it gave one.
 std::string CheckArticleStatus(std::string_view status, long number, std::string_view overview_id);
 // The text of an article begins with a header field "Name: ...": a status
 // line taken for text (a 220 without its block) does not.

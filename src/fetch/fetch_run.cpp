@@ -176,8 +176,8 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
       }
       // A 220 without its text took the next reply for the article.
       if (!BeginsWithHeaderField(text))
-        throw GroupFault{"the text of article " + std::to_string(w.Number) + " does not begin with a header: " +
-                             NntpPrintable(text.substr(0, text.find('\n'))),
+        throw GroupFault{"the text of article " + std::to_string(w.Number) + " does not begin with a header: \"" +
+                             NntpPrintable(text.substr(0, text.find('\n'))) + "\"",
                          true};
       StoreArticle(run, group, w.Number, text);
     } else if (r.Code == 423 || r.Code == 430) {

@@ -10,6 +10,10 @@ namespace {
 // The longest status line taken; RFC 3977 allows 512 bytes.
 constexpr std::size_t MaxStatusLine = 4096;
 
+[[noreturn]] void FailLongLine(NntpConnection& c) {
+  NntpFail(c, "the server sent a status line of more than " + std::to_string(MaxStatusLine) + " bytes");
+}
+
 }  // namespace
 
 NntpReply NntpReadStatus(NntpConnection& c) {
@@ -19,7 +23,7 @@ NntpReply NntpReadStatus(NntpConnection& c) {
     std::size_t have = c.InEnd - c.InStart;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', have));
     if (!nl) {
-      if (have > MaxStatusLine) NntpFail(c, "the server sent a line too long for an NNTP reply");
+      if (have > MaxStatusLine) FailLongLine(c);
       NntpFill(c);
       continue;
     }
@@ -30,7 +34,8 @@ NntpReply NntpReadStatus(NntpConnection& c) {
     std::string_view line(start, length);
     bool shaped = line.size() >= 3 && line[0] >= '1' && line[0] <= '5' && line[1] >= '0' && line[1] <= '9' &&
                   line[2] >= '0' && line[2] <= '9' && (line.size() == 3 || line[3] == ' ');
-    if (!shaped || length > MaxStatusLine)
+    if (length > MaxStatusLine) FailLongLine(c);
+    if (!shaped)
       NntpFail(c, "the server's answer is not an NNTP reply: \"" + NntpPrintable(line) + "\"");
     NntpReply reply;
     reply.Code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
