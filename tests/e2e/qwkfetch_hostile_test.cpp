@@ -39,7 +39,7 @@ Fetched FetchFrom(FetchSite& site, const std::string& mode, const std::string& m
   std::string started = StartScriptServer(server, "hostile_nntp.py", mode);
   EXPECT_EQ(started, "");
   WriteFileBytes(site.Dir / "HOMEBBS.NNTP", "server = 127.0.0.1\nport = " + std::to_string(server.Port) +
-                                                "\ntls = off\ntimeout = 2\n" + more_settings);
+                                                "\ntls = off\ntimeout = 4\n" + more_settings);
   auto start = std::chrono::steady_clock::now();
   Fetched f{RunQwkfetch(site)};
   f.Seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
