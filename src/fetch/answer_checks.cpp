@@ -109,6 +109,12 @@ std::string CheckArticleStatus(std::string_view status, long number, std::string
   return "";
 }
 
+std::string_view ArticleStatusId(std::string_view status) {
+  TakeWord(status);
+  TakeWord(status);
+  return TakeWord(status);
+}
+
 bool BeginsWithHeaderField(std::string_view text) {
   text = text.substr(0, text.find('\n'));
   std::size_t colon = text.find(':');

@@ -28,6 +28,8 @@ std::string CheckOverBlock(std::string_view block, long from, long to, std::vect
 // "220 number <id>" for ARTICLE number: that number, a "<...>", and the
 // Message-ID the overview gave when it gave one.
 std::string CheckArticleStatus(std::string_view status, long number, std::string_view overview_id);
+// The Message-ID word of a 220 line ("" when it has none).
+std::string_view ArticleStatusId(std::string_view status);
 // The text of an article begins with a header field "Name: ...": a status
 // line taken for text (a 220 without its block) does not.
 bool BeginsWithHeaderField(std::string_view text);

@@ -170,8 +170,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
       if (std::string fault = CheckArticleStatus(r.Text, w.Number, w.Id); !fault.empty()) throw GroupFault{fault, true};
       std::size_t size = NntpReadBlockUpTo(c, text, max_size);
       if (size > max_size) {
-        PassOverOversize(run, group, w.Number, std::string(r.Text.substr(r.Text.rfind(' ') + 1)),
-                         static_cast<long long>(size));
+        PassOverOversize(run, group, w.Number, std::string(ArticleStatusId(r.Text)), static_cast<long long>(size));
         continue;
       }
       // A 220 without its text took the next reply for the article.

@@ -56,7 +56,7 @@ TEST(QwkfetchHostile, EachBrokenAnswerPassesItsGroupOverAndAnHonestRunGetsTheRes
       {"over-number-plus", "number \"+6\" is not a whole number"},
       {"over-number-2-63", "number \"9223372036854775807\" is not a whole number"},
       {"over-outside", "the overview lists 11 for 1-10"},
-      {"article-other-number", "answered ARTICLE 3 with \"220 4 <4.g.hostile@hostile.test>\""},
+      {"article-other-number", "answered ARTICLE 3 with \"220 4 <4.g.hostile@hostile.test>"},
       {"article-other-id", "answered ARTICLE 3 with <other@hostile.test>, the overview said <3.g.hostile@hostile.test>"},
       {"article-without-text", "the text of article 3 does not begin with a header: \"220 4"},
       {"block-after-group", "the server sent more after GROUP than its one line"},

@@ -116,6 +116,12 @@ TEST(ArticleStatusCheck, TheNumberAndIdAskedFor) {
   }
 }
 
+TEST(ArticleStatusCheck, GivesTheIdWordOfTheLine) {
+  EXPECT_EQ(ArticleStatusId("220 7 <a@b> article retrieved"), "<a@b>");
+  EXPECT_EQ(ArticleStatusId("220 7 <a@b>"), "<a@b>");
+  EXPECT_EQ(ArticleStatusId("220 7"), "");
+}
+
 TEST(ArticleTextCheck, BeginsWithAHeaderField) {
   EXPECT_TRUE(BeginsWithHeaderField("Path: a!b\nSubject: x\n\nbody\n"));
   EXPECT_TRUE(BeginsWithHeaderField("X-Odd:\n\n"));

@@ -107,7 +107,7 @@ class Session(socketserver.StreamRequestHandler):
     def article_reply(self, group, n):
         if not 1 <= n <= 10:
             return "423 no such article\r\n"
-        status = "220 %d %s\r\n" % (n, message_id(group, n))
+        status = "220 %d %s article follows\r\n" % (n, message_id(group, n))
         text = "".join(("." + line if line.startswith(".") else line) + "\r\n"
                        for line in article(group, n).split("\r\n")[:-1]) + ".\r\n"
         if group == HOSTILE and n == 3:
