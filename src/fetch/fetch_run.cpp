@@ -11,6 +11,7 @@
 #include "fetch/answer_checks.h"
 #include "fetch/spool_article.h"
 #include "fetch/spool_lock.h"
+#include "nntp/nntp_secret.h"
 
 std::int64_t SystemUnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -123,7 +124,8 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
       NntpReadBlock(c, block);
       if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the overview than was asked for", true};
       // The whole block is checked before a number of it is marked.
-      if (std::string fault = CheckOverBlock(block, from, to, entries); !fault.empty()) throw GroupFault{fault};
+      if (std::string fault = CheckOverBlock(block, from, to, entries); !fault.empty())
+        throw GroupFault{NntpMasked(fault, c.Secret)};
       long next = from;  // numbers below it are dealt with
       long last_taken = to;
       for (const OverEntry& e : entries) {
@@ -146,7 +148,7 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
       continue;
     }
     if (over && r.Code != 500 && r.Code != 501 && r.Code != 502 && r.Code != 503)
-      throw GroupFault{"OVER: " + NntpPrintable(r.Text), r.Code < 400};
+      throw GroupFault{"OVER: " + NntpQuoted(c, r.Text), r.Code < 400};
     // No overview on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
@@ -164,6 +166,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     while (sent < wanted.size() && sent - read < static_cast<std::size_t>(NntpPipelineWindow))
       NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++].Number));
     NntpReply r = NntpReadReply(c);
+    r.Text = NntpMasked(r.Text, c.Secret);  // the checks quote it
     const Wanted& w = wanted[read++];
     if (r.Code == 220) {
       // A 220 for another article than asked: the replies are out of step.
@@ -176,13 +179,13 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
       // A 220 without its text took the next reply for the article.
       if (!BeginsWithHeaderField(text))
         throw GroupFault{"the text of article " + std::to_string(w.Number) + " does not begin with a header: \"" +
-                             NntpPrintable(text.substr(0, text.find('\n'))) + "\"",
+                             NntpQuoted(c, text.substr(0, text.find('\n'))) + "\"",
                          true};
       StoreArticle(run, group, w.Number, text);
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), w.Number);  // expired or cancelled since OVER
     } else {
-      throw GroupFault{"ARTICLE " + std::to_string(w.Number) + ": " + NntpPrintable(r.Text), true};
+      throw GroupFault{"ARTICLE " + std::to_string(w.Number) + ": " + NntpQuoted(c, r.Text), true};
     }
   }
   if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the last article than was asked for", true};
@@ -196,9 +199,9 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
     Warn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
     return;
   }
-  if (r.Code != 211) throw GroupFault{"GROUP: " + NntpPrintable(r.Text), r.Code < 400};
+  if (r.Code != 211) throw GroupFault{"GROUP: " + NntpQuoted(c, r.Text), r.Code < 400};
   GroupNumbers numbers;
-  if (std::string fault = CheckGroupReply(r.Text, name, numbers); !fault.empty()) throw GroupFault{fault};
+  if (std::string fault = CheckGroupReply(NntpMasked(r.Text, c.Secret), name, numbers); !fault.empty()) throw GroupFault{fault};
   // A block after GROUP's one line would be read as the replies to come.
   if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after GROUP than its one line", true};
   const long low = numbers.Low, high = numbers.High;

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nntp/nntp_secret.h"
 #include "nntp/nntp_settings.h"
 
 // OpenSSL's types, named here so that users of the connection need not see
@@ -72,6 +73,9 @@ struct NntpConnection {
   // the middle of a pipeline: each is sent again after authenticating).
   std::deque<std::string> Pending;
   bool Authenticated = false;
+  // The password sent, as a mark for masking it in what the server says
+  // (kept when the connection is opened again: the same password goes out).
+  NntpSecretMark Secret;
   // Set by the first failure: the stream is out of step, every later call
   // fails at once and NntpClose sends no QUIT.
   bool Broken = false;
@@ -109,8 +113,14 @@ std::size_t NntpReadBlockUpTo(NntpConnection& c, std::string& out, std::size_t m
 // True when the server sent bytes no command awaits (none pending, yet
 // bytes came or are there to read): the stream is out of step.
 bool NntpUnaskedBytes(NntpConnection& c);
-// The bytes made printable for a message: a server's text quoted back.
+// The bytes made printable for a message (control bytes as "?", at most
+// max bytes); a server's text goes through NntpQuoted instead.
 std::string NntpPrintable(std::string_view text, std::size_t max = 80);
+// A server's text (a status line, an answer) as a message may quote it:
+// the password masked wherever it stands, before anything else is done to
+// the text, then control bytes as "?", at most max bytes. Every message,
+// log line or file that quotes the server takes its words through this.
+std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, std::size_t max = 80);
 // Sends a data block (article for POST): dot-stuffs, CRLF, terminator, and
 // flushes.
 void NntpSendBlock(NntpConnection& c, std::string_view lf_text);

@@ -223,6 +223,10 @@ std::string NntpPrintable(std::string_view text, std::size_t max) {
   return out;
 }
 
+std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, std::size_t max) {
+  return NntpPrintable(NntpMasked(server_text, c.Secret), max);
+}
+
 bool NntpUnaskedBytes(NntpConnection& c) {
   if (c.Socket < 0 || !c.Pending.empty()) return false;
   if (c.InStart != c.InEnd) return true;
