@@ -63,6 +63,5 @@ std::vector<std::string> SetupTakenPaths(const SetupRequest& request, const Setu
   for (const SetupFile& file : files) taken.push_back(file.Path);
   if (!request.User.empty()) taken.push_back(paths.PasswordFile);
   taken.push_back(paths.DataDir);
-  taken.push_back(paths.OutputDir + request.Name + ".QWK");
   return taken;
 }

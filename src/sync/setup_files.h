@@ -37,7 +37,6 @@ std::vector<SetupFile> SetupFilesFor(const SetupRequest& request, const SetupPat
 // configuration directory.
 std::vector<std::string> SetupDirectories(const SetupPaths& paths);
 // Every path that must not exist yet: the files, the password file when a
-// user is given, the data directory, and a packet NAME.QWK of the output
-// directory (the round would replace a packet the user holds).
+// user is given, and the data directory.
 std::vector<std::string> SetupTakenPaths(const SetupRequest& request, const SetupPaths& paths,
                                          const std::vector<SetupFile>& files);

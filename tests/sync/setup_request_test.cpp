@@ -106,7 +106,6 @@ TEST(SetupFiles, TheExamplesAreWhatInitWritesForJane) {
   }
   std::vector<std::string> taken = SetupTakenPaths(request, paths, files);
   EXPECT_NE(std::find(taken.begin(), taken.end(), "/home/jane/.config/zt/HOMEBBS.password"), taken.end());
-  EXPECT_NE(std::find(taken.begin(), taken.end(), "/home/jane/mmail/down/HOMEBBS.QWK"), taken.end());
   EXPECT_NE(std::find(taken.begin(), taken.end(), "/home/jane/.local/share/zt/HOMEBBS/"), taken.end());
 }
 
