@@ -235,15 +235,17 @@ TEST(Round, FailedFetchStillPacksTheSpool) {
   EXPECT_NE(LastLine(r.Out).find("2 messages in packet"), std::string::npos) << r.Out;
 }
 
-// A packing that fails (here the archiver cannot be started) delivers
-// nothing, keeps every article in the spool and says so, never "nothing
-// new"; the next round that packs delivers them once.
+// A packing that fails (here the archiver fails; one that is not there at
+// all the round's checks find before it starts) delivers nothing, keeps
+// every article in the spool and says so, never "nothing new"; the next
+// round that packs delivers them once.
 TEST(Round, FailedPackingKeepsTheArticlesAndSaysSo) {
   if (ToolsMissing()) GTEST_SKIP() << "zip, unzip or flock is not installed";
   RoundTree t;
   const std::string config = ReadFileBytes(t.Config);
   std::string broken = config;
-  broken.replace(broken.find(ZT_QWKZIP_BINARY), std::string(ZT_QWKZIP_BINARY).size(), t.Root / "no-archiver");
+  WriteExecutable(t.Root / "failing-archiver", "#!/bin/sh\nexit 3\n");
+  broken.replace(broken.find(ZT_QWKZIP_BINARY), std::string(ZT_QWKZIP_BINARY).size(), t.Root / "failing-archiver");
   WriteFileBytes(t.Config, broken);
   WriteFileBytes(t.Feed + "/0001", SpoolFileOf("a", 2));
   ShellResult r = RunRound(t);
