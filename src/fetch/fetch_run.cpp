@@ -65,13 +65,13 @@ void Commit(FetchRun& run) {
   if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
 }
 
-void StoreArticle(FetchRun& run, std::size_t group, long number, const std::string& text) {
+void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text) {
   std::string id = ArticleMessageId(text);
   // The history holds Message-IDs alone: an article with something else
   // there is stored, but it cannot be kept from coming twice.
   if (!id.empty() && !IsMessageId(id)) {
     Warn(run.Groups[group] + ": article " + std::to_string(number) + " has a Message-ID that is not one (" +
-         std::string(id.substr(0, 80)) + "): stored, not put in the history");
+         NntpQuoted(c, id) + "): stored, not put in the history");
     id.clear();
   }
   if (!id.empty() && InHistory(run.State.History, id)) {
@@ -94,9 +94,10 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
 
 // An article over max-article-size: named every run; marked done only
 // when the settings say oversize = skip.
-void PassOverOversize(FetchRun& run, std::size_t group, long number, const std::string& id, long long bytes) {
+void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& id,
+                      long long bytes) {
   const bool skip = run.Settings.SkipOversize;
-  Warn(run.Groups[group] + ": article " + std::to_string(number) + " " + (id.empty() ? "(no Message-ID)" : id) +
+  Warn(run.Groups[group] + ": article " + std::to_string(number) + " " + (id.empty() ? "(no Message-ID)" : NntpQuoted(c, id)) +
        " has " + std::to_string(bytes) + " bytes, more than max-article-size (" +
        std::to_string(run.Settings.MaxArticleSize) + "): " +
        (skip ? "marked done (oversize = skip)"
@@ -133,7 +134,7 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
         next = e.Number + 1;
         if (HasNumber(done, e.Number)) continue;
         if (!e.Id.empty() && InHistory(run.State.History, e.Id)) AddNumber(done, e.Number);
-        else if (e.Bytes > run.Settings.MaxArticleSize) PassOverOversize(run, group, e.Number, e.Id, e.Bytes);
+        else if (e.Bytes > run.Settings.MaxArticleSize) PassOverOversize(c, run, group, e.Number, e.Id, e.Bytes);
         else wanted.push_back({e.Number, e.Id});
         if (wanted.size() == max) last_taken = e.Number;
       }
@@ -172,7 +173,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
       if (std::string fault = CheckArticleStatus(r.Text, w.Number, w.Id); !fault.empty()) throw GroupFault{fault, true};
       std::size_t size = NntpReadBlockUpTo(c, text, max_size);
       if (size > max_size) {
-        PassOverOversize(run, group, w.Number, std::string(ArticleStatusId(r.Text)), static_cast<long long>(size));
+        PassOverOversize(c, run, group, w.Number, std::string(ArticleStatusId(r.Text)), static_cast<long long>(size));
         continue;
       }
       // A 220 without its text took the next reply for the article.
@@ -180,7 +181,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
         throw GroupFault{"the text of article " + std::to_string(w.Number) + " does not begin with a header: \"" +
                              NntpQuoted(c, text.substr(0, text.find('\n'))) + "\"",
                          true};
-      StoreArticle(run, group, w.Number, text);
+      StoreArticle(c, run, group, w.Number, text);
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), w.Number);  // expired or cancelled since OVER
     } else {
