@@ -13,6 +13,7 @@
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
 //   timeout        default 60 seconds, for connecting and for every read
+//   packet         qwk (default) | qwke: the form of the packet qwksync makes
 //
 // Relative paths (ca-file, password-file) are taken from the settings file's
 // own directory. Every fault ends the run with exit code 2 and one line
@@ -33,6 +34,7 @@ struct NntpSettings {
   long FirstFetch = 100;
   long MaxPerGroup = 1000;
   int TimeoutSeconds = 60;
+  bool QwkePacket = false;  // packet = qwke
 };
 
 // CONFIG.NNTP's path for a configuration path (the ".LST" naming rule).

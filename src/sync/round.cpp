@@ -11,6 +11,7 @@
 #include "reply/reply_settings.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
+#include "sync/packet_form.h"
 #include "sync/packet_record.h"
 #include "sync/packet_taken.h"
 #include "sync/round_programs.h"
@@ -135,8 +136,11 @@ void Pack(Round& round) {
   round.Record.Before = IdentityOf(round.Qwk);
   round.Record.PendingFiles = spool;
   if (!Save(round, "packing")) return;
-  Step("packing: zt " + round.ConfigPath + " /in /index");
-  StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false);
+  std::vector<std::string> arguments = PackingArguments(round.Found, round.ConfigPath);
+  std::string command = "zt";
+  for (const std::string& argument : arguments) command += " " + argument;
+  Step("packing: " + command);
+  StepRun pack = RunStep(ProgramBesideUs("zt"), arguments, round.Lock.Handle, false);
   DosFileStamp after = IdentityOf(round.Qwk);
   bool made = after.Exists && !(after == round.Record.Before);
   round.Record.Pending = false;
