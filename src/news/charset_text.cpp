@@ -33,15 +33,15 @@ void PutCode(char32_t code, std::string& out) {
     out += static_cast<char>(code);
     return;
   }
-  if (code < 0x180) {
-    out += LatinExtendedA[code - 0x100];
-    return;
-  }
   for (const StandIn& s : StandIns)
     if (s.Code == code) {
       out += s.Text;
       return;
     }
+  if (code < 0x180) {
+    out += LatinExtendedA[code - 0x100];
+    return;
+  }
   static const char hex[] = "0123456789ABCDEF";
   char text[12] = "[U+";
   std::size_t n = 3;

@@ -102,7 +102,9 @@ void Walk(const Part& part, bool& shown, std::string& text, std::string& named, 
   const std::string& type = part.Type.Type;
   bool multipart = StartsWith(type, "multipart/") && !part.Type.Boundary.empty() && depth < MaxDepth;
   if (!multipart) {
-    if (!shown && (type.empty() || type == "text/plain")) {
+    // A multipart body that cannot be cut into parts is shown as text.
+    bool text_like = type.empty() || type == "text/plain" || StartsWith(type, "multipart/");
+    if (!shown && text_like) {
       ShowText(part, text);
       shown = true;
     } else {
@@ -130,6 +132,9 @@ void Walk(const Part& part, bool& shown, std::string& text, std::string& named, 
     if (after == "--") return;
     part_start = static_cast<std::size_t>(body.data() - part.Body.data());
   }
+  // The last part of a body cut short runs to its end.
+  if (part_start != std::string_view::npos && part_start < part.Body.size())
+    Walk(ReadPart(part.Body.substr(part_start)), shown, text, named, depth + 1);
 }
 }  // namespace
 

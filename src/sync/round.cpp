@@ -15,6 +15,7 @@
 #include "sync/packet_record.h"
 #include "sync/packet_taken.h"
 #include "sync/round_programs.h"
+#include "sync/subscriptions.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ bool ConvertAndPost(Round& round) {
       Failure(round, "replies", out.Ending + "; the round stops here");
       return false;
     }
+    if (!SubscriptionStep(round.Found, reply)) round.Failed = true;
   }
   if (!FileExists(OutPathFor(round.Found))) return true;  // no replies are set up
   try {
