@@ -33,7 +33,8 @@ std::string DoorLetterText(const std::string& user, const std::vector<std::strin
                 Weekdays[Weekday(when.Year, when.Month, when.Day)], Months[(when.Month + 11) % 12], when.Day,
                 when.Hour, when.Minute, when.Second, when.Year);
   std::string text = from_line;
-  text += std::string("From: ") + DoorControlName + " (the door)\n";
+  // Answering the letter in a reader addresses the door again.
+  text += std::string("From: ") + DoorControlName + "\n";
   text += "To: " + user + "\n";
   text += "Subject: Your subscriptions\n";
   text += "Date: " + MailDateText(when, offset_minutes) + "\n";

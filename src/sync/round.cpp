@@ -67,13 +67,14 @@ bool ConvertAndPost(Round& round) {
   std::string reply = ReplyPacketPath();
   if (!reply.empty()) {
     if (NoteReplyPacket(round.Record, IdentityOf(reply)) && !Save(round, "replies")) return false;
+    ReaderRequests asked = ReadReaderRequests(reply);
     Step("replies: zt " + round.ConfigPath + " /out");
     StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false);
     if (!out.Ok) {
       Failure(round, "replies", out.Ending + "; the round stops here");
       return false;
     }
-    if (!SubscriptionStep(round.Found, reply)) round.Failed = true;
+    if (!ApplySubscriptionStep(round.Found, asked)) round.Failed = true;
   }
   if (!FileExists(OutPathFor(round.Found))) return true;  // no replies are set up
   try {

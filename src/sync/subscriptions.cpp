@@ -101,20 +101,29 @@ std::string Save(const std::string& path, const std::string& text) {
 }
 }  // namespace
 
-SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const std::string& reply_path) {
-  SubscriptionOutcome outcome;
+ReaderRequests ReadReaderRequests(const std::string& reply_path) {
+  ReaderRequests asked;
+  std::string qwk = Config.OutputDir.Str() + Config.BbsId.Str() + ".QWK";
+  DosFileStamp packet = IdentityOf(qwk), reply = IdentityOf(reply_path);
+  if (!reply.Exists || (packet.Exists && reply.ModifiedNs < packet.ModifiedNs)) return asked;
   ReaderParts parts = ReadReaderParts(reply_path);
-  if (!parts.Problem.empty()) {
-    outcome.Error = parts.Problem;
-    return outcome;
-  }
-  std::vector<DoorRequest> requests = ParseToDoorExt(parts.ToDoor);
-  std::size_t from_messages = requests.size();
+  asked.Problem = parts.Problem;
+  asked.Requests = ParseToDoorExt(parts.ToDoor);
+  std::size_t from_file = asked.Requests.size();
   if (!parts.Messages.empty()) {
-    ReplyPacket packet = ParseReplyPacket(parts.Messages, Config.BbsId.View());
-    for (const PacketReply& reply : packet.Replies)
-      for (DoorRequest& r : DoorMessageRequests(reply)) requests.push_back(std::move(r));
+    ReplyPacket replies = ParseReplyPacket(parts.Messages, Config.BbsId.View());
+    for (const PacketReply& r : replies.Replies)
+      for (DoorRequest& d : DoorMessageRequests(r))
+        if (asked.Requests.size() < MaxDoorRequests) asked.Requests.push_back(std::move(d));
   }
+  asked.ByMessage = asked.Requests.size() > from_file;
+  return asked;
+}
+
+SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const ReaderRequests& asked) {
+  SubscriptionOutcome outcome;
+  outcome.Error = asked.Problem;
+  const std::vector<DoorRequest>& requests = asked.Requests;
   if (requests.empty()) return outcome;
 
   Lists lists;
@@ -138,7 +147,6 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const std
     else if (r.Ask == DoorAsk::DropArea || r.Ask == DoorAsk::Unsubscribe) Unsubscribe(lists, group, said);
     else patterns.push_back(group);
   }
-  outcome.Done = said;
   if (lists.Changed) {
     outcome.Error = Save(lists.Path, lists.Listed);
     if (outcome.Error.empty()) outcome.Error = Save(lists.DroppedPath, lists.Dropped);
@@ -153,32 +161,30 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const std
       groups.Error = RunEndMessage;
       RunEndMessage.clear();
     }
-    std::string asked;
-    for (const std::string& p : patterns) asked += (asked.empty() ? "" : ", ") + p;
+    std::string joined;
+    for (const std::string& p : patterns) joined += (joined.empty() ? "" : ", ") + p;
     if (!groups.Error.empty()) {
-      said.push_back("The groups matching " + asked + " could not be listed: " + groups.Error);
+      said.push_back("The groups matching " + joined + " could not be listed: " + groups.Error);
     } else {
-      said.push_back(Counted(groups.Names.size(), "group matches ", "groups match ") + asked +
+      said.push_back(Counted(groups.Names.size(), "group matches ", "groups match ") + joined +
                      (groups.More ? " (the first " + std::to_string(MaxListedNames) + " shown)" : "") + ":");
       for (const std::string& name : groups.Names) said.push_back("  " + name);
     }
   }
   // Only what the door's messages asked is answered by letter; the offline
   // configuration shows in the next packet's list of areas.
-  if (requests.size() > from_messages) {
+  if (asked.ByMessage) {
     LocalTime now = Clock.Now();
     std::string letter = DoorLetterText(Config.UserName.Str(), said, now, DosUtcOffsetMinutes(now));
     std::string error = WriteDoorLetter(Config.SpoolDir.Str(), letter, now);
     if (!error.empty() && outcome.Error.empty()) outcome.Error = "cannot write the door's letter " + error;
   }
+  outcome.Done = said;
   return outcome;
 }
 
-bool SubscriptionStep(const std::string& config_path, const std::string& reply_path) {
-  std::string qwk = Config.OutputDir.Str() + Config.BbsId.Str() + ".QWK";
-  DosFileStamp packet = IdentityOf(qwk), reply = IdentityOf(reply_path);
-  if (!reply.Exists || (packet.Exists && reply.ModifiedNs < packet.ModifiedNs)) return true;
-  SubscriptionOutcome outcome = ApplySubscriptions(config_path, reply_path);
+bool ApplySubscriptionStep(const std::string& config_path, const ReaderRequests& asked) {
+  SubscriptionOutcome outcome = ApplySubscriptions(config_path, asked);
   for (const std::string& line : outcome.Done) DosWriteAll(1, "qwksync: subscriptions: " + line + "\n");
   if (outcome.Error.empty()) return true;
   DosWriteAll(2, "qwksync: subscriptions failed: " + outcome.Error + "\n");

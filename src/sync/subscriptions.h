@@ -11,17 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "reply/door_requests.h"
+
 struct SubscriptionOutcome {
   std::vector<std::string> Done;  // one line for each change made
   std::string Error;              // a failure ("" when none)
 };
 
-// config_path: the configuration found; reply_path: the reply packet
-// (an archive, or BBSID.MSG itself).
-SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const std::string& reply_path);
+// What the reply packet asks, read before `zt /out` (which removes the
+// packet once it converted it) and applied after it.
+struct ReaderRequests {
+  std::vector<DoorRequest> Requests;
+  bool ByMessage = false;  // some came in messages to the door: a letter answers
+  std::string Problem;     // the reply packet could not be read
+};
 
-// The round's step: applied when the reply packet is newer than the packet
-// at BBSID.QWK (the one it answers; an older reply was applied before), each
-// change named on a line "qwksync: subscriptions: ..."; false on a failure,
-// which is named on standard error.
-bool SubscriptionStep(const std::string& config_path, const std::string& reply_path);
+// The requests of the reply packet (an archive, or BBSID.MSG itself); none
+// when it is older than the packet at BBSID.QWK (it was applied before).
+ReaderRequests ReadReaderRequests(const std::string& reply_path);
+// Applies them; config_path: the configuration found.
+SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const ReaderRequests& asked);
+// The same, each change named on a line "qwksync: subscriptions: ...";
+// false on a failure, which is named on standard error.
+bool ApplySubscriptionStep(const std::string& config_path, const ReaderRequests& asked);
