@@ -89,12 +89,15 @@ void NamePart(const Part& part, std::string& out) {
 void ShowText(const Part& part, std::string& out) {
   std::size_t start = out.size();
   AppendAsLatin1(part.Type.Charset, Decoded(part.Encoding, part.Body), out);
-  // Carriage returns of CR LF line ends are no text.
-  std::size_t keep = start;
-  for (std::size_t i = start; i < out.size(); ++i)
-    if (!(out[i] == '\r' && i + 1 < out.size() && out[i + 1] == '\n')) out[keep++] = out[i];
-  out.resize(keep);
   if (out.size() > start && out.back() != '\n') out += '\n';
+  // Carriage returns before a line end are no text.
+  std::size_t keep = start;
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\n')
+      while (keep > start && out[keep - 1] == '\r') --keep;
+    out[keep++] = out[i];
+  }
+  out.resize(keep);
 }
 
 // The parts of a multipart body between its "--boundary" lines.

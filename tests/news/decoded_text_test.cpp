@@ -123,6 +123,7 @@ TEST(MimeBody, ShowsTheFirstTextPartAndNamesTheOthers) {
       {"base64 Windows-1252", "text/plain; charset=windows-1252", "Base64", "k2JpZW6UIIU=\n",
        "\"bien\" ...\n"},
       {"CR LF line ends of decoded text", "text/plain", "base64", "YQ0KYg0K\n", "a\nb\n"},
+      {"carriage returns before line ends, and at the end", "", "", "a\r\r\nb\r", "a\nb\n"},
       {"one part not text", "application/pdf; name=\"doc.pdf\"", "base64", "AAAA\n",
        "[Attachment: application/pdf \"doc.pdf\", 3 bytes]\n"},
       {"multipart with an attachment",
