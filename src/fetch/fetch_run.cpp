@@ -46,8 +46,7 @@ void Commit(FetchRun& run) {
     if (w.Stored) ++run.Tally[w.Group].Stored;
   }
   run.Pending.clear();
-  if (int error = SaveFetchState(run.State, now))
-    throw StoreFailure{"cannot write the state in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+  if (std::string e = SaveFetchState(run.State, now); !e.empty()) throw StoreFailure{"cannot write the state: " + e};
   if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
 }
 
@@ -59,16 +58,16 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
   }
   const std::int64_t now = run.Now();
   if (run.Writer.TempPath.empty())
-    if (int error = BeginSpoolFile(run.Writer, now))
-      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+    if (std::string e = BeginSpoolFile(run.Writer, now); !e.empty())
+      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + e};
   run.Scratch.clear();
-  bool ends_data = AppendSpoolArticle(run.Scratch, SpoolFromLine(now), text);
+  AppendSpoolArticle(run.Scratch, now, text);
   if (int error = AddToSpoolFile(run.Writer, run.Scratch))
     throw StoreFailure{"cannot write " + run.Writer.TempPath + ": " + DosErrorReason(error)};
   ++run.Writer.Articles;
   if (!id.empty()) AddToHistory(run.State.History, id, now);
   run.Pending.push_back({group, number, true});
-  if (ends_data || run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
+  if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
 }
 
 bool ReadLong(std::string_view text, long& n) {
@@ -142,7 +141,7 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
       continue;
     }
     if (over && r.Code != 500 && r.Code != 501 && r.Code != 502 && r.Code != 503)
-      throw NntpFailure{"OVER in " + run.Groups[group] + ": " + r.Text};
+      throw NntpFailure{"OVER in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
     // No overview on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
@@ -166,7 +165,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), n);  // expired or cancelled since OVER
     } else {
-      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + r.Text};
+      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
     }
   }
 }
@@ -180,7 +179,7 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
     return;
   }
   long low = 0, high = 0;
-  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + r.Text};
+  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + NntpQuoted(c, r.Text)};
   bool first = FindNewsrcGroup(run.State.News, name) == nullptr;
   NumberRanges& done = DoneOf(run, group);
   if (!first && HighestNumber(done) > high) {

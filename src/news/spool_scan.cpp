@@ -56,26 +56,29 @@ bool IsSeparatorLine(std::string_view line) {
 
 namespace {
 // True when the line just read ends the body: the "Lines:" count reached or
-// a separator met (the line is not part of it).
-bool BodyEnds(std::string_view line) {
+// a separator met (the line is not part of it); the rest of a line cut at
+// 255 characters (continues) never separates.
+bool BodyEnds(std::string_view line, bool continues) {
   if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return true;
-  return line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line);
+  return !continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line);
 }
 
-// The body read whole by the same rules, then written decoded, each line
-// of more than 255 characters in pieces of 255.
+// The body read whole by the same rules (the pieces of a line cut at 255
+// characters joined again, so that its encoding decodes), then written
+// decoded, each line of more than 255 characters in pieces of 255.
 void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
   form.Body.clear();
   std::string_view line = ReadBodyLine();
   for (;;) {
     ++BodyLines;
+    const bool continues = line.size() == 255;
     if (static_cast<std::int64_t>(form.Body.size()) <= room) {
       form.Body += line;
-      form.Body += '\n';
+      if (!continues) form.Body += '\n';
     }
     if (SpoolAtEnd()) break;
     line = ReadBodyLine();
-    if (BodyEnds(line)) break;
+    if (BodyEnds(line, continues)) break;
   }
   std::string text = DisplayBody(ArticleFields.ContentType.View(), ArticleFields.TransferEncoding.View(), form.Body);
   KeepLineEnds(text);
@@ -127,11 +130,18 @@ void ConvertArticle(PacketForm* form) {
     if (!cut && !LineFitsPacket(line.size())) cut = ArticleLeftOut = true;
     if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
-    if (!cut) BodyLines += TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
+    // A line of 255 characters was cut there: the next one is the rest of
+    // the same line, never a separator, or any body could forge a message.
+    bool continues = line.size() == 255;
+    if (!cut) {
+      const std::int32_t taken = TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
+      BodyLines += taken;
+      if (taken > 0) continues = false;  // the plain lines are shorter than 255
+    }
     line = ReadBodyLine();
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.
-    if (line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
+    if (!continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
   }
 }
 

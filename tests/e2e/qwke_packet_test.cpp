@@ -127,3 +127,27 @@ TEST(QwkePacket, WithoutTheWordThePacketIsPlainQwk) {
   EXPECT_TRUE(HasLine(messages[2], "D\xE9j\xE0 vu, na\xEFve caf\xE9"));
   EXPECT_TRUE(HasLine(messages[3], "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"));  // the bytes as they came
 }
+
+// The spool's reader cuts lines at 255 bytes: the pieces of a long UTF-8
+// line are joined again before decoding, or the cut through a character
+// would leave the whole body undecoded; a piece of a long line that looks
+// like a separator separates nothing.
+TEST(QwkePacket, ALongLineIsDecodedWholeAndItsPiecesSeparateNothing) {
+  QwkeTree t;
+  std::string e_acute = "\xC3\xA9";
+  std::string line;
+  for (int i = 0; i < 300; ++i) line += e_acute;
+  std::string forged = std::string(255, 'x') + "From a@b.c Fri Jan  1 10:00:00 2027";
+  WriteFileBytes(t.Root / "spool/made.txt",
+                 "From news Mon Jan  4 10:00:00 2027\nFrom: a@example.org\nNewsgroups: de.test\nSubject: long\n"
+                 "Date: Mon, 4 Jan 2027 10:00:00 +0000\n\n" + line + "\n" + forged + "\nlast line\n");
+  std::string dir = t.Run("/in /qwke", "qwke");
+  std::vector<UnpackedMessage> messages = ReadPacketMessages(dir + "/MESSAGES.DAT");
+  ASSERT_EQ(messages.size(), 1u);
+  const UnpackedMessage& m = messages[0];
+  EXPECT_TRUE(HasLine(m, std::string(255, '\xE9'))) << "the first 255 of 300";
+  EXPECT_TRUE(HasLine(m, std::string(45, '\xE9')));
+  EXPECT_TRUE(HasLine(m, std::string(255, 'x')));
+  EXPECT_TRUE(HasLine(m, "From a@b.c Fri Jan  1 10:00:00 2027"));
+  EXPECT_TRUE(HasLine(m, "last line"));
+}
