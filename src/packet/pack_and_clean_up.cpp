@@ -34,7 +34,9 @@ std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& afte
   return "";
 }
 
-void PackAndCleanUp() {
+void PackAndCleanUp() { PackAndCleanUpWith({}); }
+
+void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   std::string archive = ArchivePath();
   DosFileStamp before = DosStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
@@ -50,6 +52,7 @@ void PackAndCleanUp() {
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
+  for (const std::string& name : more_files) DeleteFileUnreported(Config.WorkDir.Str() + name);
   if (!failure.empty()) StopWithMessage("Unable to create packet: " + archive + ": " + failure);
 }
 
