@@ -2,9 +2,9 @@
 
 namespace {
 // The lines a new setup adds to NAME.NNTP beyond the server's: the one
-// place where a setting every new user should get is written (the packet
-// kind, "packet = qwke\n", once the settings reader knows that key).
-constexpr const char* NewSetupSettings = "";
+// place where a setting every new user should get is written. QWKE keeps
+// long subjects and names whole and lets the reader change the groups.
+constexpr const char* NewSetupSettings = "packet = qwke\n";
 
 std::string TlsValue(const NewsServerUrl& server) {
   if (server.Tls) return "implicit";

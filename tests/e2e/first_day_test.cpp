@@ -106,6 +106,8 @@ TEST_F(FirstDay, InitThenOneRoundGivesAPacketMultiMailOpens) {
   ASSERT_TRUE(PathExists(packet)) << round.Out;
   const std::string unpacked = Home / "unpacked";
   ASSERT_EQ(RunShell("unzip -q " + ShellQuote(packet) + " -d " + ShellQuote(unpacked)).ExitCode, 0);
+  // A new setup makes QWKE packets.
+  EXPECT_TRUE(PathExists(unpacked + "/DOOR.ID")) << RunShell("ls " + ShellQuote(unpacked)).Out;
   ExpectMultiMailShowsPacket(packet, unpacked, budget);
 }
 
