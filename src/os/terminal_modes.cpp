@@ -67,8 +67,8 @@ void DosSetSignalRestoreText(std::string_view text) {
   ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void DosInstallSignalHandlers() {
-  if (Installed) return;
+bool DosInstallSignalHandlers() {
+  if (Installed) return false;
   struct sigaction ending {};
   ending.sa_handler = OnEndingSignal;
   ending.sa_mask = DosEndingSignalSet();
@@ -83,6 +83,7 @@ void DosInstallSignalHandlers() {
   sigemptyset(&resize.sa_mask);
   ::sigaction(SIGWINCH, &resize, &Previous[3]);
   Installed = true;
+  return true;
 }
 
 void DosRemoveSignalHandlers() {

@@ -24,8 +24,9 @@ void DosRestoreTerminalModes();
 // (at most 63 bytes; empty: nothing is written).
 void DosSetSignalRestoreText(std::string_view text);
 // The handlers of SIGINT, SIGTERM, SIGHUP and SIGWINCH; the previous ones
-// come back with DosRemoveSignalHandlers.
-void DosInstallSignalHandlers();
+// come back with DosRemoveSignalHandlers. True when this call put them in
+// place, false when they already were.
+bool DosInstallSignalHandlers();
 void DosRemoveSignalHandlers();
 // While pid is above 0, an ending signal is passed on to that program's
 // process group, the program is waited for, and only then does this process

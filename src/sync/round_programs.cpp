@@ -37,10 +37,8 @@ StepRun RunStep(const std::string& program, const std::vector<std::string>& argu
   run.Arguments.push_back(program);
   run.Arguments.insert(run.Arguments.end(), arguments.begin(), arguments.end());
   run.KeepOutput = true;
-  if (lock >= 0) {
-    run.Inherited.push_back(lock);
-    if (hand_lock_over) run.Environment.push_back(std::string(SpoolLockVariable) + "=" + std::to_string(lock));
-  }
+  run.Lock = lock;
+  if (hand_lock_over) run.LockVariable = SpoolLockVariable;
   ChildOutcome outcome = RunChild(run);
   DosWriteAll(1, outcome.Output);
   StepRun step;
