@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     exit_code = Fetch();
   } catch (const RunEnded& end) {
     exit_code = end.ExitCode;
+    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
     if (!RunEndMessage.empty()) DosWritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
   }
   return exit_code;

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     PostTally tally = PostReplies(PlanFor(DosArguments()));
     return tally.Failed ? 1 : 0;
   } catch (const RunEnded& end) {
+    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   try {
     return RunRound(lookup.Path, splits ? args[0] : lookup.Path);
   } catch (const RunEnded& end) {
+    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

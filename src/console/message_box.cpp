@@ -102,5 +102,5 @@ std::int32_t TimeOfDayMs() {
 
 void StopWithMessage(std::string_view text) {
   ShowMessage(text);
-  EndRunWithMessage(1, text);
+  EndRunShown(text);
 }

@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "io/file_queries.h"
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "console/program_window.h"
 #include "os/dir_search.h"
 #include "os/dos_file.h"
@@ -54,7 +53,7 @@ void PackAndCleanUp() {
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
-  if (!failure.empty()) StopWithMessage("Unable to create packet: " + archive + ": " + failure);
+  if (!failure.empty()) StopRun("Unable to create packet: " + archive + ": " + failure);
 }
 
 void DeleteMatching(std::string_view pattern) {

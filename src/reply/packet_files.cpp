@@ -1,9 +1,9 @@
 #include "reply/packet_files.h"
+#include "base/run_end.h"
 
 #include <vector>
 
 #include "base/text.h"
-#include "console/message_box.h"
 #include "os/archive_read.h"
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
@@ -30,7 +30,7 @@ std::string ReadPlainFile(const std::string& path) {
     if (r.Value == 0) break;
     if (bytes.size() + static_cast<std::size_t>(r.Value) > MaxReplyMessageBytes) {
       DosClose(handle);
-      StopWithMessage(TooLarge(path));
+      StopRun(TooLarge(path));
     }
     bytes.append(chunk.data(), static_cast<std::size_t>(r.Value));
   }
@@ -40,7 +40,7 @@ std::string ReadPlainFile(const std::string& path) {
 
 void StopOnArchive(const DosArchiveOutcome& outcome, const std::string& what, const std::string& path) {
   if (outcome.Error) StopOnFileError(outcome.Error, "reading", path);
-  StopWithMessage("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
+  StopRun("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
 }
 
 }  // namespace
@@ -63,10 +63,10 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
   };
   visitor.MemberEnd = [&](std::string_view) { found = true; };
   DosArchiveOutcome outcome = DosReadArchive(path, visitor);
-  if (too_large) StopWithMessage(TooLarge(path));
+  if (too_large) StopRun(TooLarge(path));
   if (!outcome.Ok()) StopOnArchive(outcome, "reply packet", path);
-  if (!found) StopWithMessage("No " + member_name + " in reply packet: " + path);
-  if (members > 1) StopWithMessage("Reply packet holds " + member_name + " more than once: " + path);
+  if (!found) StopRun("No " + member_name + " in reply packet: " + path);
+  if (members > 1) StopRun("Reply packet holds " + member_name + " more than once: " + path);
   return bytes;
 }
 
@@ -101,7 +101,7 @@ OriginalPacket ReadOriginalPacket(const std::string& path, const std::set<Messag
   };
   DosArchiveOutcome outcome = DosReadArchive(path, visitor);
   if (!outcome.Ok()) StopOnArchive(outcome, "packet", path);
-  if (!control_found) StopWithMessage("No CONTROL.DAT in packet: " + path);
+  if (!control_found) StopRun("No CONTROL.DAT in packet: " + path);
   packet.Conferences = ParseControlDat(control);
   return packet;
 }

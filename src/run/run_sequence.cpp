@@ -30,14 +30,10 @@ std::string JoinedPlaces(const std::vector<std::string>& places) {
   }
   return text;
 }
-}  // namespace
 
-void StartUp() {
-  ReadRetryCount();
-  StartConsole();
-}
-
-void RunSequence() {
+// The steps of the run; a condition they stop on comes back to RunSequence
+// with its message unshown.
+void Sequence() {
   PaintInitialScreen();
   std::string tail = ReadCommandTail();
   std::vector<std::string> arguments = CommandWords(tail);
@@ -61,6 +57,23 @@ void RunSequence() {
   if (reverse) ConvertReplies();
   if (convert) ConvertArticles();
   GotoXY(1, 25);
+}
+}  // namespace
+
+void StartUp() {
+  ReadRetryCount();
+  StartConsole();
+}
+
+void RunSequence() {
+  try {
+    Sequence();
+  } catch (RunEnded& end) {
+    // Only the run draws the box: the steps below end with their message.
+    if (!end.Unshown.empty()) ShowMessage(end.Unshown);
+    end.Unshown.clear();
+    throw;
+  }
 }
 
 void ShutDown() {

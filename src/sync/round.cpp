@@ -83,8 +83,9 @@ bool ConvertAndPost(Round& round) {
     Step("posting: " + plan.NewsDir + (plan.MailDir.empty() ? "" : " and " + plan.MailDir));
     round.Posted = PostReplies(plan);
     if (round.Posted.Failed) Failure(round, "posting", Counted(round.Posted.Failed, "file", "files") + " not posted");
-  } catch (const RunEnded&) {
-    // The settings' own message has been written.
+  } catch (const RunEnded& end) {
+    // The settings' own message: written by the poster, or here.
+    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
     Failure(round, "posting", "see the message above");
   }
   return true;

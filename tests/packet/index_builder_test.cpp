@@ -55,13 +55,9 @@ class BuildIndexesTest : public ::testing::Test {
   }
   // The exit code of a run that must end, with the line it wrote.
   int BuildExpectingEnd(const std::string& user = "Nobody Here") {
-    try {
-      BuildFromNotes(user);
-    } catch (const RunEnded& e) {
-      return e.ExitCode;
-    }
-    ADD_FAILURE() << "the run did not end";
-    return -1;
+    int code = ExitCodeOf([&] { BuildFromNotes(user); });
+    if (code < 0) ADD_FAILURE() << "the run did not end";
+    return code;
   }
   Entries Ndx(const std::string& name) { return ReadNdxFile(dir / name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }

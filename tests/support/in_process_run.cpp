@@ -1,6 +1,7 @@
 #include "support/in_process_run.h"
 
 #include "base/run_end.h"
+#include "console/message_box.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "os/dos_file.h"
@@ -73,6 +74,8 @@ int ExitCodeOf(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunEnded& end) {
+    // As zt's run does with a step's message: the box shows it.
+    if (!end.Unshown.empty()) ShowMessage(end.Unshown);
     return end.ExitCode;
   }
   return -1;
