@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/file_owner.h"
 
@@ -156,7 +157,7 @@ NntpSettings ReadNntpSettings(const std::string& path) {
   DosResult opened = DosOpenOrdinary(path, DosLinks::Follow, MaxSettingsBytes);
   if (opened.Error == DosNotOrdinaryFile) Fault(path, 0, "is not an ordinary file");
   if (opened.Error == DosFileTooLarge) Fault(path, 0, "is too large for a settings file");
-  if (opened.Error != DosOk) Fault(path, 0, "cannot be read (DOS error " + std::to_string(opened.Error) + ")");
+  if (opened.Error != DosOk) Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(opened.Error));
   int handle = static_cast<int>(opened.Value);
   std::string text;
   char buffer[4096];
@@ -164,7 +165,7 @@ NntpSettings ReadNntpSettings(const std::string& path) {
     DosResult got = DosRead(handle, buffer, sizeof buffer);
     if (got.Error != DosOk) {
       DosClose(handle);
-      Fault(path, 0, "cannot be read (DOS error " + std::to_string(got.Error) + ")");
+      Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(got.Error));
     }
     if (got.Value == 0) break;
     text.append(buffer, static_cast<std::size_t>(got.Value));
