@@ -4,6 +4,7 @@
 #include "os/dir_search.h"
 #include "os/dos_error.h"
 #include "os/durable_file.h"
+#include "os/exact_files.h"
 #include "os/whole_file.h"
 #include "fetch/spool_article.h"
 
@@ -41,8 +42,9 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   if (!ParseHistory(ReadStateFile(history), state.History, fault)) EndRunWithMessage(1, history + ": " + fault);
   for (const DosDirEntry& e : DosFindFiles(spool_dir + "fetch-*")) {
     if (e.Name <= state.History.LastSpoolFile) continue;
+    // Only a file qwkfetch wrote: a link in its place is never followed.
     std::string text;
-    if (DosReadWholeFile(spool_dir + e.Name, text) == DosOk) TakeSpoolFileIds(text, state.History, now);
+    if (ReadOrdinaryFile(spool_dir + e.Name, text).empty()) TakeSpoolFileIds(text, state.History, now);
     state.History.LastSpoolFile = e.Name;
   }
 }

@@ -5,7 +5,9 @@
 std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error) {
   std::vector<SpoolFile> files;
   for (const DirEntry& e : ListEntries(spool_dir, error))
-    if (e.Name[0] != '.' && (e.Kind == EntryKind::Ordinary || e.Kind == EntryKind::Link))
+    // A link is no spool file: zt does not read it, so no packet holds it
+    // and the round never removes it.
+    if (e.Name[0] != '.' && e.Kind == EntryKind::Ordinary)
       files.push_back({e.Name, e.Size});
   return files;
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -144,4 +147,20 @@ TEST(PacketRecord, RetiringRemovesExactlyThePacketsUnchangedFiles) {
   std::string error;
   std::vector<SpoolFile> left = ListSpool(spool.Path, error);
   EXPECT_EQ(left, (std::vector<SpoolFile>{{"1.lower", 12}, {"2", 15}, {"4", 10}}));
+}
+
+// A link in the spool is no spool file: zt does not read it, so it is not
+// listed, and retiring a packet whose record names it leaves it be.
+TEST(PacketRecord, ALinkInTheSpoolIsNeitherListedNorRemoved) {
+  ScratchDir spool, outside;
+  WriteFileBytes(spool / "1", "12345");
+  WriteFileBytes(outside / "target", "123");
+  ASSERT_EQ(::symlink((outside / "target").c_str(), (spool / "2").c_str()), 0);
+  std::string error;
+  EXPECT_EQ(ListSpool(spool.Path, error), (std::vector<SpoolFile>{{"1", 5}}));
+  PacketRecord r = Made(Id(1, 1), {{"1", 5}, {"2", 3}});
+  Retired retired = RetireSpool(spool.Path, r);
+  EXPECT_EQ(retired.Removed, 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(spool / "2"));
+  EXPECT_TRUE(std::filesystem::exists(outside / "target"));
 }
