@@ -1,6 +1,9 @@
 #pragma once
-// Files by handle, the only code of the program that calls the operating
-// system for files. Every failure comes back as a DOS error code.
+// Files by handle for the converter, as the DOS program had them: every
+// failure comes back as a DOS error code, and the fault seam (DosAddFault)
+// sits under each call. The other file calls of the suite are in
+// exact_files.h (exact names, errno texts), durable_file.h, whole_file.h and
+// file_listing.h.
 //
 // Names are matched as DOS matches them: when no file has the exact name, a
 // file in the same directory whose last component differs only in the case

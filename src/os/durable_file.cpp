@@ -58,8 +58,27 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
 
 void DosUnlockFile(DosFileLock& lock) {
   if (lock.Handle >= 0 && !lock.Inherited) ::close(lock.Handle);
-  lock = DosFileLock{};
+  lock.Handle = -1;
+  lock.Inherited = false;
 }
+
+DosFileLock::DosFileLock(DosFileLock&& other) noexcept : Handle(other.Handle), Inherited(other.Inherited) {
+  other.Handle = -1;
+  other.Inherited = false;
+}
+
+DosFileLock& DosFileLock::operator=(DosFileLock&& other) noexcept {
+  if (this != &other) {
+    DosUnlockFile(*this);
+    Handle = other.Handle;
+    Inherited = other.Inherited;
+    other.Handle = -1;
+    other.Inherited = false;
+  }
+  return *this;
+}
+
+DosFileLock::~DosFileLock() { DosUnlockFile(*this); }
 
 int DosReadWholeFile(std::string_view path, std::string& out) {
   out.clear();

@@ -16,9 +16,17 @@ int DosSyncDirectory(std::string_view dir);
 // and unlink where the file system has no such rename).
 int DosRenameNoReplace(std::string_view from, std::string_view to);
 
+// A held lock lets go when it is destroyed, on every way out of its scope
+// (a return, an ended run): as DosUnlockFile does.
 struct DosFileLock {
   int Handle = -1;        // the open lock file, -1 when none
   bool Inherited = false;  // handed down by the process that started this one
+  DosFileLock() = default;
+  DosFileLock(DosFileLock&& other) noexcept;
+  DosFileLock& operator=(DosFileLock&& other) noexcept;
+  DosFileLock(const DosFileLock&) = delete;
+  DosFileLock& operator=(const DosFileLock&) = delete;
+  ~DosFileLock();
 };
 // Takes an exclusive flock on path (created when missing, mode 0600) without
 // waiting: DosOk, DosSharingViolation when another process holds it, else the
