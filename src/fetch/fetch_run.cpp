@@ -1,19 +1,15 @@
 #include "fetch/fetch_run.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/numbers.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "os/clock.h"
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/spool_article.h"
 #include "fetch/spool_lock.h"
-
-std::int64_t SystemUnixSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 namespace {
 void Warn(const std::string& line) { DosWritePlainStderr("qwkfetch: " + line + "\n"); }
@@ -209,7 +205,7 @@ std::string FetchSummary(const std::vector<GroupTally>& tally) {
 }
 
 int RunFetch(FetchRun& run) {
-  if (!run.Now) run.Now = SystemUnixSeconds;
+  if (!run.Now) run.Now = Clock.UnixSeconds;
   const std::string dir = run.State.SpoolDir;  // a copy: loading the state clears it
   DosFileLock lock;
   LockSpool(dir, lock);
