@@ -16,18 +16,12 @@
 #include "setup/run_values.h"
 
 namespace {
-std::string Joined(const std::vector<std::string>& places) {
-  std::string text;
-  for (const std::string& place : places) text += (text.empty() ? "" : ", ") + place;
-  return text;
-}
-
 int Fetch() {
   const std::vector<std::string>& arguments = DosArguments();
   if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-')
     EndRunWithMessage(2, "Usage: qwkfetch CONFIG (the configuration zt reads; see qwkfetch(1))");
   ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
-  if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + Joined(config.Places));
+  if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + JoinedPlaces(config));
   ConfigPath = config.Path;
   ReadConfig();
   FetchRun run;

@@ -35,11 +35,7 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
   }
   if (args.size() == 1 && !IsDirectory(args[0])) {
     ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
-    if (!lookup.Found) {
-      std::string places;
-      for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-      WrongCall("cannot find the configuration: " + Shown(places));
-    }
+    if (!lookup.Found) WrongCall("cannot find the configuration: " + Shown(JoinedPlaces(lookup)));
     std::string error;
     plan = PlanForConfig(lookup.Path, error);
     if (!error.empty()) WrongCall(error);

@@ -16,9 +16,7 @@ int main(int argc, char** argv) {
   }
   ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
   if (!lookup.Found) {
-    std::string places;
-    for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-    DosWriteAll(2, "qwksync: cannot find the configuration: " + places + "\n");
+    DosWriteAll(2, "qwksync: cannot find the configuration: " + JoinedPlaces(lookup) + "\n");
     return 2;
   }
   // zt splits its command line at blanks, as the DOS program did: a path

@@ -22,14 +22,6 @@
 #include "setup/run_values.h"
 
 namespace {
-std::string JoinedPlaces(const std::vector<std::string>& places) {
-  std::string text;
-  for (const std::string& place : places) {
-    if (!text.empty()) text += ", ";
-    text += place;
-  }
-  return text;
-}
 
 // The steps of the run; a condition they stop on comes back to RunSequence
 // with its message unshown.
@@ -44,7 +36,7 @@ void Sequence() {
   if (!convert && !reverse) ShowUsage();
   ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
   ConfigPath = config.Path;
-  if (!config.Found) ConfigPlaces = JoinedPlaces(config.Places);
+  if (!config.Found) ConfigPlaces = JoinedPlaces(config);
   CommandTail = UpperCase(tail);
   IndexWanted = Contains(CommandTail, "/INDEX");
   ReadConfig();

@@ -56,3 +56,9 @@ ConfigLookup FindConfig(std::string_view program_path, std::string_view argument
 }
 
 std::string ListPathFor(std::string_view config_path) { return WithoutExtension(config_path) + ".LST"; }
+
+std::string JoinedPlaces(const ConfigLookup& lookup) {
+  std::string text;
+  for (const std::string& place : lookup.Places) text += (text.empty() ? "" : ", ") + place;
+  return text;
+}
