@@ -138,7 +138,7 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
       continue;
     }
     if (over && r.Code != 500 && r.Code != 501 && r.Code != 502 && r.Code != 503)
-      throw NntpFailure{"OVER in " + run.Groups[group] + ": " + r.Text};
+      throw NntpFailure{"OVER in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
     // No overview on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
@@ -162,7 +162,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), n);  // expired or cancelled since OVER
     } else {
-      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + r.Text};
+      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
     }
   }
 }
@@ -176,7 +176,7 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
     return;
   }
   long low = 0, high = 0;
-  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + r.Text};
+  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + NntpQuoted(c, r.Text)};
   bool first = FindNewsrcGroup(run.State.News, name) == nullptr;
   NumberRanges& done = DoneOf(run, group);
   if (!first && HighestNumber(done) > high) {
