@@ -3,7 +3,7 @@
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   int exit_code = 0;
   try {
     StartUp();

@@ -17,10 +17,10 @@
 
 namespace {
 int Fetch() {
-  const std::vector<std::string>& arguments = DosArguments();
+  const std::vector<std::string>& arguments = ProgramArguments();
   if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-')
     EndRunWithMessage(2, "Usage: qwkfetch CONFIG (the configuration zt reads; see qwkfetch(1))");
-  ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
+  ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
   if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + JoinedPlaces(config));
   ConfigPath = config.Path;
   ReadConfig();
@@ -40,14 +40,14 @@ int Fetch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   int exit_code = 0;
   try {
     exit_code = Fetch();
   } catch (const RunEnded& end) {
     exit_code = end.ExitCode;
-    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
-    if (!RunEndMessage.empty()) DosWritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
+    if (!RunEndMessage.empty()) WritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
   }
   return exit_code;
 }

@@ -14,8 +14,8 @@
 namespace {
 
 [[noreturn]] void WrongCall(const std::string& why) {
-  DosWriteAll(2, "qwkpost: " + why + "\n");
-  DosWriteAll(2, "usage: qwkpost NEWSDIR [MAILDIR]  or  qwkpost -s SETTINGS (for example HOMEBBS.OUT)"
+  WriteAll(2, "qwkpost: " + why + "\n");
+  WriteAll(2, "usage: qwkpost NEWSDIR [MAILDIR]  or  qwkpost -s SETTINGS (for example HOMEBBS.OUT)"
                  "  or  qwkpost CONFIG (for example HOMEBBS)\n");
   EndRun(2);
 }
@@ -34,7 +34,7 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
     return plan;
   }
   if (args.size() == 1 && !IsDirectory(args[0])) {
-    ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
+    ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
     if (!lookup.Found) WrongCall("cannot find the configuration: " + Shown(JoinedPlaces(lookup)));
     std::string error;
     plan = PlanForConfig(lookup.Path, error);
@@ -51,12 +51,12 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   try {
-    PostTally tally = PostReplies(PlanFor(DosArguments()));
+    PostTally tally = PostReplies(PlanFor(ProgramArguments()));
     return tally.Failed ? 1 : 0;
   } catch (const RunEnded& end) {
-    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

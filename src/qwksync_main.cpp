@@ -8,15 +8,15 @@
 #include "sync/round.h"
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
-  const std::vector<std::string>& args = DosArguments();
+  SetProgramArguments(argc, argv);
+  const std::vector<std::string>& args = ProgramArguments();
   if (args.size() != 1 || args[0].empty() || args[0][0] == '-') {
-    DosWriteAll(2, "qwksync: wrong call\nusage: qwksync CONFIG (for example qwksync HOMEBBS)\n");
+    WriteAll(2, "qwksync: wrong call\nusage: qwksync CONFIG (for example qwksync HOMEBBS)\n");
     return 2;
   }
-  ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
+  ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
   if (!lookup.Found) {
-    DosWriteAll(2, "qwksync: cannot find the configuration: " + JoinedPlaces(lookup) + "\n");
+    WriteAll(2, "qwksync: cannot find the configuration: " + JoinedPlaces(lookup) + "\n");
     return 2;
   }
   // zt splits its command line at blanks, as the DOS program did: a path
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   try {
     return RunRound(lookup.Path, splits ? args[0] : lookup.Path);
   } catch (const RunEnded& end) {
-    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

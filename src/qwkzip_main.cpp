@@ -3,9 +3,9 @@
 #include "zip/qwkzip_run.h"
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   try {
-    RunQwkZip(DosArguments());
+    RunQwkZip(ProgramArguments());
   } catch (const RunEnded& end) {
     return end.ExitCode;
   }

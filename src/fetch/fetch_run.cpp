@@ -12,7 +12,7 @@
 #include "fetch/spool_lock.h"
 
 namespace {
-void Warn(const std::string& line) { DosWritePlainStderr("qwkfetch: " + line + "\n"); }
+void Warn(const std::string& line) { WritePlainStderr("qwkfetch: " + line + "\n"); }
 
 NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
   return NewsrcGroupFor(run.State.News, run.Groups[group]).Done;
@@ -207,13 +207,13 @@ std::string FetchSummary(const std::vector<GroupTally>& tally) {
 int RunFetch(FetchRun& run) {
   if (!run.Now) run.Now = Clock.UnixSeconds;
   const std::string dir = run.State.SpoolDir;  // a copy: loading the state clears it
-  DosFileLock lock;
+  FileLock lock;
   LockSpool(dir, lock);
   try {
     RemoveSpoolLeftovers(dir);
     LoadFetchState(run.State, dir, run.Now());
   } catch (const RunEnded&) {
-    DosUnlockFile(lock);
+    UnlockFile(lock);
     throw;
   }
   run.Writer = SpoolWriter{};
@@ -251,7 +251,7 @@ int RunFetch(FetchRun& run) {
     Warn("none of the listed groups is on " + run.Settings.Server);
     exit_code = 1;
   }
-  DosWritePlainStdout(FetchSummary(run.Tally) + "\n");
-  DosUnlockFile(lock);
+  WritePlainStdout(FetchSummary(run.Tally) + "\n");
+  UnlockFile(lock);
   return exit_code;
 }

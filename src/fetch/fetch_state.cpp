@@ -11,7 +11,7 @@
 namespace {
 std::string ReadStateFile(const std::string& path) {
   std::string text;
-  int error = DosReadWholeFile(path, text);
+  int error = ReadWholeFile(path, text);
   if (error == DosFileNotFound) return "";
   if (error) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(error));
   return text;
@@ -50,8 +50,8 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
 }
 
 int SaveFetchState(const FetchState& state, std::int64_t now) {
-  int error = DosWriteWholeFile(state.SpoolDir + ".history", FormatHistory(state.History, now));
-  if (!error) error = DosWriteWholeFile(state.SpoolDir + ".newsrc", FormatNewsrc(state.News));
-  if (!error) error = DosSyncDirectory(state.SpoolDir);
+  int error = WriteWholeFile(state.SpoolDir + ".history", FormatHistory(state.History, now));
+  if (!error) error = WriteWholeFile(state.SpoolDir + ".newsrc", FormatNewsrc(state.News));
+  if (!error) error = SyncDirectory(state.SpoolDir);
   return error;
 }

@@ -48,7 +48,7 @@ std::string OctalMode(unsigned mode) {
 }
 
 void CheckCaFile(const std::string& settings, int line, const std::string& file) {
-  FileOwnership o = DosFileOwnership(file);
+  FileOwnership o = OwnershipOf(file);
   if (!o.Found) Fault(settings, line, "ca-file " + file + ": " + o.Error);
   if (!o.Ordinary) Fault(settings, line, "ca-file " + file + " is not an ordinary file");
 }
@@ -56,7 +56,7 @@ void CheckCaFile(const std::string& settings, int line, const std::string& file)
 // The password is a secret: its file must be the user's own and closed to
 // everyone else, or the run ends before anything is sent.
 void CheckPasswordFile(const std::string& settings, int line, const std::string& file) {
-  FileOwnership o = DosFileOwnership(file);
+  FileOwnership o = OwnershipOf(file);
   if (!o.Found) Fault(settings, line, "password file " + file + ": " + o.Error);
   if (!o.Ordinary) Fault(settings, line, "password file " + file + " is not an ordinary file");
   if (!o.OwnedByUser)
@@ -74,7 +74,7 @@ void CheckSettingsGuarded(const std::string& settings) {
   std::string dir = DirectoryOf(settings);
   if (dir.empty()) dir = ".";
   for (const std::string& path : {settings, dir}) {
-    FileOwnership o = DosFileOwnership(path);
+    FileOwnership o = OwnershipOf(path);
     if (o.Found && (o.Mode & 022))
       Fault(settings, 0, (path == settings ? "is" : "is in the directory " + path + ", which is") +
                              " writable by group or others (mode " + OctalMode(o.Mode) +
@@ -167,10 +167,10 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
 }
 
 NntpSettings ReadNntpSettings(const std::string& path) {
-  FileOwnership there = DosFileOwnership(path);
+  FileOwnership there = OwnershipOf(path);
   if (!there.Found) Fault(path, 0, "cannot be read: " + there.Error);
   // Never a wait on a pipe or device that took the name.
-  DosResult opened = DosOpenOrdinary(path, DosLinks::Follow, MaxSettingsBytes);
+  DosResult opened = OpenOrdinary(path, LinkPolicy::Follow, MaxSettingsBytes);
   if (opened.Error == DosNotOrdinaryFile) Fault(path, 0, "is not an ordinary file");
   if (opened.Error == DosFileTooLarge) Fault(path, 0, "is too large for a settings file");
   if (opened.Error != DosOk) Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(opened.Error));

@@ -121,7 +121,7 @@ std::string ReadOrdinaryFileUpTo(const std::string& path, std::size_t max_bytes,
 }
 
 std::string WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
-  std::string temp = DosTemporaryNameFor(path);
+  std::string temp = TemporaryNameFor(path);
   // A name left by a run that was killed, or planted, is removed (a link
   // itself, never what it points to); the new one is made by this call alone.
   if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return Reason();
@@ -164,8 +164,8 @@ bool IsReadableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-DosFileStamp IdentityOf(const std::string& path) {
+FileStamp IdentityOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return DosStampFromStat(st);
+  return FileStampFromStat(st);
 }

@@ -47,4 +47,4 @@ bool IsDirectory(const std::string& path);
 bool IsReadableFile(const std::string& path);
 // What tells the file at path (the name exactly, through links) from
 // another that took its name since.
-DosFileStamp IdentityOf(const std::string& path);
+FileStamp IdentityOf(const std::string& path);

@@ -141,8 +141,8 @@ struct RunningProgram {
     for (int fd : Pipes)
       if (fd >= 0) ::close(fd);
     if (!Collected) WaitStatus = WaitFor(Pid);
-    DosForwardEndingSignalsTo(0);
-    if (OwnHandlers) DosRemoveSignalHandlers();
+    ForwardEndingSignalsTo(0);
+    if (OwnHandlers) RemoveSignalHandlers();
   }
 };
 
@@ -178,23 +178,23 @@ ProcessEnd StartAndWait(const ProcessStart& start) {
   // round: the handlers pass it on. They are put in place for the start when
   // nothing else did, and the signals are held back until the handler knows
   // the program, so that none leaves it running unwaited for.
-  bool own_handlers = start.OwnGroup && DosInstallSignalHandlers();
+  bool own_handlers = start.OwnGroup && InstallSignalHandlers();
   pid_t pid = 0;
   int spawn_error;
-  if (start.OwnGroup) DosHoldEndingSignals(true);
+  if (start.OwnGroup) HoldEndingSignals(true);
   {
     SpawnSetup setup(start, {out_pipe[1], err_pipe[1]});
     spawn_error = start.SearchPath ? ::posix_spawnp(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environment)
                                    : ::posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environment);
   }
-  if (spawn_error == 0 && start.OwnGroup) DosForwardEndingSignalsTo(pid);
-  if (start.OwnGroup) DosHoldEndingSignals(false);
+  if (spawn_error == 0 && start.OwnGroup) ForwardEndingSignalsTo(pid);
+  if (start.OwnGroup) HoldEndingSignals(false);
   for (int fd : {out_pipe[1], err_pipe[1]})
     if (fd >= 0) ::close(fd);
   if (spawn_error != 0) {
     for (int fd : {out_pipe[0], err_pipe[0]})
       if (fd >= 0) ::close(fd);
-    if (own_handlers) DosRemoveSignalHandlers();
+    if (own_handlers) RemoveSignalHandlers();
     end.StartErrno = spawn_error;
     return end;
   }

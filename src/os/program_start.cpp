@@ -31,7 +31,7 @@ DosProgramOutcome DosRunProgram(std::string_view path, const std::vector<std::st
   start.OwnGroup = true;
   // The work directory's lock goes along: a run killed while its archiver
   // works keeps other runs out until the archiver ends.
-  start.Lock = DosHeldLockHandle();
+  start.Lock = HeldLockHandle();
   start.Output = OutputSink::Handed;
   start.OnOutput = on_output;
   start.Error = on_error ? OutputSink::Handed : OutputSink::WithOutput;

@@ -9,11 +9,11 @@
 #include <string_view>
 
 // The temporary name used for path: ".NAME.tmp" in the same directory.
-std::string DosTemporaryNameFor(std::string_view path);
+std::string TemporaryNameFor(std::string_view path);
 // DosOk, or the DOS code of the step that failed (DosDiskFull for a write
 // that came up short).
-int DosWriteWholeFile(std::string_view path, std::string_view bytes);
+int WriteWholeFile(std::string_view path, std::string_view bytes);
 // Removes the temporary files that a run ended by a signal left in dir:
 // ".NAME.tmp" where NAME is 64 hexadecimal digits and then ".art" or
 // ".mail". Nothing else is touched. The number removed.
-int DosRemoveLeftoverTemporaries(std::string_view dir);
+int RemoveLeftoverTemporaries(std::string_view dir);

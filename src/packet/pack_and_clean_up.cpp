@@ -24,7 +24,7 @@ std::vector<std::string> ArchiverArguments() {
   return {ArchivePath(), pattern};
 }
 
-std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after) {
+std::string ArchiverFailure(const FileStamp& before, const FileStamp& after) {
   std::string archiver(Config.ArchiverPath.View());
   if (archiver.empty()) return "no archiver is configured";
   if (ProgramStartError) return "cannot start " + archiver + ": " + DosErrorReason(ProgramStartError);
@@ -39,9 +39,9 @@ std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& afte
 
 void PackAndCleanUp() {
   std::string archive = ArchivePath();
-  DosFileStamp before = DosStampOf(archive);
+  FileStamp before = FileStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
-  std::string failure = ArchiverFailure(before, DosStampOf(archive));
+  std::string failure = ArchiverFailure(before, FileStampOf(archive));
 
   // The work files go even without a packet: the spool still holds every
   // article, and a MESSAGES.DAT left behind would be continued, and its

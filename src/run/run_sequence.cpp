@@ -34,7 +34,7 @@ void Sequence() {
   bool convert = Contains(Direction, "/IN");
   bool reverse = Contains(Direction, "/OUT");
   if (!convert && !reverse) ShowUsage();
-  ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
+  ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
   ConfigPath = config.Path;
   if (!config.Found) ConfigPlaces = JoinedPlaces(config);
   CommandTail = UpperCase(tail);
@@ -70,5 +70,5 @@ void RunSequence() {
 
 void ShutDown() {
   StopConsole();
-  DosUnlockDirectory();
+  UnlockDirectory();
 }

@@ -45,16 +45,16 @@ bool Decoded(std::string_view text, std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-std::string IdentityText(const DosFileStamp& id) {
+std::string IdentityText(const FileStamp& id) {
   if (!id.Exists) return "none";
   return std::to_string(id.Device) + " " + std::to_string(id.Inode) + " " + std::to_string(id.Size) + " " +
          std::to_string(id.ModifiedNs);
 }
 
-bool ParseIdentity(std::istringstream& in, DosFileStamp& id) {
+bool ParseIdentity(std::istringstream& in, FileStamp& id) {
   std::string first;
   if (!(in >> first)) return false;
-  id = DosFileStamp{};
+  id = FileStamp{};
   if (first == "none") return true;
   id.Exists = true;
   std::istringstream number(first);
@@ -133,7 +133,7 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, std::string& error) 
 }
 
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
-  int error = DosWriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
-  if (error == DosOk) error = DosSyncDirectory(spool_dir);
+  int error = WriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
+  if (error == DosOk) error = SyncDirectory(spool_dir);
   return error == DosOk ? "" : DosErrorReason(error);
 }

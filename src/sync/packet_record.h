@@ -21,12 +21,12 @@ struct SpoolFile {
 
 struct PacketRecord {
   bool Made = false;  // a packet of the round stands (or stood) at the path
-  DosFileStamp Packet;
+  FileStamp Packet;
   bool Taken = false;  // a newer reply packet was found
   std::vector<SpoolFile> Files;
 
   bool Pending = false;  // zt was started on PendingFiles
-  DosFileStamp Before;
+  FileStamp Before;
   std::vector<SpoolFile> PendingFiles;
   bool operator==(const PacketRecord&) const = default;
 };

@@ -12,7 +12,7 @@ std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& erro
   return files;
 }
 
-bool SettlePending(PacketRecord& r, const DosFileStamp& at_path) {
+bool SettlePending(PacketRecord& r, const FileStamp& at_path) {
   if (!r.Pending) return false;
   if (at_path.Exists && !(at_path == r.Before)) {
     r.Made = true;
@@ -21,18 +21,18 @@ bool SettlePending(PacketRecord& r, const DosFileStamp& at_path) {
     r.Files = r.PendingFiles;
   }
   r.Pending = false;
-  r.Before = DosFileStamp{};
+  r.Before = FileStamp{};
   r.PendingFiles.clear();
   return true;
 }
 
-bool NoteReplyPacket(PacketRecord& r, const DosFileStamp& reply) {
+bool NoteReplyPacket(PacketRecord& r, const FileStamp& reply) {
   if (!r.Made || r.Taken || !reply.Exists || reply.ModifiedNs <= r.Packet.ModifiedNs) return false;
   r.Taken = true;
   return true;
 }
 
-bool PacketTaken(const PacketRecord& r, const DosFileStamp& at_path) { return r.Made && (r.Taken || !at_path.Exists); }
+bool PacketTaken(const PacketRecord& r, const FileStamp& at_path) { return r.Made && (r.Taken || !at_path.Exists); }
 
 Retired RetireSpool(const std::string& spool_dir, const PacketRecord& r) {
   Retired retired;

@@ -19,10 +19,10 @@ std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& erro
 // none there, the packet is taken as never made (its files stay: a packet
 // taken within that moment gives its articles once more, never loses them).
 // True when the record changed.
-bool SettlePending(PacketRecord& record, const DosFileStamp& at_path);
+bool SettlePending(PacketRecord& record, const FileStamp& at_path);
 // Notes a reply packet newer than the recorded packet; true when it did.
-bool NoteReplyPacket(PacketRecord& record, const DosFileStamp& reply);
-bool PacketTaken(const PacketRecord& record, const DosFileStamp& at_path);
+bool NoteReplyPacket(PacketRecord& record, const FileStamp& reply);
+bool PacketTaken(const PacketRecord& record, const FileStamp& at_path);
 
 struct Retired {
   int Removed = 0;

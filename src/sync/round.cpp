@@ -21,7 +21,7 @@ struct Round {
   std::string Found;       // the configuration file, read here
   std::string ConfigPath;  // how the programs the round runs are told of it
   std::string Spool, Qwk;
-  DosFileLock Lock;
+  FileLock Lock;
   PacketRecord Record;
   bool Failed = false;
   PostTally Posted;
@@ -34,10 +34,10 @@ std::string JoinedPath(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-void Step(const std::string& line) { DosWriteAll(1, "qwksync: " + line + "\n"); }
+void Step(const std::string& line) { WriteAll(1, "qwksync: " + line + "\n"); }
 
 void Failure(Round& round, const std::string& step, const std::string& why) {
-  DosWriteAll(2, "qwksync: " + step + " failed: " + why + "\n");
+  WriteAll(2, "qwksync: " + step + " failed: " + why + "\n");
   round.Failed = true;
 }
 
@@ -85,14 +85,14 @@ bool ConvertAndPost(Round& round) {
     if (round.Posted.Failed) Failure(round, "posting", Counted(round.Posted.Failed, "file", "files") + " not posted");
   } catch (const RunEnded& end) {
     // The settings' own message: written by the poster, or here.
-    if (!end.Unshown.empty()) DosWritePlainStderr(end.Unshown + "\n");
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     Failure(round, "posting", "see the message above");
   }
   return true;
 }
 
 void Retire(Round& round) {
-  DosFileStamp at_path = IdentityOf(round.Qwk);
+  FileStamp at_path = IdentityOf(round.Qwk);
   if (!round.Record.Made) return;
   if (!PacketTaken(round.Record, at_path)) {
     Step("keeping the spool: " + round.Qwk + " was not taken yet");
@@ -105,10 +105,10 @@ void Retire(Round& round) {
     return;
   }
   for (const std::string& name : retired.Kept)
-    DosWriteAll(1, "qwksync: kept " + round.Spool + name + ": it changed since it was packed\n");
+    WriteAll(1, "qwksync: kept " + round.Spool + name + ": it changed since it was packed\n");
   round.Record.Made = false;
   round.Record.Taken = false;
-  round.Record.Packet = DosFileStamp{};
+  round.Record.Packet = FileStamp{};
   round.Record.Files.clear();
   Save(round, "retiring");
 }
@@ -138,10 +138,10 @@ void Pack(Round& round) {
   if (!Save(round, "packing")) return;
   Step("packing: zt " + round.ConfigPath + " /in /index");
   StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false);
-  DosFileStamp after = IdentityOf(round.Qwk);
+  FileStamp after = IdentityOf(round.Qwk);
   bool made = after.Exists && !(after == round.Record.Before);
   round.Record.Pending = false;
-  round.Record.Before = DosFileStamp{};
+  round.Record.Before = FileStamp{};
   if (made) {
     round.Record.Made = true;
     round.Record.Packet = after;
@@ -177,12 +177,12 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   round.Spool = Config.SpoolDir.Str();
   round.Qwk = Config.OutputDir.Str() + Config.BbsId.Str() + ".QWK";
   if (!IsDirectory(round.Spool.empty() ? "." : round.Spool)) {
-    DosWriteAll(2, "qwksync: cannot find spool directory: " + round.Spool + "\n");
+    WriteAll(2, "qwksync: cannot find spool directory: " + round.Spool + "\n");
     return 1;
   }
   std::string lock_path = JoinedPath(round.Spool, ".lock");
-  if (int error = DosLockFile(lock_path, -1, round.Lock); error != DosOk) {
-    DosWriteAll(2, "qwksync: " +
+  if (int error = LockFile(lock_path, -1, round.Lock); error != DosOk) {
+    WriteAll(2, "qwksync: " +
                        (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.Spool
                                                      : "cannot lock " + lock_path + ": " + DosErrorReason(error)) +
                        "\n");
@@ -191,7 +191,7 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   std::string error;
   round.Record = ReadPacketRecord(round.Spool, error);
   if (!error.empty()) {
-    DosWriteAll(2, "qwksync: " + error + "; the spool is left alone\n");
+    WriteAll(2, "qwksync: " + error + "; the spool is left alone\n");
     return 1;
   }
   if (SettlePending(round.Record, IdentityOf(round.Qwk)) && !Save(round, "starting")) return 1;
@@ -200,6 +200,6 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   Retire(round);
   Fetch(round);
   Pack(round);
-  DosWriteAll(1, Summary(round) + "\n");
+  WriteAll(1, Summary(round) + "\n");
   return round.Failed ? 1 : 0;
 }

@@ -138,13 +138,13 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
                 {DosOpKind::Read, DosReadFault, ": cannot be read: read fault"}};
   for (const IoFault& f : faults) {
     WriteFileBytes(file, "server = n\n");
-    DosFault fault;
+    FileFault fault;
     fault.Op = f.Op;
     fault.NamePart = "HOMEBBS.NNTP";
     fault.Error = f.Error;
-    DosAddFault(fault);
+    AddFileFault(fault);
     std::string said = FaultOf(file);
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(said, file + f.Says);
   }
 }

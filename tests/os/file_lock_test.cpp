@@ -29,36 +29,36 @@ TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
   ScratchDir dir;
   std::string path = dir / ".lock";
   {
-    DosFileLock lock;
-    ASSERT_EQ(DosLockFile(path, -1, lock), DosOk);
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
     EXPECT_FALSE(Free(path));
-    DosFileLock again;
-    EXPECT_EQ(DosLockFile(path, -1, again), DosSharingViolation);
+    FileLock again;
+    EXPECT_EQ(LockFile(path, -1, again), DosSharingViolation);
   }
   EXPECT_TRUE(Free(path)) << "after a return";
   try {
-    DosFileLock lock;
-    ASSERT_EQ(DosLockFile(path, -1, lock), DosOk);
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
     throw std::runtime_error("the run ends");
   } catch (const std::runtime_error&) {
   }
   EXPECT_TRUE(Free(path)) << "after a throw";
-  DosFileLock moved;
+  FileLock moved;
   {
-    DosFileLock lock;
-    ASSERT_EQ(DosLockFile(path, -1, lock), DosOk);
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
     moved = std::move(lock);
   }
   EXPECT_FALSE(Free(path)) << "held by the object it moved to";
-  DosUnlockFile(moved);
+  UnlockFile(moved);
   EXPECT_TRUE(Free(path));
 }
 
 TEST(FileLock, TakingAnotherLetsTheFirstGo) {
   ScratchDir dir;
-  DosFileLock lock;
-  ASSERT_EQ(DosLockFile(dir / "a.lock", -1, lock), DosOk);
-  ASSERT_EQ(DosLockFile(dir / "b.lock", -1, lock), DosOk);
+  FileLock lock;
+  ASSERT_EQ(LockFile(dir / "a.lock", -1, lock), DosOk);
+  ASSERT_EQ(LockFile(dir / "b.lock", -1, lock), DosOk);
   EXPECT_TRUE(Free(dir / "a.lock"));
   EXPECT_FALSE(Free(dir / "b.lock"));
 }
@@ -70,8 +70,8 @@ TEST(FileLock, AnInheritedLockStaysOpenWithItsHolder) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   {
-    DosFileLock lock;
-    ASSERT_EQ(DosLockFile(path, held, lock), DosOk);
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, held, lock), DosOk);
   }
   EXPECT_NE(::fcntl(held, F_GETFD), -1) << "the holder's descriptor was closed";
   EXPECT_FALSE(Free(path));

@@ -20,25 +20,25 @@ std::vector<std::string> Names(const std::string& dir) {
 }
 
 TEST(WholeFile, TemporaryNameIsHiddenBesideTheFile) {
-  EXPECT_EQ(DosTemporaryNameFor("news/abc.art"), "news/.abc.art.tmp");
-  EXPECT_EQ(DosTemporaryNameFor("abc.mail"), ".abc.mail.tmp");
-  EXPECT_EQ(DosTemporaryNameFor("/a/b/c"), "/a/b/.c.tmp");
+  EXPECT_EQ(TemporaryNameFor("news/abc.art"), "news/.abc.art.tmp");
+  EXPECT_EQ(TemporaryNameFor("abc.mail"), ".abc.mail.tmp");
+  EXPECT_EQ(TemporaryNameFor("/a/b/c"), "/a/b/.c.tmp");
 }
 
 TEST(WholeFile, WritesOrReplacesAndLeavesNoTemporaryFile) {
   ScratchDir dir;
-  EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "first\n"), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "x.art", "first\n"), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "first\n");
-  EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "second, longer\n"), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "x.art", "second, longer\n"), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "second, longer\n");
-  EXPECT_EQ(DosWriteWholeFile(dir / "empty.art", ""), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "empty.art", ""), DosOk);
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"empty.art", "x.art"}));
 }
 
 TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
   struct Case {
     const char* Name;
-    DosFault Fault;
+    FileFault Fault;
     int Expected;
   } cases[] = {
       {"a full disk", {DosOpKind::Write, false, "x.art", 1, false, DosDiskFull}, DosDiskFull},
@@ -53,10 +53,10 @@ TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     WriteFileBytes(dir / "x.art", "old\n");
-    DosClearFaults();
-    DosAddFault(c.Fault);
-    EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
-    DosClearFaults();
+    ClearFileFaults();
+    AddFileFault(c.Fault);
+    EXPECT_EQ(WriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
+    ClearFileFaults();
     EXPECT_EQ(ReadFileBytes(dir / "x.art"), "old\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"x.art"});
   }
@@ -70,17 +70,17 @@ TEST(WholeFile, LeftoverTemporariesGoAndNothingElse) {
                                   std::string(".keep.tmp"), digest + ".art", "." + std::string(63, 'a') + ".art.tmp",
                                   "." + std::string(64, 'A') + ".art.tmp"})
     WriteFileBytes(dir / name, "x");
-  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir.Path), 2);
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.Path), 2);
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"." + std::string(64, 'A') + ".art.tmp",
                                                         "." + digest + ".txt.tmp",
                                                         "." + std::string(63, 'a') + ".art.tmp", ".keep.tmp",
                                                         digest + ".art"}));
-  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir / "missing"), 0);
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir / "missing"), 0);
 }
 
 TEST(WholeFile, AMissingDirectoryIsAPathError) {
   ScratchDir dir;
-  EXPECT_EQ(DosWriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
+  EXPECT_EQ(WriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
   EXPECT_FALSE(PathExists(dir / "none"));
 }
 

@@ -36,12 +36,12 @@ class BuildIndexesTest : public ::testing::Test {
   void SetUp() override {
     ResetFileOpsForTests();
     ResetConsoleState();
-    DosClearFaults();
+    ClearFileFaults();
     packet = dir / "MESSAGES.DAT";
   }
   void TearDown() override {
     ClearIndexFeed();
-    DosClearFaults();
+    ClearFileFaults();
   }
   // The index files from the notes of the packet's messages, as the
   // conversion would have made them.
@@ -246,8 +246,8 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
     for (const std::string& name : NdxFiles()) std::filesystem::remove(dir / name);
     if (c.Existing) WriteFileBytes(dir / c.File, "");
     RetryCount = 2;
-    DosClearFaults();
-    DosAddFault({c.Op, false, c.File, 1, true, c.Error});
+    ClearFileFaults();
+    AddFileFault({c.Op, false, c.File, 1, true, c.Error});
     WritePacketFile(packet, {M(5, "John Smith", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
     PlainCapture plain;
     EXPECT_EQ(BuildExpectingEnd("John Smith"), 1);

@@ -13,9 +13,9 @@
 
 namespace {
 
-DosFileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
+FileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
 
-PacketRecord Made(const DosFileStamp& packet, std::vector<SpoolFile> files, bool taken = false) {
+PacketRecord Made(const FileStamp& packet, std::vector<SpoolFile> files, bool taken = false) {
   PacketRecord r;
   r.Made = true;
   r.Packet = packet;
@@ -69,14 +69,14 @@ TEST(PacketRecord, ReadsBackWhatItWroteAndRefusesAnythingElse) {
 // What a killed round's pending packet turns into, by what stands at the
 // packet's path now.
 TEST(PacketRecord, PendingPacketIsSettledByWhatStandsAtItsPath) {
-  const DosFileStamp old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
+  const FileStamp old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
   const std::vector<SpoolFile> old_files = {{"1", 5}}, all_files = {{"1", 5}, {"2", 6}};
   struct Case {
     const char* What;
     bool OldMade;
-    DosFileStamp Before, Now;
+    FileStamp Before, Now;
     bool WantMade;
-    DosFileStamp WantPacket;
+    FileStamp WantPacket;
     std::vector<SpoolFile> WantFiles;
   } cases[] = {
       {"zt never replaced the old packet", true, old_packet, old_packet, true, old_packet, old_files},
@@ -109,14 +109,14 @@ TEST(PacketRecord, PendingPacketIsSettledByWhatStandsAtItsPath) {
 // packet replaced by another file is not taken. New files are those the
 // packet does not hold, a file whose size changed among them.
 TEST(PacketRecord, TakenAndNewFiles) {
-  const DosFileStamp packet = Id(1, 100);
+  const FileStamp packet = Id(1, 100);
   PacketRecord r = Made(packet, {{"1", 5}, {"2", 6}});
   EXPECT_FALSE(PacketTaken(r, packet));
   EXPECT_FALSE(PacketTaken(r, Id(9, 200)));
-  EXPECT_TRUE(PacketTaken(r, DosFileStamp{}));
-  EXPECT_FALSE(PacketTaken(PacketRecord{}, DosFileStamp{}));
+  EXPECT_TRUE(PacketTaken(r, FileStamp{}));
+  EXPECT_FALSE(PacketTaken(PacketRecord{}, FileStamp{}));
 
-  EXPECT_FALSE(NoteReplyPacket(r, DosFileStamp{}));
+  EXPECT_FALSE(NoteReplyPacket(r, FileStamp{}));
   EXPECT_FALSE(NoteReplyPacket(r, Id(3, 100)));  // not newer
   EXPECT_FALSE(r.Taken);
   EXPECT_TRUE(NoteReplyPacket(r, Id(3, 101)));
