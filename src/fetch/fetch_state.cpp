@@ -49,9 +49,12 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   }
 }
 
-int SaveFetchState(const FetchState& state, std::int64_t now) {
-  int error = WriteWholeFile(state.SpoolDir + ".history", FormatHistory(state.History, now));
-  if (!error) error = WriteWholeFile(state.SpoolDir + ".newsrc", FormatNewsrc(state.News));
-  if (!error) error = SyncDirectory(state.SpoolDir);
-  return error;
+std::string SaveFetchState(const FetchState& state, std::int64_t now) {
+  const std::string history = state.SpoolDir + ".history", newsrc = state.SpoolDir + ".newsrc";
+  if (int error = WriteWholeFile(history, FormatHistory(state.History, now)))
+    return history + ": " + DosWholeFileReason(history, error);
+  if (int error = WriteWholeFile(newsrc, FormatNewsrc(state.News)))
+    return newsrc + ": " + DosWholeFileReason(newsrc, error);
+  if (int error = SyncDirectory(state.SpoolDir)) return state.SpoolDir + ": " + DosErrorReason(error);
+  return "";
 }

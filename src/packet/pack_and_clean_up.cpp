@@ -8,15 +8,11 @@
 #include "os/dos_file.h"
 #include "packet/control_dat.h"
 #include "setup/config.h"
+#include "setup/round_handover.h"
 #include "io/file_error_stop.h"
 #include "setup/run_values.h"
 
-std::string ArchivePath() {
-  std::string path(Config.OutputDir.View());
-  path += Config.BbsId.View();
-  path += ".QWK";
-  return path;
-}
+std::string ArchivePath() { return PacketPathForRun(); }
 
 std::vector<std::string> ArchiverArguments() {
   std::string pattern(Config.WorkDir.View());

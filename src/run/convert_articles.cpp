@@ -1,9 +1,12 @@
 #include <string>
 
+#include "base/archive_signature.h"
 #include "base/paths.h"
 #include "base/text.h"
 #include "os/dir_search.h"
+#include "io/debug_output.h"
 #include "io/memory_block.h"
+#include "os/file_start.h"
 #include "news/message_writer.h"
 #include "news/spool_scan.h"
 #include "console/message_box.h"
@@ -21,12 +24,28 @@
 #include "run/run_summary.h"
 #include "setup/run_values.h"
 
+namespace {
+
+// A spool file is a mailbox: one that begins as an archive (a packet or a
+// reply packet saved into the spool by mistake) holds no articles, and is
+// named and left as it is.
+bool IsArchive(const std::string& path) {
+  std::string head;
+  if (!ReadFileStart(path, ArchiveSignatureBytes, head).empty()) return false;  // the reader reports it
+  const char* kind = ArchiveKind(head);
+  if (kind) WriteDebugLine("Not articles, passed over: " + path + " is a " + kind + " archive");
+  return kind != nullptr;
+}
+
+}  // namespace
+
 void ConvertSpoolFiles() {
   ScopedBlock spool_buffer(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
   StartMessageWriter();
   std::string spool_dir(Config.SpoolDir.View());
-  for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*")) ConvertSpoolFile(spool_dir + entry.Name);
+  for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*"))
+    if (!IsArchive(spool_dir + entry.Name)) ConvertSpoolFile(spool_dir + entry.Name);
   CloseMessageFile();
 }
 

@@ -23,6 +23,7 @@
 #include "reply/reply_settings.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
+#include "setup/round_handover.h"
 #include "setup/run_values.h"
 
 namespace {
@@ -75,12 +76,18 @@ std::string ReplyPath(const ConvertedReply& reply) {
 void WriteReply(const std::string& path, const ConvertedReply& reply) {
   int error = WriteWholeFile(path, reply.Text);
   if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!  (" + path + ")");
+  if (error == DosTemporaryTaken) StopWithMessage("Unable to create: " + path + ": " + DosWholeFileReason(path, error));
   if (error) StopWithMessage("Unable to create: " + PathAndReason(path, error));
 }
 
 // The reply packet of the output directory: BBSID.REP, else a plain
 // BBSID.MSG. False when there is none.
 bool FindReplyPacket(std::string& path, bool& plain) {
+  if (std::string handed = ReplyPacketHandedOver(); !handed.empty()) {
+    path = handed;
+    plain = handed.size() >= 4 && SameIgnoringCase(handed.substr(handed.size() - 4), ".MSG");
+    return FileExists(handed);
+  }
   std::string rep_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".REP";
   std::string msg_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".MSG";
   plain = false;
@@ -102,7 +109,8 @@ void ConvertReplies() {
   // reply packet would be looked for under a wrong name.
   CheckRunDirectories();
   std::string base = Config.OutputDir.Str() + Config.BbsId.Str();
-  std::string no_packet = "No reply packet: " + base + ".REP";
+  std::string handed = ReplyPacketHandedOver();
+  std::string no_packet = "No reply packet: " + (handed.empty() ? base + ".REP" : handed);
   std::string msg_name = Config.BbsId.Str() + ".MSG";
   bool plain = false;
   std::string packet_path;
@@ -140,7 +148,7 @@ void ConvertReplies() {
   std::set<MessageKey> wanted;
   for (const PacketReply& r : packet.Replies)
     if (r.RefNumber > 0) wanted.insert({r.Conference, r.RefNumber});
-  std::string qwk_path = base + ".QWK";
+  std::string qwk_path = PacketPathForRun();
   OriginalPacket originals;
   if (FileExists(qwk_path)) originals = ReadOriginalPacket(DosResolveName(qwk_path), wanted);
   ReplyRun run = RunFor(originals);

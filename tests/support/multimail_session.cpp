@@ -51,6 +51,6 @@ void StartMultiMail(MultiMailSession& mm, const std::string& packet,
   mm.Error = ConfigureMultiMail(mm.Home / ".mmailrc", settings);
   if (!mm.Error.empty()) return;
   // A short ESCDELAY: Escape takes curses a second otherwise.
-  if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 exec mm " + ShellQuote(packet), 100, 60))
+  if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 exec mm" + (packet.empty() ? "" : " " + ShellQuote(packet)), 100, 60))
     mm.Error = "tmux did not start";
 }
