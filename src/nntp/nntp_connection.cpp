@@ -118,6 +118,7 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   c.MaxBlock = NntpDefaultMaxBlock;
   c.Authenticated = false;
   c.Broken = false;
+  c.DeadlineMs = 0;
   c.In.assign(NntpReadBuffer, '\0');
   NntpConnectSocket(c);
   if (s.Tls == NntpTls::Implicit) NntpStartTls(c);

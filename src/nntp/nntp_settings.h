@@ -14,7 +14,14 @@
 //                  writable by group or others either
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
-//   timeout        default 60 seconds, for connecting and for every read
+//   timeout        default 60 seconds, for connecting and for every read;
+//                  a whole status line must come within it, a data block
+//                  within it and a second more for each 8 KiB it brings
+//   max-article-size  default 64M: bytes (or with K or M) an article may
+//                  have; a larger one is passed over with a warning
+//   oversize       retry (default): such an article is named every run and
+//                  stays to fetch (once max-article-size allows it);
+//                  skip: named once, then marked done
 //
 // Relative paths (ca-file, password-file) are taken from the settings file's
 // own directory. Every fault ends the run with exit code 2 and one line
@@ -35,6 +42,8 @@ struct NntpSettings {
   long FirstFetch = 100;
   long MaxPerGroup = 1000;
   int TimeoutSeconds = 60;
+  long MaxArticleSize = 64L << 20;
+  bool SkipOversize = false;
 };
 
 // CONFIG.NNTP's path for a configuration path (the ".LST" naming rule).

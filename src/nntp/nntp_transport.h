@@ -23,8 +23,6 @@ void NntpFill(NntpConnection& c);
 void NntpWriteOut(NntpConnection& c, bool secret = false);
 // Ends TLS and closes the socket; never throws.
 void NntpDropTransport(NntpConnection& c);
-// The bytes made printable for a message: a server's text quoted back.
-std::string NntpPrintable(std::string_view text, std::size_t max = 80);
 
 // One status line from the server, checked: three digits, the first 1 to 5,
 // then a blank or the end. Anything else is garbage and a failure.
