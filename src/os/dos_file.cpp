@@ -199,12 +199,12 @@ bool IsOwnRegularFile(const std::string& path) {
 }
 }  // namespace
 
-DosResult DosCreateTemporary(std::string_view name) {
+DosResult DosCreateTemporary(std::string_view name, unsigned mode) {
   if (int e = InjectedFileError(DosOpKind::Create, name)) return {-1, e};
   const std::string path(name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     // O_EXCL fails on any link at the name, even one to nowhere.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       RememberHandle(fd, name);
       return {fd, DosOk};

@@ -61,7 +61,7 @@ int DosDelete(std::string_view name);
 // name, left by a run that was killed, is removed first; anything else
 // there (a link, a directory, another user's file) is left alone and gives
 // DosTemporaryTaken.
-DosResult DosCreateTemporary(std::string_view name);
+DosResult DosCreateTemporary(std::string_view name, unsigned mode = 0666);
 // Removes a temporary file of ours that a killed run left: only a regular
 // file of this user, never a link or what it points to. True when removed.
 bool DosRemoveLeftover(std::string_view name);

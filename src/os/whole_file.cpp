@@ -20,9 +20,9 @@ std::string TemporaryNameFor(std::string_view path) {
   return temp;
 }
 
-int WriteWholeFile(std::string_view path, std::string_view bytes) {
+int WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode) {
   std::string temp = TemporaryNameFor(path);
-  DosResult created = DosCreateTemporary(temp);
+  DosResult created = DosCreateTemporary(temp, mode);
   if (created.Value < 0) return created.Error;
   int handle = static_cast<int>(created.Value);
   int error = DosOk;

@@ -12,8 +12,10 @@
 // The temporary name used for path: ".NAME.tmp" in the same directory.
 std::string TemporaryNameFor(std::string_view path);
 // DosOk, or the DOS code of the step that failed (DosDiskFull for a write
-// that came up short).
-int WriteWholeFile(std::string_view path, std::string_view bytes);
+// that came up short). mode: the new file's permissions (under the umask);
+// 0600 for a file its owner alone may read from its first byte on, one that
+// may quote what a server said to the user's login.
+int WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode = 0666);
 // The reason of a failed WriteWholeFile of path for a message: it names
 // the temporary file when that was taken.
 std::string DosWholeFileReason(std::string_view path, int error);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -33,6 +34,25 @@ TEST(WholeFile, WritesOrReplacesAndLeavesNoTemporaryFile) {
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "second, longer\n");
   EXPECT_EQ(WriteWholeFile(dir / "empty.art", ""), DosOk);
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"empty.art", "x.art"}));
+}
+
+// The mode asked for holds from the first byte: under a umask that would let
+// others read, a 0600 file is its owner's alone, the temporary too (it is the
+// same file, renamed), and a file that was there before gets the new mode.
+TEST(WholeFile, TheModeAskedForHoldsFromTheStart) {
+  ScratchDir dir;
+  mode_t old_mask = ::umask(022);
+  struct Case {
+    unsigned Mode;
+    unsigned Expected;
+  } cases[] = {{0666, 0644}, {0600, 0600}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteWholeFile(dir / "x.reason", "said\n", c.Mode), DosOk);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "x.reason").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.Expected) << std::oct << c.Mode;
+  }
+  ::umask(old_mask);
 }
 
 TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
