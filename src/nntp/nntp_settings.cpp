@@ -121,7 +121,8 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     std::string_view value = Trim(line.substr(equals + 1));
     static const char* const known[] = {"server",   "port",        "tls",           "ca-file", "user",
                                         "password-file", "first-fetch", "max-per-group", "timeout",
-                                        "max-article-size", "oversize"};
+                                        "max-article-size", "oversize",
+                                        "packet"};
     bool is_known = false;
     for (const char* k : known) is_known = is_known || key == k;
     if (!is_known) Fault(path, number, "unknown key \"" + key + "\"");
@@ -178,6 +179,10 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
       if (mode != "retry" && mode != "skip")
         Fault(path, number, "oversize \"" + std::string(value) + "\" is not retry or skip");
       s.SkipOversize = mode == "skip";
+    } else if (key == "packet") {
+      std::string form = LowerCase(value);
+      if (form != "qwk" && form != "qwke") Fault(path, number, "packet \"" + std::string(value) + "\" is not qwk or qwke");
+      s.QwkePacket = form == "qwke";
     }
   }
   if (s.Server.empty()) Fault(path, 0, "no \"server\" line (the news server's name)");

@@ -22,6 +22,7 @@
 //   oversize       retry (default): such an article is named every run and
 //                  stays to fetch (once max-article-size allows it);
 //                  skip: named once, then marked done
+//   packet         qwk (default) | qwke: the form of the packet qwksync makes
 //
 // Relative paths (ca-file, password-file) are taken from the settings file's
 // own directory. Every fault ends the run with exit code 2 and one line
@@ -44,6 +45,7 @@ struct NntpSettings {
   int TimeoutSeconds = 60;
   long MaxArticleSize = 64L << 20;
   bool SkipOversize = false;
+  bool QwkePacket = false;  // packet = qwke
 };
 
 // CONFIG.NNTP's path for a configuration path (the ".LST" naming rule).

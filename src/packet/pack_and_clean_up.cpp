@@ -33,7 +33,9 @@ std::string ArchiverFailure(const FileStamp& before, const FileStamp& after) {
   return "";
 }
 
-void PackAndCleanUp() {
+void PackAndCleanUp() { PackAndCleanUpWith({}); }
+
+void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   std::string archive = ArchivePath();
   FileStamp before = FileStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
@@ -49,6 +51,7 @@ void PackAndCleanUp() {
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
+  for (const std::string& name : more_files) DeleteFileUnreported(Config.WorkDir.Str() + name);
   if (!failure.empty()) StopRun("Unable to create packet: " + archive + ": " + failure);
 }
 

@@ -18,6 +18,7 @@
 #include "io/file_queries.h"
 #include "reply/original_packet.h"
 #include "reply/packet_files.h"
+#include "reply/door_requests.h"
 #include "reply/reply_convert.h"
 #include "reply/reply_packet.h"
 #include "reply/reply_settings.h"
@@ -158,6 +159,8 @@ void ConvertReplies() {
   std::vector<RefusedReply> refused;
   std::size_t doubles = 0;
   for (const PacketReply& r : packet.Replies) {
+    // Asked of the door, which the round answers: nothing to post or mail.
+    if (IsDoorMessage(r)) continue;
     ConvertedReply out;
     std::string reason;
     if (ConvertReply(run, r, out, reason)) {

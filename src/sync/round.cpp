@@ -17,10 +17,12 @@
 #include "setup/run_values.h"
 #include "sync/foreign_files.h"
 #include "sync/packet_delivery.h"
+#include "sync/packet_form.h"
 #include "sync/packet_name.h"
 #include "sync/packet_record.h"
 #include "sync/reply_places.h"
 #include "sync/round_programs.h"
+#include "sync/subscriptions.h"
 
 namespace {
 
@@ -88,11 +90,18 @@ void NameForeignFiles(Round& round) {
 bool ConvertReplyPacket(Round& round, const std::string& path) {
   Step("replies: zt " + round.ConfigPath + " /out, the reply packet " + path);
   std::vector<std::string> handed = {std::string(ReplyPacketVariable) + "=" + path};
-  if (std::string answered = PacketAnswered(round.At.Output, round.At.BbsId); !answered.empty())
-    handed.push_back(std::string(PacketPathVariable) + "=" + answered);
+  std::string answered = PacketAnswered(round.At.Output, round.At.BbsId);
+  if (!answered.empty()) handed.push_back(std::string(PacketPathVariable) + "=" + answered);
+  // zt /out removes the reply packet once converted: the subscription
+  // changes it holds are read first and applied only after it succeeded.
+  ReaderRequests asked = ReadReaderRequests(path, answered);
   StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false, handed);
-  if (!out.Ok) Failure(round, "replies", out.Ending + " on " + path + "; the round stops here");
-  return out.Ok;
+  if (!out.Ok) {
+    Failure(round, "replies", out.Ending + " on " + path + "; the round stops here");
+    return false;
+  }
+  if (!ApplySubscriptionStep(round.Found, asked)) round.Failed = true;
+  return true;
 }
 
 bool ConvertAndPost(Round& round) {
@@ -155,8 +164,11 @@ void Pack(Round& round) {
     Failure(round, "packing", "cannot write " + PacketRecordPath(round.At.Spool) + ": " + e);
     return;
   }
-  Step("packing: zt " + round.ConfigPath + " /in /index");
-  StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false,
+  std::vector<std::string> arguments = PackingArguments(round.Found, round.ConfigPath);
+  std::string command = "zt";
+  for (const std::string& argument : arguments) command += " " + argument;
+  Step("packing: " + command);
+  StepRun pack = RunStep(ProgramBesideUs("zt"), arguments, round.Lock.Handle, false,
                          {std::string(PacketPathVariable) + "=" + staged});
   Removed removed;
   if (!pack.Ok || !IdentityOf(staged).Exists) {
