@@ -11,7 +11,10 @@ ChildOutcome RunChild(const ChildRun& run) {
   ProcessStart start;
   start.Arguments = run.Arguments;
   start.SearchPath = true;
-  start.OwnGroup = true;
+  // Our process group, so that whatever ends the whole group (the
+  // terminal, a kill of the session) ends the program too; a signal for us
+  // alone is passed on.
+  start.PassSignals = true;
   start.Input = run.Input;
   start.Lock = run.Lock;
   start.Environment = run.Environment;

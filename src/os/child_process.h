@@ -1,9 +1,10 @@
 #pragma once
 // Running another program of our own suite, or a poster such as inews or
 // sendmail, and waiting for it (through StartAndWait, process_start.h): the
-// program is found on the PATH when its name holds no "/", it runs in a
-// process group of its own and an ending signal for us is passed on to it
-// and waited for, so that none outlives a killed round holding its lock;
+// program is found on the PATH when its name holds no "/", it runs in our
+// process group (what ends the group ends it too) and an ending signal for
+// us alone is passed on to it and waited for, so that none outlives a
+// killed round holding its lock;
 // its standard input may be a file, each of its output streams is either
 // passed through or kept, and a lock may be handed on to it.
 #include <string>

@@ -174,21 +174,22 @@ ProcessEnd StartAndWait(const ProcessStart& start) {
   envp.push_back(nullptr);
   char** environment = start.Environment.empty() ? environ : envp.data();
 
-  // A program in a group of its own no longer hears a signal meant for the
-  // round: the handlers pass it on. They are put in place for the start when
-  // nothing else did, and the signals are held back until the handler knows
-  // the program, so that none leaves it running unwaited for.
-  bool own_handlers = start.OwnGroup && InstallSignalHandlers();
+  // The handlers pass an ending signal on (a program in a group of its own
+  // hears none meant for us) and wait for the program. They are put in place
+  // for the start when nothing else did, and the signals are held back until
+  // the handler knows the program, so that none leaves it running unwaited
+  // for.
+  bool own_handlers = start.PassSignals && InstallSignalHandlers();
   pid_t pid = 0;
   int spawn_error;
-  if (start.OwnGroup) HoldEndingSignals(true);
+  if (start.PassSignals) HoldEndingSignals(true);
   {
     SpawnSetup setup(start, {out_pipe[1], err_pipe[1]});
     spawn_error = start.SearchPath ? ::posix_spawnp(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environment)
                                    : ::posix_spawn(&pid, argv[0], &setup.Actions, &setup.Attr, argv.data(), environment);
   }
-  if (spawn_error == 0 && start.OwnGroup) ForwardEndingSignalsTo(pid);
-  if (start.OwnGroup) HoldEndingSignals(false);
+  if (spawn_error == 0 && start.PassSignals) ForwardEndingSignalsTo(pid, start.OwnGroup);
+  if (start.PassSignals) HoldEndingSignals(false);
   for (int fd : {out_pipe[1], err_pipe[1]})
     if (fd >= 0) ::close(fd);
   if (spawn_error != 0) {

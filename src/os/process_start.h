@@ -2,8 +2,9 @@
 // The one way this suite starts another program and waits for it: the
 // archiver, the round's steps, a poster such as inews or sendmail. What the
 // callers differ in is said per start: whether a bare name is looked up on
-// the PATH, whether the program gets a process group of its own with the
-// ending signals (SIGINT, SIGTERM, SIGHUP) passed on to it and waited for,
+// the PATH, whether the program gets a process group of its own, whether
+// the ending signals (SIGINT, SIGTERM, SIGHUP) are passed on to it and it is
+// waited for before we end,
 // which descriptor is handed on as the lock, and where each output stream
 // goes. Arguments are passed each whole, no shell. The program starts with
 // no signal blocked and with the default action for every signal we catch;
@@ -30,7 +31,8 @@ inline constexpr int HandedLockDescriptor = 3;
 struct ProcessStart {
   std::vector<std::string> Arguments;  // [0] the program
   bool SearchPath = false;             // a name without "/" is looked up on the PATH
-  bool OwnGroup = false;               // own process group; ending signals passed on, waited for
+  bool OwnGroup = false;               // a process group of its own
+  bool PassSignals = false;            // an ending signal for us passed on to it, and waited for
   int Input = -1;                      // descriptor for standard input; -1: /dev/null
   int Lock = -1;                       // a lock held open in the program as HandedLockDescriptor
   std::vector<std::string> Environment;  // "NAME=value" set on top of ours

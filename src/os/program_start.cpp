@@ -29,6 +29,7 @@ DosProgramOutcome DosRunProgram(std::string_view path, const std::vector<std::st
   start.Arguments.emplace_back(path);
   start.Arguments.insert(start.Arguments.end(), arguments.begin(), arguments.end());
   start.OwnGroup = true;
+  start.PassSignals = true;
   // The work directory's lock goes along: a run killed while its archiver
   // works keeps other runs out until the archiver ends.
   start.Lock = HeldLockHandle();

@@ -18,6 +18,7 @@ char RestoreText[64];
 volatile std::sig_atomic_t RestoreTextLength = 0;
 
 volatile std::sig_atomic_t ForwardPid = 0;
+volatile std::sig_atomic_t ForwardToGroup = 0;
 
 struct sigaction Previous[4];
 bool Installed = false;
@@ -26,7 +27,7 @@ bool Installed = false;
 void OnEndingSignal(int sig) {
   if (ForwardPid > 0) {
     pid_t pid = ForwardPid;
-    ::kill(-pid, sig);
+    ::kill(ForwardToGroup ? -pid : pid, sig);
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -93,7 +94,11 @@ void RemoveSignalHandlers() {
   Installed = false;
 }
 
-void ForwardEndingSignalsTo(int pid) { ForwardPid = pid; }
+void ForwardEndingSignalsTo(int pid, bool group) {
+  ForwardPid = 0;
+  ForwardToGroup = group;
+  ForwardPid = pid;
+}
 
 void HoldEndingSignals(bool hold) {
   sigset_t set = EndingSignalSet();

@@ -28,10 +28,10 @@ void SetSignalRestoreText(std::string_view text);
 // place, false when they already were.
 bool InstallSignalHandlers();
 void RemoveSignalHandlers();
-// While pid is above 0, an ending signal is passed on to that program's
-// process group, the program is waited for, and only then does this process
-// end with 128 plus the signal. 0: no program to wait for.
-void ForwardEndingSignalsTo(int pid);
+// While pid is above 0, an ending signal is passed on to that program (to
+// its process group with group), the program is waited for, and only then
+// does this process end with 128 plus the signal. 0: no program to wait for.
+void ForwardEndingSignalsTo(int pid, bool group = true);
 // The ending signals held back (true) or let through again (false).
 void HoldEndingSignals(bool hold);
 // Standard output written with the ending signals held back, so that a
