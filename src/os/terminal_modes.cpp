@@ -17,17 +17,18 @@ volatile std::sig_atomic_t ModesSaved = 0;
 char RestoreText[64];
 volatile std::sig_atomic_t RestoreTextLength = 0;
 
+// Whom kill() gets: the program, or minus it for its process group; 0: none.
 volatile std::sig_atomic_t ForwardPid = 0;
-volatile std::sig_atomic_t ForwardToGroup = 0;
 
 struct sigaction Previous[4];
 bool Installed = false;
 
 // Only async-signal-safe calls here: kill, waitpid, write, tcsetattr, _exit.
 void OnEndingSignal(int sig) {
-  if (ForwardPid > 0) {
-    pid_t pid = ForwardPid;
-    ::kill(ForwardToGroup ? -pid : pid, sig);
+  if (ForwardPid != 0) {
+    pid_t target = ForwardPid;
+    pid_t pid = target < 0 ? -target : target;
+    ::kill(target, sig);
     int status;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -94,11 +95,7 @@ void RemoveSignalHandlers() {
   Installed = false;
 }
 
-void ForwardEndingSignalsTo(int pid, bool group) {
-  ForwardPid = 0;
-  ForwardToGroup = group;
-  ForwardPid = pid;
-}
+void ForwardEndingSignalsTo(int pid, bool group) { ForwardPid = pid > 0 && group ? -pid : pid; }
 
 void HoldEndingSignals(bool hold) {
   sigset_t set = EndingSignalSet();
