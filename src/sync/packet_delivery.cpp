@@ -38,6 +38,19 @@ std::string Delivered(const DeliveryPlaces& at, PacketRecord& record) {
 }  // namespace
 
 std::string StagingDir(const DeliveryPlaces& at) { return at.Output + ".qwksync-new/"; }
+
+std::string EmptyStaging(const DeliveryPlaces& at) {
+  std::string dir = StagingDir(at);
+  if (!IsDirectory(dir)) return "";
+  // The round's own directory: whatever a killed round's zt or archiver
+  // left there (a packet begun, the archiver's temporary file) goes, each
+  // entry itself, never what a link names.
+  std::string error;
+  for (const DirEntry& entry : ListEntries(dir, error))
+    if (entry.Kind != EntryKind::Directory)
+      if (std::string e = RemoveFile(dir + entry.Name); !e.empty()) return "cannot remove " + dir + entry.Name + ": " + e;
+  return error.empty() ? "" : "cannot read " + dir + ": " + error;
+}
 std::string StagedPacket(const DeliveryPlaces& at) { return StagingDir(at) + at.BbsId + ".QWK"; }
 
 std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error) {
@@ -102,7 +115,7 @@ Removed RemoveDelivered(const DeliveryPlaces& at, PacketRecord& record) {
 std::string FinishLeftOver(const DeliveryPlaces& at, PacketRecord& record, Removed& removed) {
   std::string staged = StagedPacket(at);
   if (record.Stage == PacketStage::Packing) {
-    if (std::string e = RemoveFile(staged); !e.empty()) return "cannot remove " + staged + ": " + e;
+    if (std::string e = EmptyStaging(at); !e.empty()) return e;
     record = PacketRecord{};
     if (std::string e = Saved(at, record); !e.empty()) return e;
     RemoveEmptyDirectory(StagingDir(at));

@@ -19,6 +19,8 @@ struct DeliveryPlaces {
 // OUTPUT/.qwksync-new/, and the packet zt writes there.
 std::string StagingDir(const DeliveryPlaces& at);
 std::string StagedPacket(const DeliveryPlaces& at);
+// Removes every file of the staging directory (the directory stays).
+std::string EmptyStaging(const DeliveryPlaces& at);
 // The files zt packs from the spool: every name not beginning with "."
 // that is an ordinary file (never a link: zt follows none) that can be read
 // and does not begin as an archive, in byte order.

@@ -154,7 +154,7 @@ void Pack(Round& round) {
   // The staging directory is the round's own: a packet left in it by a
   // round that failed would be added to by the archiver.
   std::string e = MakeDirectoryHere(StagingDir(round.At));
-  if (e.empty()) e = RemoveFile(staged);
+  if (e.empty()) e = EmptyStaging(round.At);
   if (!e.empty()) {
     Failure(round, "packing", "cannot prepare " + staged + ": " + e);
     return;

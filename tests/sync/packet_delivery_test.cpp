@@ -42,7 +42,9 @@ const std::vector<SpoolFile> Packed = {{"1", 5}, {"2", 6}, {"3", 2}};
 // the kill, counts as delivered; a delivered one's unchanged files go, and
 // exactly those. The record is empty afterwards.
 TEST(PacketDelivery, WhatAKilledRoundLeftIsFinished) {
-  enum class Left { Nothing, Staged, Linked };
+  // ArchiverToo: the archiver's own temporary file beside the packet as
+  // well, as a kill of the whole round leaves it.
+  enum class Left { Nothing, Staged, ArchiverToo, Linked };
   struct Case {
     const char* What;
     PacketStage Stage;
@@ -53,6 +55,7 @@ TEST(PacketDelivery, WhatAKilledRoundLeftIsFinished) {
     std::string WantPacket;  // "" when none is delivered
   } cases[] = {
       {"killed while zt packed", PacketStage::Packing, "", Left::Staged, false, {"1", "2", "4"}, ""},
+      {"killed while the archiver wrote", PacketStage::Packing, "", Left::ArchiverToo, false, {"1", "2", "4"}, ""},
       {"killed before the rename", PacketStage::Placing, "HOMEBBS.QWK", Left::Staged, false, {"2", "4"}, "HOMEBBS.QWK"},
       {"the name taken since", PacketStage::Placing, "HOMEBBS.QWK", Left::Staged, true, {"2", "4"}, "HOMEBBS_0002.QWK"},
       {"killed after the rename", PacketStage::Placing, "HOMEBBS.QWK", Left::Nothing, false, {"2", "4"}, ""},
@@ -65,6 +68,7 @@ TEST(PacketDelivery, WhatAKilledRoundLeftIsFinished) {
     Tree t;
     std::string staged = StagedPacket(t.At);
     if (c.Staging != Left::Nothing) WriteFileBytes(staged, "the packet");
+    if (c.Staging == Left::ArchiverToo) WriteFileBytes(StagingDir(t.At) + ".qwkzip.4242.tmp", "half an archive");
     if (c.Staging == Left::Linked) { ASSERT_EQ(::link(staged.c_str(), (t.At.Output + c.Target).c_str()), 0); }
     if (c.ReadersFileAtTarget) WriteFileBytes(t.At.Output + c.Target, "the reader's");
     PacketRecord record{c.Stage, c.Target, Packed};
