@@ -21,8 +21,8 @@ constexpr ProgramCall Call = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
-  if (AnswerHelpOrVersion(Call, DosArguments())) return 0;
+  SetProgramArguments(argc, argv);
+  if (AnswerHelpOrVersion(Call, ProgramArguments())) return 0;
   PlainErrorSink = PlainErrorWithName;
   int exit_code = 0;
   try {

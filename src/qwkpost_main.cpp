@@ -39,12 +39,8 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
     return plan;
   }
   if (args.size() == 1 && !IsDirectory(args[0])) {
-    ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
-    if (!lookup.Found) {
-      std::string places;
-      for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-      WrongCall("cannot find the configuration: " + Shown(places));
-    }
+    ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
+    if (!lookup.Found) WrongCall("cannot find the configuration: " + Shown(JoinedPlaces(lookup)));
     std::string error;
     plan = PlanForConfig(lookup.Path, error);
     if (!error.empty()) WrongCall(error);
@@ -60,12 +56,13 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   try {
-    if (AnswerHelpOrVersion(Call, DosArguments())) return 0;
-    PostTally tally = PostReplies(PlanFor(DosArguments()));
+    if (AnswerHelpOrVersion(Call, ProgramArguments())) return 0;
+    PostTally tally = PostReplies(PlanFor(ProgramArguments()));
     return tally.Failed ? 1 : 0;
   } catch (const RunEnded& end) {
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

@@ -28,11 +28,11 @@ constexpr ProgramCall Call = {
 int Round(const std::vector<std::string>& args) {
   if (args.size() != 1) WrongCall(Call, "wrong number of arguments");
   if (args[0].empty() || args[0][0] == '-') WrongCall(Call, "unknown option '" + args[0] + "'");
-  ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
+  ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
   if (!lookup.Found) {
     std::string places;
     for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-    DosWriteAll(2, "qwksync: cannot find the configuration: " + places +
+    WriteAll(2, "qwksync: cannot find the configuration: " + places +
                        " (qwksync --init makes one; see qwksync --help)\n");
     return 2;
   }
@@ -45,8 +45,8 @@ int Round(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
-  const std::vector<std::string>& args = DosArguments();
+  SetProgramArguments(argc, argv);
+  const std::vector<std::string>& args = ProgramArguments();
   try {
     if (AnswerHelpOrVersion(Call, args)) return 0;
     auto end = std::find(args.begin(), args.end(), "--");
@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     }
     return Round(args);
   } catch (const RunEnded& end) {
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

@@ -13,11 +13,11 @@ constexpr ProgramCall Call = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   try {
-    if (AnswerHelpOrVersion(Call, DosArguments())) return 0;
-    if (DosArguments().size() != 2) WrongCall(Call, "wrong number of arguments");
-    RunQwkZip(DosArguments());
+    if (AnswerHelpOrVersion(Call, ProgramArguments())) return 0;
+    if (ProgramArguments().size() != 2) WrongCall(Call, "wrong number of arguments");
+    RunQwkZip(ProgramArguments());
   } catch (const RunEnded& end) {
     return end.ExitCode;
   }

@@ -14,8 +14,8 @@ std::uint8_t CursorStartLine = 6;
 std::uint8_t CursorEndLine = 7;
 std::uint16_t StartupCursorShape = 7 * 16 + 6;
 void (*ScreenChangedHook)() = nullptr;
-void (*PlainOutputSink)(std::string_view) = DosWritePlainStdout;
-void (*PlainErrorSink)(std::string_view) = DosWritePlainStderr;
+void (*PlainOutputSink)(std::string_view) = WritePlainStdout;
+void (*PlainErrorSink)(std::string_view) = WritePlainStderr;
 
 void PlainErrorWithName(std::string_view text) {
   std::string named;
@@ -27,7 +27,7 @@ void PlainErrorWithName(std::string_view text) {
     named += line;
     at = end;
   }
-  DosWritePlainStderr(named);
+  WritePlainStderr(named);
 }
 
 namespace {

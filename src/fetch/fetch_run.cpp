@@ -1,11 +1,11 @@
 #include "fetch/fetch_run.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/numbers.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "os/clock.h"
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
@@ -13,12 +13,8 @@
 #include "fetch/spool_lock.h"
 #include "nntp/nntp_secret.h"
 
-std::int64_t SystemUnixSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 namespace {
-void Warn(const std::string& line) { DosWritePlainStderr("qwkfetch: " + line + "\n"); }
+void Warn(const std::string& line) { WritePlainStderr("qwkfetch: " + line + "\n"); }
 
 NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
   return NewsrcGroupFor(run.State.News, run.Groups[group]).Done;
@@ -274,15 +270,15 @@ std::string FetchSummary(const std::vector<GroupTally>& tally, const std::string
 }
 
 int RunFetch(FetchRun& run) {
-  if (!run.Now) run.Now = SystemUnixSeconds;
+  if (!run.Now) run.Now = Clock.UnixSeconds;
   const std::string dir = run.State.SpoolDir;  // a copy: loading the state clears it
-  DosFileLock lock;
+  FileLock lock;
   LockSpool(dir, lock);
   try {
     RemoveSpoolLeftovers(dir);
     LoadFetchState(run.State, dir, run.Now());
   } catch (const RunEnded&) {
-    DosUnlockFile(lock);
+    UnlockFile(lock);
     throw;
   }
   run.Writer = SpoolWriter{};
@@ -326,7 +322,7 @@ int RunFetch(FetchRun& run) {
     Warn(failure);
     exit_code = 1;
   }
-  DosWritePlainStdout(FetchSummary(run.Tally, failure) + "\n");
-  DosUnlockFile(lock);
+  WritePlainStdout(FetchSummary(run.Tally, failure) + "\n");
+  UnlockFile(lock);
   return exit_code;
 }

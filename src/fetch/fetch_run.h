@@ -54,8 +54,6 @@ struct FetchRun {
   std::int64_t (*Now)() = nullptr;
 };
 
-// Seconds since 1970, from the system clock.
-std::int64_t SystemUnixSeconds();
 // Locks the spool, loads the state, fetches every group and prints the
 // summary line on standard output. The exit code: 0, or 1 when it could not
 // fetch (the reason on standard error); a run stopped by the server keeps

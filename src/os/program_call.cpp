@@ -20,11 +20,11 @@ bool AnswerHelpOrVersion(const ProgramCall& call, const std::vector<std::string>
   for (const std::string& argument : arguments) {
     if (argument == "--") return false;
     if (argument == "--help") {
-      DosWriteAll(1, HelpText(call));
+      WriteAll(1, HelpText(call));
       return true;
     }
     if (argument == "--version") {
-      DosWriteAll(1, VersionText(call));
+      WriteAll(1, VersionText(call));
       return true;
     }
   }
@@ -33,7 +33,7 @@ bool AnswerHelpOrVersion(const ProgramCall& call, const std::vector<std::string>
 
 void WrongCall(const ProgramCall& call, std::string_view why, int exit_code) {
   std::string name(call.Name);
-  DosWritePlainStderr(name + ": " + std::string(why) + "\n" + std::string(call.Usage) + "Try '" + name +
+  WritePlainStderr(name + ": " + std::string(why) + "\n" + std::string(call.Usage) + "Try '" + name +
                       " --help' for more.\n");
   EndRun(exit_code);
 }

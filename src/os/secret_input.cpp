@@ -35,7 +35,7 @@ std::string DosReadSecret(std::string_view prompt, std::string& error) {
   termios saved;
   bool terminal = ::isatty(0) && ::tcgetattr(0, &saved) == 0;
   if (terminal) {
-    DosWriteAll(2, prompt);
+    WriteAll(2, prompt);
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ECHONL;

@@ -17,7 +17,7 @@ namespace {
 // The lines of the file, whatever its line ends; -1 when it cannot be read.
 long LineCount(const std::string& path) {
   std::string text;
-  if (DosReadWholeFile(path, text) != DosOk) return -1;
+  if (ReadWholeFile(path, text) != DosOk) return -1;
   long lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
@@ -92,7 +92,7 @@ std::vector<std::string> RoundSetupFaults(const std::string& config_path) {
 
 bool RoundMayStart(const std::string& config_path) {
   std::vector<std::string> faults = RoundSetupFaults(config_path);
-  for (const std::string& fault : faults) DosWritePlainStderr("qwksync: " + fault + "\n");
-  if (!faults.empty()) DosWritePlainStderr("qwksync: nothing was done: mend the setup and run the round again\n");
+  for (const std::string& fault : faults) WritePlainStderr("qwksync: " + fault + "\n");
+  if (!faults.empty()) WritePlainStderr("qwksync: nothing was done: mend the setup and run the round again\n");
   return faults.empty();
 }

@@ -18,13 +18,13 @@
 
 namespace {
 
-void Say(const std::string& line) { DosWriteAll(1, "qwksync: " + line + "\n"); }
-void Complain(const std::string& line) { DosWritePlainStderr("qwksync: " + line + "\n"); }
+void Say(const std::string& line) { WriteAll(1, "qwksync: " + line + "\n"); }
+void Complain(const std::string& line) { WritePlainStderr("qwksync: " + line + "\n"); }
 
 // $NAME when it is an absolute path, else HOME's fallback (XDG base
 // directories).
 std::string BaseDirectory(const char* name, const std::string& home, const char* fallback) {
-  std::optional<std::string> value = DosGetEnv(name);
+  std::optional<std::string> value = EnvironmentValue(name);
   std::string dir = value && value->starts_with("/") ? *value : home + "/" + fallback;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   return dir;
@@ -85,7 +85,7 @@ void PrintNextSteps(const SetupPaths& paths, const std::string& name) {
     return "  " + command + std::string(std::max<std::size_t>(round.size(), 2) + 3 - command.size(), ' ') + what + "\n";
   };
   Say("set up " + name + ": " + paths.ConfigDir + "/" + name + ".CFG, .LST, .NNTP and .OUT");
-  DosWriteAll(1, "Next steps:\n" + row(round, "fetches the news and makes " + paths.OutputDir + name + ".QWK") +
+  WriteAll(1, "Next steps:\n" + row(round, "fetches the news and makes " + paths.OutputDir + name + ".QWK") +
                      row("mm", "reads it (MultiMail); the replies you write there are posted by the next round") +
                      "Every morning, with cron (crontab -e):\n"
                      "  30 5 * * * " + ProgramBesideUs("qwksync") + " " + name + "\n"
@@ -95,7 +95,7 @@ void PrintNextSteps(const SetupPaths& paths, const std::string& name) {
 }  // namespace
 
 int RunSetupInit(const SetupRequest& request) {
-  std::optional<std::string> home = DosGetEnv("HOME");
+  std::optional<std::string> home = EnvironmentValue("HOME");
   if (!home || !home->starts_with("/")) {
     Complain("HOME is not set to an absolute directory: the setup has nowhere to go");
     return 1;
@@ -106,7 +106,7 @@ int RunSetupInit(const SetupRequest& request) {
   facts.FullName = DosUserFullName();
   facts.Archiver = ProgramBesideUs("qwkzip");
   facts.From = request.From;
-  if (facts.From.empty()) facts.From = DosGetEnv("EMAIL").value_or("");
+  if (facts.From.empty()) facts.From = EnvironmentValue("EMAIL").value_or("");
   if (facts.From.empty()) facts.From = DosLoginName() + "@" + DosHostName();
   std::vector<SetupFile> files = SetupFilesFor(request, paths, facts);
 

@@ -7,6 +7,8 @@
 
 #include "base/run_end.h"
 #include "nntp/nntp_settings.h"
+#include "os/dos_error.h"
+#include "os/dos_file.h"
 #include "support/scratch.h"
 
 namespace {
@@ -148,6 +150,24 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
   EXPECT_EQ(FaultOf(dir / "FIFO.NNTP"), dir / "FIFO.NNTP" + ": is not an ordinary file");
   WriteFileBytes(dir / "LARGE.NNTP", "server = n\n" + std::string(70000, '#') + "\n");
   EXPECT_EQ(FaultOf(dir / "LARGE.NNTP"), dir / "LARGE.NNTP" + ": is too large for a settings file");
+  // A file that opens and then fails: why, in words, never a DOS code.
+  struct IoFault {
+    DosOpKind Op;
+    int Error;
+    const char* Says;
+  } faults[] = {{DosOpKind::Open, DosAccessDenied, ": cannot be read: access denied"},
+                {DosOpKind::Read, DosReadFault, ": cannot be read: read fault"}};
+  for (const IoFault& f : faults) {
+    WriteFileBytes(file, "server = n\n");
+    FileFault fault;
+    fault.Op = f.Op;
+    fault.NamePart = "HOMEBBS.NNTP";
+    fault.Error = f.Error;
+    AddFileFault(fault);
+    std::string said = FaultOf(file);
+    ClearFileFaults();
+    EXPECT_EQ(said, file + f.Says);
+  }
 }
 
 TEST_F(NntpSettingsTest, RefusesAPasswordFileOthersCanReach) {

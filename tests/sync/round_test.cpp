@@ -279,12 +279,12 @@ TEST(Round, WrongCallsBusySpoolAndBrokenRecord) {
   EXPECT_NE(r.Err.find("cannot find the configuration: " + t.Bin + "/NOSUCH.CFG"), std::string::npos) << r.Err;
 
   {
-    DosFileLock held;
-    ASSERT_EQ(DosLockFile(t.Spool + "/.lock", -1, held), DosOk);
+    FileLock held;
+    ASSERT_EQ(LockFile(t.Spool + "/.lock", -1, held), DosOk);
     r = RunRound(t);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("another round or qwkfetch is using the spool"), std::string::npos) << r.Err;
-    DosUnlockFile(held);
+    UnlockFile(held);
   }
   EXPECT_TRUE(fs::exists(t.Feed + "/0001"));
   EXPECT_FALSE(fs::exists(t.Qwk));
