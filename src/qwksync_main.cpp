@@ -30,10 +30,8 @@ int Round(const std::vector<std::string>& args) {
   if (args[0].empty() || args[0][0] == '-') WrongCall(Call, "unknown option '" + args[0] + "'");
   ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
   if (!lookup.Found) {
-    std::string places;
-    for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-    WriteAll(2, "qwksync: cannot find the configuration: " + places +
-                       " (qwksync --init makes one; see qwksync --help)\n");
+    WriteAll(2, "qwksync: cannot find the configuration: " + JoinedPlaces(lookup) +
+                    " (qwksync --init makes one; see qwksync --help)\n");
     return 2;
   }
   // zt splits its command line at blanks, as the DOS program did: a path
