@@ -92,7 +92,8 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     std::string key = LowerCase(Trim(line.substr(0, equals)));
     std::string_view value = Trim(line.substr(equals + 1));
     static const char* const known[] = {"server",   "port",        "tls",           "ca-file", "user",
-                                        "password-file", "first-fetch", "max-per-group", "timeout"};
+                                        "password-file", "first-fetch", "max-per-group", "timeout",
+                                        "compress"};
     bool is_known = false;
     for (const char* k : known) is_known = is_known || key == k;
     if (!is_known) Fault(path, number, "unknown key \"" + key + "\"");
@@ -140,6 +141,10 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
       if (!WholeNumber(value, 1, 86400, n))
         Fault(path, number, "timeout \"" + std::string(value) + "\" is not 1 to 86400 seconds");
       s.TimeoutSeconds = static_cast<int>(n);
+    } else if (key == "compress") {
+      std::string mode = LowerCase(value);
+      if (mode != "yes" && mode != "no") Fault(path, number, "compress \"" + std::string(value) + "\" is not yes or no");
+      s.Compress = mode == "yes";
     }
   }
   if (s.Server.empty()) Fault(path, 0, "no \"server\" line (the news server's name)");

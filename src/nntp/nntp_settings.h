@@ -12,7 +12,9 @@
 //                  the program and with no permission for group or others
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
-//   timeout        default 60 seconds, for connecting and for every read
+//   timeout        default 60 seconds, for the name lookup and connecting, and
+//                  for every read
+//   compress       yes (default) | no: COMPRESS DEFLATE when the server offers it
 //
 // Relative paths (ca-file, password-file) are taken from the settings file's
 // own directory. Every fault ends the run with exit code 2 and one line
@@ -33,6 +35,7 @@ struct NntpSettings {
   long FirstFetch = 100;
   long MaxPerGroup = 1000;
   int TimeoutSeconds = 60;
+  bool Compress = true;
 };
 
 // CONFIG.NNTP's path for a configuration path (the ".LST" naming rule).
