@@ -9,14 +9,21 @@
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/spool_article.h"
+#include "fetch/placeholder_id.h"
+#include "fetch/range_listing.h"
 #include "fetch/spool_lock.h"
+#include "os/clock.h"
+#include "os/error_terminal.h"
 
 std::int64_t SystemUnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 namespace {
-void Warn(const std::string& line) { DosWritePlainStderr("qwkfetch: " + line + "\n"); }
+void Warn(const std::string& line) {
+  if (DosErrorIsTerminal()) DosWriteAll(2, "\r\033[K");  // over a progress line, if one is up
+  DosWritePlainStderr("qwkfetch: " + line + "\n");
+}
 
 NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
   return NewsrcGroupFor(run.State.News, run.Groups[group]).Done;
@@ -53,7 +60,7 @@ void Commit(FetchRun& run) {
 
 void StoreArticle(FetchRun& run, std::size_t group, long number, const std::string& text) {
   std::string id = ArticleMessageId(text);
-  if (!id.empty() && InHistory(run.State.History, id)) {
+  if (IsPlaceholderId(id) || (!id.empty() && InHistory(run.State.History, id))) {
     run.Pending.push_back({group, number, false});  // a cross-post stored a moment ago
     return;
   }
@@ -111,10 +118,8 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
     from = FirstMissingFrom(done, from);
     if (from > high) break;
     const long to = std::min(high, from + OverSpan - 1);
-    NntpReply r{};
-    if (over) r = NntpCommand(c, "OVER " + std::to_string(from) + "-" + std::to_string(to));
-    if (over && r.Code == 224) {
-      NntpReadBlock(c, block);
+    const int listed = over ? ListRange(c, run.Listing, run.Groups[group], from, to, block) : 0;
+    if (listed == 224) {
       long next = from;  // numbers below it are dealt with
       long last_taken = to;
       for (std::size_t at = 0; at < block.size() && wanted.size() < max;) {
@@ -128,7 +133,7 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
         next = n + 1;
         if (HasNumber(done, n)) continue;
         std::string_view id = OverField(line, 4);
-        if (!id.empty() && InHistory(run.State.History, std::string(id))) AddNumber(done, n);
+        if (IsPlaceholderId(id) || (!id.empty() && InHistory(run.State.History, std::string(id)))) AddNumber(done, n);
         else wanted.push_back(n);
         if (wanted.size() == max) last_taken = n;
       }
@@ -136,14 +141,12 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
       from = last_taken + 1;
       continue;
     }
-    if (over && r.Code == 423) {  // no article in the range
+    if (listed == 423) {  // no article in the range
       AddNumbers(done, from, to);
       from = to + 1;
       continue;
     }
-    if (over && r.Code != 500 && r.Code != 501 && r.Code != 502 && r.Code != 503)
-      throw NntpFailure{"OVER in " + run.Groups[group] + ": " + r.Text};
-    // No overview on this server: every number not done is asked for.
+    // No listing of any kind on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
       if (!HasNumber(done, n)) wanted.push_back(n);
@@ -155,13 +158,23 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
 void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std::vector<long>& wanted) {
   std::string text;
   std::size_t sent = 0, read = 0;
+  std::int64_t idle_send_ms = -1;  // when a command went out with none in flight
   while (read < wanted.size()) {
-    while (sent < wanted.size() && sent - read < static_cast<std::size_t>(NntpPipelineWindow))
-      NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++]));
+    // Topped up once a quarter of the window came back: one packet of
+    // commands, not one per article.
+    const std::size_t window = FetchWindowCommands(run.Window);
+    if (sent == read) idle_send_ms = Clock.MonotonicMs();
+    if (sent - read <= window - window / 4)
+      while (sent < wanted.size() && sent - read < window) NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++]));
     NntpReply r = NntpReadReply(c);
+    const std::int64_t now_ms = Clock.MonotonicMs();
+    if (idle_send_ms >= 0) FetchWindowRoundTrip(run.Window, now_ms - idle_send_ms);
+    idle_send_ms = -1;
     const long n = wanted[read++];
     if (r.Code == 220) {
       NntpReadBlock(c, text);
+      FetchWindowArrived(run.Window, Clock.MonotonicMs(), r.Text.size() + text.size());
+      ShowFetchProgress(run.Progress, run.Groups[group], text.size(), c.WireBytesIn);
       StoreArticle(run, group, n, text);
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), n);  // expired or cancelled since OVER
@@ -249,6 +262,7 @@ int RunFetch(FetchRun& run) {
     exit_code = 1;
   }
   NntpClose(c);
+  EndFetchProgress(run.Progress);
   const bool all_missing =
       !run.Tally.empty() && std::all_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.Missing; });
   if (exit_code == 0 && all_missing) {

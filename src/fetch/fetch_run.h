@@ -2,7 +2,8 @@
 // One run of qwkfetch over one connection: for each listed group in list
 // order, GROUP, then OVER of the numbers not done (articles whose Message-ID
 // the history holds are marked done unfetched, numbers OVER does not list
-// are gaps), then ARTICLE for the rest, pipelined NntpPipelineWindow deep.
+// are gaps), then ARTICLE for the rest, pipelined as deep as the line needs
+// (fetch_window.h).
 // Articles go into spool files of up to BatchArticles articles or
 // BatchBytes bytes; each file, once renamed, is followed by the state
 // (fetch_state.h). A failure of the connection (closed, garbage, stall)
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "fetch/fetch_progress.h"
 #include "fetch/fetch_state.h"
+#include "fetch/fetch_window.h"
+#include "fetch/range_listing.h"
 #include "fetch/spool_writer.h"
 #include "nntp/nntp_connection.h"
 #include "nntp/nntp_settings.h"
@@ -42,6 +46,9 @@ struct FetchRun {
   };
   std::vector<Waiting> Pending;
   std::string Scratch;  // one article in spool form
+  FetchWindow Window;    // ARTICLE commands in flight, learnt from the line
+  ListingVerb Listing = ListingVerb::Over;  // how the server lists a range
+  FetchProgress Progress;  // the line on a terminal
   std::int64_t (*Now)() = nullptr;
 };
 

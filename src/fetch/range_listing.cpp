@@ -1,0 +1,111 @@
+#include "fetch/range_listing.h"
+
+#include <limits>
+#include <string_view>
+
+#include "base/numbers.h"
+
+namespace {
+
+bool Refused(int code) { return code == 500 || code == 501 || code == 502 || code == 503; }
+
+const char* VerbName(ListingVerb verb) {
+  switch (verb) {
+    case ListingVerb::Over: return "OVER";
+    case ListingVerb::Xover: return "XOVER";
+    case ListingVerb::Hdr: return "HDR";
+    case ListingVerb::Xhdr: return "XHDR";
+    case ListingVerb::Stat: return "STAT";
+    case ListingVerb::None: break;
+  }
+  return "";
+}
+
+ListingVerb Next(ListingVerb verb) { return static_cast<ListingVerb>(static_cast<int>(verb) + 1); }
+
+// "N VALUE" (HDR, XHDR) or "223 N <id>" with the code cut off first: the
+// line in overview shape, or nothing when it does not read so.
+void AppendAsOverview(std::string_view line, std::string& block) {
+  std::size_t blank = line.find(' ');
+  if (blank == std::string_view::npos) return;
+  long n = 0;
+  if (!WholeNumber(line.substr(0, blank), 0, std::numeric_limits<long>::max(), n)) return;
+  block.append(line.substr(0, blank));
+  block += "\t\t\t\t";
+  std::string_view id = line.substr(blank + 1);
+  block.append(id.substr(0, id.find(' ')));
+  block += '\n';
+}
+
+// HDR or XHDR Message-ID: "N <id>" lines.
+int ListByHeader(NntpConnection& c, const std::string& command, int ok, std::string& block) {
+  NntpReply r = NntpCommand(c, command);
+  if (r.Code != ok) return r.Code;
+  std::string lines;
+  NntpReadBlock(c, lines);
+  block.clear();
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    AppendAsOverview(std::string_view(lines).substr(at, end - at), block);
+    at = end + 1;
+  }
+  return 224;
+}
+
+// STAT of each number, pipelined: "223 N <id>" for each that is there.
+int ListByStat(NntpConnection& c, long from, long to, std::string& block) {
+  block.clear();
+  long sent = from, read = from;
+  bool any = false;
+  while (read <= to) {
+    while (sent <= to && sent - read < NntpPipelineWindow) NntpSend(c, "STAT " + std::to_string(sent++));
+    NntpReply r = NntpReadReply(c);
+    ++read;
+    if (r.Code == 223) {
+      AppendAsOverview(std::string_view(r.Text).substr(4), block);
+      any = true;
+    } else if (Refused(r.Code) && read == from + 1) {
+      // Refused at the first: the rest of the pipeline must be read too.
+      while (read <= to && read < sent) {
+        NntpReadReply(c);
+        ++read;
+      }
+      return r.Code;
+    } else if (r.Code != 423 && r.Code != 430) {
+      throw NntpFailure{"STAT " + std::to_string(read - 1) + ": " + r.Text};
+    }
+  }
+  return any ? 224 : 423;
+}
+
+}  // namespace
+
+int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, long from, long to,
+              std::string& block) {
+  const std::string range = std::to_string(from) + "-" + std::to_string(to);
+  while (verb != ListingVerb::None) {
+    int code = 0;
+    if (verb == ListingVerb::Over || verb == ListingVerb::Xover) {
+      NntpReply r = NntpCommand(c, std::string(VerbName(verb)) + " " + range);
+      code = r.Code;
+      if (code == 224) NntpReadBlock(c, block);
+      else if (code != 423 && !Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + r.Text};
+    } else if (verb == ListingVerb::Hdr) {
+      code = ListByHeader(c, "HDR Message-ID " + range, 225, block);
+    } else if (verb == ListingVerb::Xhdr) {
+      code = ListByHeader(c, "XHDR Message-ID " + range, 221, block);
+    } else {
+      code = ListByStat(c, from, to, block);
+    }
+    if (code == 224 || code == 423) return code;
+    if (verb == ListingVerb::Hdr || verb == ListingVerb::Xhdr) {
+      // 412/420-style answers or anything else that is not a refusal.
+      if (!Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": code " + std::to_string(code)};
+    } else if (verb == ListingVerb::Stat && !Refused(code)) {
+      throw NntpFailure{"STAT in " + group + ": code " + std::to_string(code)};
+    }
+    verb = Next(verb);
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// What stands in a range of article numbers, asked before the articles are
+// fetched so that one the history holds (a cross-post stored from another
+// group) is not fetched again. OVER (RFC 3977), else XOVER (RFC 2980, as
+// sn and older servers have it), else the Message-IDs alone by HDR, XHDR,
+// or, on a server with none of these, STAT of each number (pipelined). A
+// verb once refused is not asked again in the run.
+#include <string>
+
+#include "nntp/nntp_connection.h"
+
+enum class ListingVerb { Over, Xover, Hdr, Xhdr, Stat, None };
+
+// Lists [from, to] in the shape of an overview: one line a number, its
+// Message-ID in the fifth tab-separated field (HDR and the others give
+// only that one). Returns 224 (listed, possibly no line), 423 (no article
+// in the range) or 0 (the server lists nothing: every number must be
+// asked for). Throws NntpFailure on an answer that is none of these.
+int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, long from, long to,
+              std::string& block);
