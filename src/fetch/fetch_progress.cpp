@@ -45,8 +45,10 @@ void ShowFetchProgress(FetchProgress& p, const std::string& group, std::uint64_t
   p.LastMs = now;
   // Raw bytes: the carriage return and the erase to the end of the line
   // are meant for the terminal; the group name was made printable.
-  DosWriteAll(2, "\r" + FetchProgressLine(group, p.Articles, p.Bytes, wire_bytes, now - p.StartMs, DosErrorColumns()) +
-                     "\033[K");
+  std::string line(1, '\r');
+  line += FetchProgressLine(group, p.Articles, p.Bytes, wire_bytes, now - p.StartMs, DosErrorColumns());
+  line += "\033[K";
+  DosWriteAll(2, line);
 }
 
 void EndFetchProgress(FetchProgress& p) {

@@ -47,7 +47,7 @@ struct FetchRun {
   std::vector<Waiting> Pending;
   std::string Scratch;  // one article in spool form
   FetchWindow Window;    // ARTICLE commands in flight, learnt from the line
-  ListingVerb Listing = ListingVerb::Over;  // how the server lists a range
+  ListingVerb Listing = ListingVerb::HdrFirst;  // how the server lists a range
   FetchProgress Progress;  // the line on a terminal
   std::int64_t (*Now)() = nullptr;
 };

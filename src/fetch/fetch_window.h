@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr std::size_t FetchWindowMinBytes = 64 * 1024;
+// The start: a round trip's worth of a line of 40 Mbit/s at 50 ms, which
+// the server's TCP takes a few round trips to reach anyway.
+constexpr std::size_t FetchWindowMinBytes = 256 * 1024;
 constexpr std::size_t FetchWindowMaxBytes = 16u << 20;
 
 struct FetchWindow {

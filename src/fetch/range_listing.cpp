@@ -13,6 +13,7 @@ const char* VerbName(ListingVerb verb) {
   switch (verb) {
     case ListingVerb::Over: return "OVER";
     case ListingVerb::Xover: return "XOVER";
+    case ListingVerb::HdrFirst:
     case ListingVerb::Hdr: return "HDR";
     case ListingVerb::Xhdr: return "XHDR";
     case ListingVerb::Stat: return "STAT";
@@ -84,6 +85,7 @@ int ListByStat(NntpConnection& c, long from, long to, std::string& block) {
 int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, long from, long to,
               std::string& block) {
   const std::string range = std::to_string(from) + "-" + std::to_string(to);
+  if (verb == ListingVerb::HdrFirst && !NntpHasCapability(c, "HDR")) verb = ListingVerb::Over;
   while (verb != ListingVerb::None) {
     int code = 0;
     if (verb == ListingVerb::Over || verb == ListingVerb::Xover) {
@@ -91,7 +93,7 @@ int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, lo
       code = r.Code;
       if (code == 224) NntpReadBlock(c, block);
       else if (code != 423 && !Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + r.Text};
-    } else if (verb == ListingVerb::Hdr) {
+    } else if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst) {
       code = ListByHeader(c, "HDR Message-ID " + range, 225, block);
     } else if (verb == ListingVerb::Xhdr) {
       code = ListByHeader(c, "XHDR Message-ID " + range, 221, block);
@@ -99,7 +101,7 @@ int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, lo
       code = ListByStat(c, from, to, block);
     }
     if (code == 224 || code == 423) return code;
-    if (verb == ListingVerb::Hdr || verb == ListingVerb::Xhdr) {
+    if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst || verb == ListingVerb::Xhdr) {
       // 412/420-style answers or anything else that is not a refusal.
       if (!Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": code " + std::to_string(code)};
     } else if (verb == ListingVerb::Stat && !Refused(code)) {

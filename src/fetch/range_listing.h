@@ -1,15 +1,18 @@
 #pragma once
 // What stands in a range of article numbers, asked before the articles are
 // fetched so that one the history holds (a cross-post stored from another
-// group) is not fetched again. OVER (RFC 3977), else XOVER (RFC 2980, as
-// sn and older servers have it), else the Message-IDs alone by HDR, XHDR,
-// or, on a server with none of these, STAT of each number (pipelined). A
-// verb once refused is not asked again in the run.
+// group) is not fetched again. Only the Message-IDs are needed: HDR
+// Message-ID first where CAPABILITIES lists HDR (some 40 bytes an article,
+// where an overview line is some 250: on a slow line a tenth of the
+// articles' own bytes). Else OVER (RFC 3977), XOVER (RFC 2980, as sn and
+// older servers have it), HDR all the same, XHDR, or, on a server with none
+// of these, STAT of each number (pipelined). A verb once refused is not
+// asked again in the run.
 #include <string>
 
 #include "nntp/nntp_connection.h"
 
-enum class ListingVerb { Over, Xover, Hdr, Xhdr, Stat, None };
+enum class ListingVerb { HdrFirst, Over, Xover, Hdr, Xhdr, Stat, None };
 
 // Lists [from, to] in the shape of an overview: one line a number, its
 // Message-ID in the fifth tab-separated field (HDR and the others give
