@@ -166,6 +166,12 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     if (sent == read) idle_send_ms = Clock.MonotonicMs();
     if (sent - read <= window - window / 4)
       while (sent < wanted.size() && sent - read < window) NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++]));
+    // The next group's GROUP goes out behind the last ARTICLE: its answer
+    // comes with this group's tail instead of a round trip after it.
+    if (sent == wanted.size() && run.GroupAhead != group + 1 && group + 1 < run.Groups.size()) {
+      NntpSend(c, "GROUP " + run.Groups[group + 1]);
+      run.GroupAhead = group + 1;
+    }
     NntpReply r = NntpReadReply(c);
     const std::int64_t now_ms = Clock.MonotonicMs();
     if (idle_send_ms >= 0) FetchWindowRoundTrip(run.Window, now_ms - idle_send_ms);
@@ -186,7 +192,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
 
 void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
   const std::string& name = run.Groups[group];
-  NntpReply r = NntpCommand(c, "GROUP " + name);
+  NntpReply r = run.GroupAhead == group ? NntpReadReply(c) : NntpCommand(c, "GROUP " + name);
   if (r.Code == 411) {
     run.Tally[group].Missing = true;
     Warn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
@@ -240,6 +246,9 @@ int RunFetch(FetchRun& run) {
   // name given again would hide its file from the history's catch-up.
   run.Writer.LastName = run.State.History.LastSpoolFile;
   run.Tally.clear();
+  run.Window = FetchWindow{};
+  run.Listing = ListingVerb::HdrFirst;
+  run.GroupAhead = static_cast<std::size_t>(-1);
   for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false});
 
   int exit_code = 0;

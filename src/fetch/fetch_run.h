@@ -49,6 +49,9 @@ struct FetchRun {
   FetchWindow Window;    // ARTICLE commands in flight, learnt from the line
   ListingVerb Listing = ListingVerb::HdrFirst;  // how the server lists a range
   FetchProgress Progress;  // the line on a terminal
+  // The group whose GROUP was sent behind the last group's articles, its
+  // answer still to be read; none when it equals Groups.size() or more.
+  std::size_t GroupAhead = static_cast<std::size_t>(-1);
   std::int64_t (*Now)() = nullptr;
 };
 

@@ -9,9 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// The start: a round trip's worth of a line of 40 Mbit/s at 50 ms, which
-// the server's TCP takes a few round trips to reach anyway.
-constexpr std::size_t FetchWindowMinBytes = 256 * 1024;
+// The start: what a line of 40 Mbit/s carries in 100 ms, twice; a
+// slower line never waits for a command, a faster one is met within a few
+// round trips. It costs the server some queued commands, nothing here.
+constexpr std::size_t FetchWindowMinBytes = 1024 * 1024;
 constexpr std::size_t FetchWindowMaxBytes = 16u << 20;
 
 struct FetchWindow {

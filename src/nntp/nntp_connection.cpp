@@ -151,14 +151,15 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
 }
 
 void NntpClose(NntpConnection& c) {
-  // QUIT only on a stream in step (no reply still due); a close is never
-  // held up long by a slow server.
+  // QUIT only on a stream in step (no reply still due), and its answer
+  // not waited for: on a long line that is a round trip for nothing, and a
+  // close is never held up by a slow server.
   if (c.Socket >= 0 && !c.Broken && c.Pending.empty()) {
     try {
       c.Settings.TimeoutSeconds = std::min(c.Settings.TimeoutSeconds, 5);
       c.Out.clear();
       Queue(c, "QUIT");
-      ReadOwnReply(c);
+      NntpWriteOut(c);
     } catch (const NntpFailure&) {
     }
   }

@@ -36,15 +36,43 @@ struct Direction {
 // Reads from `from` and queues each piece for the time it would leave the
 // far end of the line: after the pieces before it went through at the
 // rate, plus half the round trip.
-void Take(LineProxy& p, int from, Direction& d) {
+// The client's whole lines of the bytes (the rest kept for the next
+// piece), recorded, with the hidden verbs turned.
+std::string Commands(LineProxy& p, std::string& partial, std::string_view bytes) {
+  partial.append(bytes);
+  std::string out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = partial.find('\n', at)) != std::string::npos; at = end + 1) {
+    std::string line = partial.substr(at, end + 1 - at);
+    std::string verb = line.substr(0, line.find_first_of(" \r\n"));
+    for (const std::string& hidden : p.Shape.Unknown)
+      if (verb == hidden) line = "XYZZY" + line.substr(verb.size());
+    {
+      std::lock_guard<std::mutex> hold(p.Lock);
+      p.Commands.push_back(line.substr(0, line.find_first_of("\r\n")));
+    }
+    out += line;
+  }
+  partial.erase(0, at);
+  return out;
+}
+
+void Take(LineProxy& p, int from, Direction& d, bool from_client) {
   Clock::time_point line_free = Clock::now();
   const auto half_trip = std::chrono::microseconds(p.Shape.RoundTripMs * 500);
   char buffer[Chunk];
+  std::string partial;
   for (;;) {
     ssize_t n = ::recv(from, buffer, sizeof buffer, 0);
     std::unique_lock<std::mutex> hold(d.Lock);
     Piece piece;
     if (n > 0) piece.Bytes.assign(buffer, static_cast<std::size_t>(n));
+    if (n > 0 && from_client && (p.Shape.KeepCommands || !p.Shape.Unknown.empty())) {
+      hold.unlock();
+      piece.Bytes = Commands(p, partial, piece.Bytes);
+      hold.lock();
+      if (piece.Bytes.empty()) continue;  // no whole line yet
+    }
     Clock::time_point now = Clock::now();
     if (line_free < now) line_free = now;
     if (n > 0 && p.Shape.MegabitsPerSecond > 0)
@@ -60,7 +88,7 @@ void Take(LineProxy& p, int from, Direction& d) {
 }
 
 // Writes each queued piece to `to` once it is due; towards the client the
-// cut and the spoilt byte apply.
+// cut applies.
 void Give(LineProxy& p, int to, int other, Direction& d, std::atomic<std::uint64_t>& count, bool to_client) {
   for (;;) {
     std::unique_lock<std::mutex> hold(d.Lock);
@@ -74,9 +102,6 @@ void Give(LineProxy& p, int to, int other, Direction& d, std::atomic<std::uint64
     bool cut = false;
     if (to_client) {
       std::uint64_t at = count.load();
-      if (p.Shape.SpoilByteAt >= 0 && at <= static_cast<std::uint64_t>(p.Shape.SpoilByteAt) &&
-          static_cast<std::uint64_t>(p.Shape.SpoilByteAt) < at + piece.Bytes.size())
-        piece.Bytes[static_cast<std::size_t>(p.Shape.SpoilByteAt - static_cast<std::int64_t>(at))] ^= 0x5a;
       if (p.Shape.CutAfterBytes >= 0 && at + piece.Bytes.size() >= static_cast<std::uint64_t>(p.Shape.CutAfterBytes)) {
         piece.Bytes.resize(static_cast<std::size_t>(p.Shape.CutAfterBytes - static_cast<std::int64_t>(at)));
         cut = true;
@@ -124,9 +149,9 @@ void Relay(LineProxy& p, int client) {
     p.Sockets.push_back(server);
   }
   Direction up, down;
-  std::thread take_up([&] { Take(p, client, up); });
+  std::thread take_up([&] { Take(p, client, up, true); });
   std::thread give_up([&] { Give(p, server, client, up, p.ToServer, false); });
-  std::thread take_down([&] { Take(p, server, down); });
+  std::thread take_down([&] { Take(p, server, down, false); });
   Give(p, client, server, down, p.ToClient, true);
   take_down.join();
   give_up.join();

@@ -2,8 +2,9 @@
 // A line between a client and a server on 127.0.0.1: each direction is
 // delayed by half the round trip and capped at a rate (as a long fat line
 // is), and what crosses it is counted. For faults, the bytes towards the
-// client can be cut after a count (both sockets closed) or one of them
-// turned. Any number of connections, each relayed by threads of its own.
+// client can be cut after a count (both sockets closed); commands can be
+// hidden from the server, and are recorded. Any
+// number of connections, each relayed by threads of its own.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,10 @@ struct LineShape {
   int RoundTripMs = 0;
   double MegabitsPerSecond = 0;        // 0: no cap
   std::int64_t CutAfterBytes = -1;     // towards the client; -1: never
-  std::int64_t SpoilByteAt = -1;       // towards the client: this byte inverted
+  // Commands whose first word the server is not to see: turned into one it
+  // does not know (the client's stream must be uncompressed).
+  std::vector<std::string> Unknown;
+  bool KeepCommands = false;  // record the client's lines (uncompressed)
 };
 
 struct LineProxy {
@@ -26,6 +30,7 @@ struct LineProxy {
   int Listener = -1;
   std::atomic<bool> Stopping{false};
   std::atomic<std::uint64_t> ToClient{0}, ToServer{0};  // bytes relayed
+  std::vector<std::string> Commands;  // each line the clients sent (plain streams), under Lock
   std::thread Acceptor;
   std::mutex Lock;
   std::vector<std::thread> Relays;
