@@ -64,7 +64,7 @@ int ListByStat(NntpConnection& c, long from, long to, std::string& block) {
     NntpReply r = NntpReadReply(c);
     ++read;
     if (r.Code == 223) {
-      AppendAsOverview(std::string_view(r.Text).substr(4), block);
+      if (r.Text.size() > 4) AppendAsOverview(std::string_view(r.Text).substr(4), block);
       any = true;
     } else if (Refused(r.Code) && read == from + 1) {
       // Refused at the first: the rest of the pipeline must be read too.

@@ -56,6 +56,7 @@ TEST_F(NntpSettingsTest, DefaultsFollowTheTlsMode) {
   EXPECT_EQ(s.FirstFetch, 100);
   EXPECT_EQ(s.MaxPerGroup, 1000);
   EXPECT_EQ(s.TimeoutSeconds, 60);
+  EXPECT_TRUE(s.Compress);
   EXPECT_EQ(Read("server = n\ntls = starttls\n").Port, 119);
   EXPECT_EQ(Read("server = n\ntls = off\n").Port, 119);
   EXPECT_EQ(Read("server = n\ntls = off\nport = 2119\n").Port, 2119);
@@ -74,7 +75,8 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
       "password-file = secret\n"
       "first-fetch = 0\n"
       "max-per-group = 5\n"
-      "timeout = 7\n");
+      "timeout = 7\n"
+      "Compress = No\n");
   EXPECT_EQ(s.Server, "::1");
   EXPECT_EQ(s.Tls, NntpTls::StartTls);
   EXPECT_EQ(s.Port, 1119);
@@ -84,6 +86,8 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
   EXPECT_EQ(s.FirstFetch, 0);
   EXPECT_EQ(s.MaxPerGroup, 5);
   EXPECT_EQ(s.TimeoutSeconds, 7);
+  EXPECT_FALSE(s.Compress);
+  EXPECT_TRUE(Read("server = n\ncompress = YES\n").Compress);
   EXPECT_EQ(Read("server = n\nca-file = " + dir / "ca.pem" + "\n").CaFile, dir / "ca.pem");
 }
 
@@ -109,6 +113,7 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\nmax-per-group = 0\n", ":2: max-per-group \"0\" is not a count of 1 or more"},
       {"server = n\ntimeout = 0\n", ":2: timeout \"0\" is not 1 to 86400 seconds"},
       {"server = n\ntimeout = 1.5\n", ":2: timeout \"1.5\" is not 1 to 86400 seconds"},
+      {"server = n\ncompress = maybe\n", ":2: compress \"maybe\" is not yes or no"},
       {"server = n\n\nuser = reader\n", ":3: \"user\" needs a \"password-file\""},
       {"server = n\npassword-file = secret\n", ":2: \"password-file\" needs a \"user\""},
       {"server = n\nuser = a b\n", ":2: user holds a blank or a control character"},
