@@ -38,10 +38,11 @@ void AppendAsOverview(std::string_view line, std::string& block) {
   block += '\n';
 }
 
-// HDR or XHDR Message-ID: "N <id>" lines.
-int ListByHeader(NntpConnection& c, const std::string& command, int ok, std::string& block) {
+// HDR or XHDR Message-ID: "N <id>" lines, after 225 (HDR) or 221 (XHDR;
+// leafnode answers HDR with it too).
+int ListByHeader(NntpConnection& c, const std::string& command, std::string& block) {
   NntpReply r = NntpCommand(c, command);
-  if (r.Code != ok) return r.Code;
+  if (r.Code != 225 && r.Code != 221) return r.Code;
   std::string lines;
   NntpReadBlock(c, lines);
   block.clear();
@@ -94,9 +95,9 @@ int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, lo
       if (code == 224) NntpReadBlock(c, block);
       else if (code != 423 && !Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + r.Text};
     } else if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst) {
-      code = ListByHeader(c, "HDR Message-ID " + range, 225, block);
+      code = ListByHeader(c, "HDR Message-ID " + range, block);
     } else if (verb == ListingVerb::Xhdr) {
-      code = ListByHeader(c, "XHDR Message-ID " + range, 221, block);
+      code = ListByHeader(c, "XHDR Message-ID " + range, block);
     } else {
       code = ListByStat(c, from, to, block);
     }
