@@ -30,7 +30,8 @@ void AppendAsOverview(std::string_view line, std::string& block) {
   std::size_t blank = line.find(' ');
   if (blank == std::string_view::npos) return;
   long n = 0;
-  if (!WholeNumber(line.substr(0, blank), 0, std::numeric_limits<long>::max(), n)) return;
+  // Article numbers start at 1 (and "-0" would read as 0).
+  if (!WholeNumber(line.substr(0, blank), 1L, std::numeric_limits<long>::max(), n)) return;
   block.append(line.substr(0, blank));
   block += "\t\t\t\t";
   std::string_view id = line.substr(blank + 1);
@@ -40,9 +41,12 @@ void AppendAsOverview(std::string_view line, std::string& block) {
 
 // HDR or XHDR Message-ID: "N <id>" lines, after 225 (HDR) or 221 (XHDR;
 // leafnode answers HDR with it too).
-int ListByHeader(NntpConnection& c, const std::string& command, std::string& block) {
+// A refusal or 423 (no article in the range) is returned as it came;
+// anything else but the block is a failure.
+int ListByHeader(NntpConnection& c, const std::string& command, const std::string& group, std::string& block) {
   NntpReply r = NntpCommand(c, command);
-  if (r.Code != 225 && r.Code != 221) return r.Code;
+  if (Refused(r.Code) || r.Code == 423) return r.Code;
+  if (r.Code != 225 && r.Code != 221) throw NntpFailure{command.substr(0, command.find(' ')) + " in " + group + ": " + r.Text};
   std::string lines;
   NntpReadBlock(c, lines);
   block.clear();
@@ -95,20 +99,15 @@ int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, lo
       if (code == 224) NntpReadBlock(c, block);
       else if (code != 423 && !Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + r.Text};
     } else if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst) {
-      code = ListByHeader(c, "HDR Message-ID " + range, block);
+      code = ListByHeader(c, "HDR Message-ID " + range, group, block);
     } else if (verb == ListingVerb::Xhdr) {
-      code = ListByHeader(c, "XHDR Message-ID " + range, block);
+      code = ListByHeader(c, "XHDR Message-ID " + range, group, block);
     } else {
       code = ListByStat(c, from, to, block);
     }
     if (code == 224 || code == 423) return code;
-    if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst || verb == ListingVerb::Xhdr) {
-      // 412/420-style answers or anything else that is not a refusal.
-      if (!Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": code " + std::to_string(code)};
-    } else if (verb == ListingVerb::Stat && !Refused(code)) {
-      throw NntpFailure{"STAT in " + group + ": code " + std::to_string(code)};
-    }
-    verb = Next(verb);
+    verb = Next(verb);  // refused: the next way
+
   }
   return 0;
 }

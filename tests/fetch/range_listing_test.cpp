@@ -134,3 +134,49 @@ TEST(RangeListing, AServerThatListsNothingLeavesEveryNumberToAsk) {
   FakeServerJoin(server);
   EXPECT_EQ(server.Session.Received.back(), "QUIT");
 }
+
+// An answer that is neither the listing, nor "nothing there", nor a refusal
+// (a block of another command's shape, a failure code) ends the listing.
+TEST(RangeListing, AnAnswerOfAnotherShapeIsAFailure) {
+  struct Case {
+    ListingVerb verb;
+    std::string answer;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {ListingVerb::Hdr, "224 overview follows\r\n.\r\n", "HDR in a.test: 224 overview follows"},
+      {ListingVerb::Xhdr, "412 no group selected\r\n", "XHDR in a.test: 412 no group selected"},
+      {ListingVerb::Over, "225 headers\r\n.\r\n", "OVER in a.test: 225 headers"},
+      {ListingVerb::Stat, "223 1 <a@x>\r\n412 no group\r\n", "STAT 2: 412 no group"},
+  };
+  for (const Case& k : cases) {
+    FakeNntpServer server;
+    StartFakeServer(server, [&](FakeSession& s) {
+      FakeSend(s, "200 fake\r\n");
+      if (FakeReadLine(s) == "CAPABILITIES") FakeSend(s, "101 list\r\nVERSION 2\r\nREADER\r\n.\r\n");
+      FakeReadLine(s);
+      FakeSend(s, k.answer);
+      while (!FakeReadLine(s).empty()) {
+      }
+    });
+    NntpSettings settings;
+    settings.Path = "test.NNTP";
+    settings.Server = "127.0.0.1";
+    settings.Port = server.Port;
+    settings.Tls = NntpTls::Off;
+    settings.TimeoutSeconds = 2;
+    NntpConnection c;
+    NntpOpen(c, settings);
+    ListingVerb verb = k.verb;
+    std::string block, reason;
+    try {
+      ListRange(c, verb, "a.test", 1, 2, block);
+    } catch (const NntpFailure& f) {
+      reason = f.Reason;
+    }
+    EXPECT_EQ(reason, k.reason);
+    c.Broken = true;  // replies may be due: no QUIT
+    NntpClose(c);
+    FakeServerJoin(server);
+  }
+}
