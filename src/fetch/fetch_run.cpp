@@ -185,7 +185,7 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     } else if (r.Code == 423 || r.Code == 430) {
       AddNumber(DoneOf(run, group), n);  // expired or cancelled since OVER
     } else {
-      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + r.Text};
+      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
     }
   }
 }
@@ -199,7 +199,7 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
     return;
   }
   long low = 0, high = 0;
-  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + r.Text};
+  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + NntpQuoted(c, r.Text)};
   bool first = FindNewsrcGroup(run.State.News, name) == nullptr;
   NumberRanges& done = DoneOf(run, group);
   if (!first && HighestNumber(done) > high) {

@@ -46,7 +46,8 @@ void AppendAsOverview(std::string_view line, std::string& block) {
 int ListByHeader(NntpConnection& c, const std::string& command, const std::string& group, std::string& block) {
   NntpReply r = NntpCommand(c, command);
   if (Refused(r.Code) || r.Code == 423) return r.Code;
-  if (r.Code != 225 && r.Code != 221) throw NntpFailure{command.substr(0, command.find(' ')) + " in " + group + ": " + r.Text};
+  if (r.Code != 225 && r.Code != 221)
+    throw NntpFailure{command.substr(0, command.find(' ')) + " in " + group + ": " + NntpQuoted(c, r.Text)};
   std::string lines;
   NntpReadBlock(c, lines);
   block.clear();
@@ -79,7 +80,7 @@ int ListByStat(NntpConnection& c, long from, long to, std::string& block) {
       }
       return r.Code;
     } else if (r.Code != 423 && r.Code != 430) {
-      throw NntpFailure{"STAT " + std::to_string(read - 1) + ": " + r.Text};
+      throw NntpFailure{"STAT " + std::to_string(read - 1) + ": " + NntpQuoted(c, r.Text)};
     }
   }
   return any ? 224 : 423;
@@ -97,7 +98,8 @@ int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, lo
       NntpReply r = NntpCommand(c, std::string(VerbName(verb)) + " " + range);
       code = r.Code;
       if (code == 224) NntpReadBlock(c, block);
-      else if (code != 423 && !Refused(code)) throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + r.Text};
+      else if (code != 423 && !Refused(code))
+        throw NntpFailure{std::string(VerbName(verb)) + " in " + group + ": " + NntpQuoted(c, r.Text)};
     } else if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst) {
       code = ListByHeader(c, "HDR Message-ID " + range, group, block);
     } else if (verb == ListingVerb::Xhdr) {

@@ -1,6 +1,7 @@
 // AUTHINFO USER/PASS (RFC 4643). The password is read from its file only
 // for the moment it is sent, and wiped from memory afterwards; no message
-// ever holds it (a server's answer quoting it has it blanked out).
+// ever holds it: before it goes out, its mark is kept on the connection, so
+// that NntpQuoted masks it in this answer and in every later one.
 #include <openssl/crypto.h>
 
 #include "os/dos_file.h"
@@ -12,13 +13,6 @@ namespace {
 void Wipe(std::string& secret) {
   if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
   secret.clear();
-}
-
-std::string Blanked(std::string text, const std::string& secret) {
-  if (secret.empty()) return text;
-  for (std::size_t at = text.find(secret); at != std::string::npos; at = text.find(secret, at))
-    text.replace(at, secret.size(), "***");
-  return text;
 }
 
 // The first line of the password file, without its line end.
@@ -57,6 +51,7 @@ void NntpAuthenticate(NntpConnection& c) {
   c.Pending.pop_front();
   if (reply.Code == 381) {
     std::string password = ReadPassword(c);
+    c.Secret = NntpMarkOf(password);
     try {
       c.Out.reserve(c.Out.size() + password.size() + 32);  // no copy left behind by growing
       c.Out += "AUTHINFO PASS ";
@@ -66,19 +61,17 @@ void NntpAuthenticate(NntpConnection& c) {
       NntpWriteOut(c, true);
       reply = NntpReadStatus(c);
       c.Pending.pop_front();
-    } catch (NntpFailure& failure) {
+    } catch (const NntpFailure&) {
       OPENSSL_cleanse(c.Out.data(), c.Out.size());
       c.Out.clear();
-      failure.Reason = Blanked(failure.Reason, password);
       Wipe(password);
       throw;
     }
-    reply.Text = Blanked(reply.Text, password);
     Wipe(password);
   }
   if (reply.Code == 281) {
     c.Authenticated = true;
     return;
   }
-  NntpFail(c, "the server did not accept user " + user + " (" + NntpPrintable(reply.Text) + ")");
+  NntpFail(c, "the server did not accept user " + user + " (" + NntpQuoted(c, reply.Text) + ")");
 }

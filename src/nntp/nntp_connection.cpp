@@ -66,7 +66,7 @@ void EnterReaderMode(NntpConnection& c) {
     c.PostingAllowed = reply.Code == 200;
     if (switching) ReadCapabilities(c);
   } else if (switching) {
-    NntpFail(c, "the server refused to switch to reading: " + NntpPrintable(reply.Text));
+    NntpFail(c, "the server refused to switch to reading: " + NntpQuoted(c, reply.Text));
   }
 }
 
@@ -74,7 +74,7 @@ void StartTlsInStream(NntpConnection& c) {
   Queue(c, "STARTTLS");
   NntpReply reply = ReadOwnReply(c);
   if (reply.Code != 382)
-    NntpFail(c, "the server refused STARTTLS (" + NntpPrintable(reply.Text) +
+    NntpFail(c, "the server refused STARTTLS (" + NntpQuoted(c, reply.Text) +
                     "); the connection is not continued in plain text");
   // Bytes after the 382 would reach the client unprotected as if from
   // inside TLS (an injection): refused.
@@ -129,7 +129,7 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   if (s.Tls == NntpTls::Implicit) NntpStartTls(c);
   NntpReply greeting = NntpReadStatus(c);
   if (greeting.Code != 200 && greeting.Code != 201)
-    NntpFail(c, "the server refused the connection: " + NntpPrintable(greeting.Text));
+    NntpFail(c, "the server refused the connection: " + NntpQuoted(c, greeting.Text));
   c.PostingAllowed = greeting.Code == 200;
   c.ServerName = greeting.Text.size() > 4 ? greeting.Text.substr(4) : "";
   ReadCapabilities(c);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nntp/nntp_secret.h"
 #include "nntp/nntp_settings.h"
 
 // OpenSSL's types, named here so that users of the connection need not see
@@ -71,6 +72,9 @@ struct NntpConnection {
   // the middle of a pipeline: each is sent again after authenticating).
   std::deque<std::string> Pending;
   bool Authenticated = false;
+  // The password sent, as a mark for masking it in what the server says
+  // (kept when the connection is opened again: the same password goes out).
+  NntpSecretMark Secret;
   // Set by the first failure: the stream is out of step, every later call
   // fails at once and NntpClose sends no QUIT.
   bool Broken = false;
@@ -105,6 +109,11 @@ NntpReply NntpReadReply(NntpConnection& c);
 // unstuffed, lines ending in LF only, terminator removed. Bounded in size
 // (a block over c.MaxBlock throws NntpFailure).
 void NntpReadBlock(NntpConnection& c, std::string& out);
+// A server's text (a status line, an answer) as a message may quote it:
+// the password masked wherever it stands, before anything else is done to
+// the text, then control bytes as "?", at most max bytes. Every message,
+// log line or file that quotes the server takes its words through this.
+std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, std::size_t max = 80);
 // Sends a data block (article for POST): dot-stuffs, CRLF, terminator, and
 // flushes.
 void NntpSendBlock(NntpConnection& c, std::string_view lf_text);

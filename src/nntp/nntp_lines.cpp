@@ -28,7 +28,7 @@ NntpReply NntpReadStatus(NntpConnection& c) {
     bool shaped = line.size() >= 3 && line[0] >= '1' && line[0] <= '5' && line[1] >= '0' && line[1] <= '9' &&
                   line[2] >= '0' && line[2] <= '9' && (line.size() == 3 || line[3] == ' ');
     if (!shaped || length > MaxStatusLine)
-      NntpFail(c, "the server's answer is not an NNTP reply: \"" + NntpPrintable(line) + "\"");
+      NntpFail(c, "the server's answer is not an NNTP reply: \"" + NntpQuoted(c, line) + "\"");
     NntpReply reply;
     reply.Code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
     reply.Text.assign(line);

@@ -66,6 +66,22 @@ void CheckPasswordFile(const std::string& settings, int line, const std::string&
                               ": it must be readable by its owner alone (chmod 600)");
 }
 
+// Whoever may change the settings may name another server, and the
+// password would go to it: with a password file named, neither the file
+// nor its directory may be writable by group or others.
+void CheckSettingsGuarded(const std::string& settings) {
+  std::string dir = DirectoryOf(settings);
+  if (dir.empty()) dir = ".";
+  for (const std::string& path : {settings, dir}) {
+    FileOwnership o = DosFileOwnership(path);
+    if (o.Found && (o.Mode & 022))
+      Fault(settings, 0, (path == settings ? "is" : "is in the directory " + path + ", which is") +
+                             " writable by group or others (mode " + OctalMode(o.Mode) +
+                             ") and names a password file: the password would go to any server written into it "
+                             "(chmod go-w " + path + ")");
+  }
+}
+
 }  // namespace
 
 std::string NntpSettingsPathFor(std::string_view config_path) { return WithoutExtension(config_path) + ".NNTP"; }
@@ -179,5 +195,7 @@ NntpSettings ReadNntpSettings(const std::string& path) {
     }
   }
   DosClose(handle);
-  return ParseNntpSettings(path, text);
+  NntpSettings settings = ParseNntpSettings(path, text);
+  if (!settings.PasswordFile.empty()) CheckSettingsGuarded(path);
+  return settings;
 }

@@ -9,7 +9,9 @@
 //   ca-file        PEM bundle trusted instead of the system's store
 //   user           AUTHINFO USER name; needs password-file
 //   password-file  the password on its first line; owned by the user running
-//                  the program and with no permission for group or others
+//                  the program and with no permission for group or others;
+//                  the settings file and its directory must then not be
+//                  writable by group or others either
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
 //   timeout        default 60 seconds, for the name lookup and connecting, and

@@ -207,3 +207,7 @@ std::string NntpPrintable(std::string_view text, std::size_t max) {
   }
   return out;
 }
+
+std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, std::size_t max) {
+  return NntpPrintable(NntpMasked(server_text, c.Secret), max);
+}

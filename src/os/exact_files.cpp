@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/whole_file.h"
+
 namespace {
 
 std::string Reason() { return std::strerror(errno); }
@@ -80,13 +82,27 @@ void CloseFile(int fd) {
 }
 
 std::string ReadOrdinaryFile(const std::string& path, std::string& bytes) {
+  bool too_large = false;
+  return ReadOrdinaryFileUpTo(path, SIZE_MAX - 1, bytes, too_large);
+}
+
+std::string ReadOrdinaryFileUpTo(const std::string& path, std::size_t max_bytes, std::string& bytes,
+                                 bool& too_large) {
   std::string error;
+  bytes.clear();
+  too_large = false;
   int fd = OpenOrdinaryFile(path, error);
   if (fd < 0) return error;
-  bytes.clear();
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    too_large = true;
+    ::close(fd);
+    return "";
+  }
   char buffer[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    std::size_t room = std::min(sizeof buffer, max_bytes + 1 - bytes.size());
+    ssize_t n = ::read(fd, buffer, room);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = Reason();
@@ -94,8 +110,34 @@ std::string ReadOrdinaryFile(const std::string& path, std::string& bytes) {
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > max_bytes) {  // grown since it was examined
+      too_large = true;
+      bytes.clear();
+      break;
+    }
   }
   ::close(fd);
+  return error;
+}
+
+std::string WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
+  std::string temp = DosTemporaryNameFor(path);
+  // A name left by a run that was killed, or planted, is removed (a link
+  // itself, never what it points to); the new one is made by this call alone.
+  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return Reason();
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return Reason();
+  std::string error;
+  while (!bytes.empty() && error.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? Reason() : "the disk is full";
+    else bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (error.empty() && ::fsync(fd) != 0) error = Reason();
+  if (::close(fd) != 0 && error.empty()) error = Reason();
+  if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = Reason();
+  if (!error.empty()) ::unlink(temp.c_str());
   return error;
 }
 

@@ -1,5 +1,10 @@
 #include "post/article_id.h"
 
+#include <nettle/base16.h>
+#include <nettle/sha2.h>
+
+#include <cstdint>
+
 #include "base/text.h"
 
 namespace {
@@ -8,10 +13,10 @@ bool NameIs(std::string_view line, std::string_view name) {
   return line.size() > name.size() && line[name.size()] == ':' && SameIgnoringCase(line.substr(0, name.size()), name);
 }
 
-}  // namespace
-
-std::string MessageIdOf(std::string_view article) {
-  const std::string_view name = "message-id";
+// The value of the header's first field of that name, continuation lines
+// (beginning with a blank) joined; found says whether there is one.
+std::string FieldValue(std::string_view article, std::string_view name, bool& found) {
+  found = false;
   std::size_t at = 0;
   while (at < article.size()) {
     std::size_t end = article.find('\n', at);
@@ -20,20 +25,64 @@ std::string MessageIdOf(std::string_view article) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty()) break;
     if (NameIs(line, name)) {
+      found = true;
       std::string value(line.substr(name.size() + 1));
-      // Continuation lines begin with a blank.
       for (std::size_t next = end + 1; next < article.size() && (article[next] == ' ' || article[next] == '\t');) {
         std::size_t stop = article.find('\n', next);
         if (stop == std::string_view::npos) stop = article.size();
         value += article.substr(next, stop - next);
         next = stop + 1;
       }
-      std::size_t open = value.find('<'), close = value.find('>', open == std::string::npos ? 0 : open);
-      if (open == std::string::npos || close == std::string::npos) return "";
-      std::string id = value.substr(open, close - open + 1);
-      return id.find_first_of(" \t\r") == std::string::npos ? id : "";
+      return value;
     }
     at = end + 1;
   }
   return "";
+}
+
+// The domain of the From address, only of the bytes a Message-ID's right
+// side may hold.
+std::string FromDomain(std::string_view article) {
+  bool found = false;
+  std::string from = FieldValue(article, "from", found);
+  std::size_t at = from.rfind('@');
+  std::string domain;
+  if (at != std::string::npos)
+    for (char c : std::string_view(from).substr(at + 1)) {
+      bool fits = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+      if (!fits) break;
+      domain += c;
+    }
+  while (!domain.empty() && domain.back() == '.') domain.pop_back();
+  while (!domain.empty() && domain.front() == '.') domain.erase(0, 1);
+  // The ID stays well within the 250 bytes a server takes.
+  return domain.empty() || domain.size() > 160 ? "localhost" : domain;
+}
+
+}  // namespace
+
+std::string MessageIdOf(std::string_view article) {
+  bool found = false;
+  std::string value = FieldValue(article, "message-id", found);
+  std::size_t open = value.find('<'), close = value.find('>', open == std::string::npos ? 0 : open);
+  if (open == std::string::npos || close == std::string::npos) return "";
+  std::string id = value.substr(open, close - open + 1);
+  return id.find_first_of(" \t\r") == std::string::npos ? id : "";
+}
+
+bool HasMessageIdField(std::string_view article) {
+  bool found = false;
+  FieldValue(article, "message-id", found);
+  return found;
+}
+
+std::string MadeMessageId(std::string_view article) {
+  sha256_ctx state;
+  sha256_init(&state);
+  sha256_update(&state, article.size(), reinterpret_cast<const std::uint8_t*>(article.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&state, sizeof digest, digest);
+  std::string hex(BASE16_ENCODE_LENGTH(sizeof digest), '\0');
+  base16_encode_update(hex.data(), sizeof digest, digest);
+  return "<" + hex + "@" + FromDomain(article) + ">";
 }

@@ -3,37 +3,45 @@
 #include "base/text.h"
 #include "os/exact_files.h"
 #include "nntp/nntp_connection.h"
-#include "post/article_id.h"
+#include "post/outgoing_article.h"
 #include "post/post_report.h"
 #include "post/rejected_articles.h"
 
 namespace {
 
+// The longest answer of the server kept for a message or reason file.
+constexpr std::size_t MaxAnswerShown = 512;
+
 enum class Fate { Posted, AlreadyThere, Refused, NotNow };
 
 struct Attempt {
   Fate Outcome = Fate::Refused;
-  std::string Answer;  // the server's words, for messages and the reason file
+  std::string Answer;  // the server's words (password masked), for messages and the reason file
 };
 
-// Line ends as NNTP wants them made from LF alone.
-std::string WithLfLineEnds(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 1);
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
+struct Queued {
+  std::string File;
+  OutgoingArticle Article;
+};
+
+// STAT's answer says the server holds the article: 223, and the ID in it,
+// when there is one, the one asked for (in any letter case: a server may
+// write the domain as it keeps it).
+bool Holds(const NntpReply& r, const std::string& id) {
+  if (r.Code != 223) return false;
+  std::string_view rest = r.Text;
+  for (int word = 0; word < 2; ++word) {
+    std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) return true;
+    rest = TrimLeft(rest.substr(blank));
+  }
+  return rest.empty() || SameIgnoringCase(rest.substr(0, rest.find(' ')), id);
 }
 
 bool OnServer(NntpConnection& c, const std::string& id, std::string& answer) {
-  if (id.empty()) {
-    answer = "no Message-ID to look for";
-    return false;
-  }
   NntpReply r = NntpCommand(c, "STAT " + id);
-  answer = "STAT " + id + ": " + r.Text;
-  return r.Code == 223;
+  answer = "STAT " + id + ": " + NntpQuoted(c, r.Text, MaxAnswerShown);
+  return Holds(r, id);
 }
 
 // One POST. sent turns true once the article's text has gone out: from then
@@ -43,13 +51,13 @@ Attempt PostOnce(NntpConnection& c, const std::string& text, const std::string& 
   NntpReply r = NntpCommand(c, "POST");
   if (r.Code != 340) {
     a.Outcome = r.Code == 400 || r.Code == 403 ? Fate::NotNow : Fate::Refused;
-    a.Answer = r.Text;
+    a.Answer = NntpQuoted(c, r.Text, MaxAnswerShown);
     return a;
   }
   sent = true;
   NntpSendBlock(c, text);
   r = NntpReadReply(c);
-  a.Answer = r.Text;
+  a.Answer = NntpQuoted(c, r.Text, MaxAnswerShown);
   if (r.Code == 240) {
     a.Outcome = Fate::Posted;
   } else if (IsDuplicateRefusal(r.Code, r.Text)) {
@@ -72,6 +80,24 @@ struct Poster {
     Open = false;
     NntpOpen(Connection, Settings);
     Open = true;
+  }
+  // Which of the articles the server holds already: one STAT each, all
+  // sent before the first answer is read (a batch is never longer than the
+  // pipelining window), so a day's replies cost one round trip, not one
+  // each. Asking twice does no harm: a lost connection is asked again once.
+  std::vector<bool> Held(const std::vector<Queued>& batch) {
+    for (int tries = 0;; ++tries) {
+      if (!Open) Reopen();
+      try {
+        for (const Queued& q : batch) NntpSend(Connection, "STAT " + q.Article.Id);
+        std::vector<bool> held;
+        for (const Queued& q : batch) held.push_back(Holds(NntpReadReply(Connection), q.Article.Id));
+        return held;
+      } catch (const NntpFailure&) {
+        Open = false;
+        if (tries > 0) throw;
+      }
+    }
   }
   // Posts one article; NntpFailure when the server cannot be reached (or
   // was lost twice for this article).
@@ -97,6 +123,36 @@ struct Poster {
 // " and 3 more" when files are left after this one.
 std::string AndTheRest(std::size_t left) { return left > 1 ? " and " + std::to_string(left - 1) + " more" : ""; }
 
+void SetAside(const std::string& news_dir, const std::string& file, const std::string& why, const std::string& reason) {
+  std::string error;
+  std::string target = SetAsideArticle(news_dir, file, reason, error);
+  if (error.empty())
+    ReportFailure(why + "; moved to '" + Shown(target) + "' with the reason");
+  else
+    ReportFailure(why + "; cannot move it aside (" + error + "), it is kept");
+}
+
+// The next files, up to a batch, read and checked: those that cannot go
+// out are dealt with here and are not in the batch.
+std::vector<Queued> NextBatch(const std::string& news_dir, const std::vector<std::string>& files, std::size_t& next,
+                              PostTally& tally) {
+  std::vector<Queued> batch;
+  while (batch.size() < static_cast<std::size_t>(NntpPipelineWindow) && next < files.size()) {
+    const std::string& file = files[next++];
+    OutgoingArticle a = ReadOutgoingArticle(file);
+    if (!a.Read) {
+      ReportFailure("cannot read '" + Shown(file) + "': " + a.Refusal + "; it is kept");
+      ++tally.Failed;
+    } else if (!a.Refusal.empty()) {
+      SetAside(news_dir, file, "'" + Shown(file) + "' is not sent: " + a.Refusal, "not sent: " + a.Refusal);
+      ++tally.Failed;
+    } else {
+      batch.push_back({file, std::move(a)});
+    }
+  }
+  return batch;
+}
+
 }  // namespace
 
 bool IsDuplicateRefusal(int code, const std::string& text) {
@@ -108,54 +164,58 @@ bool IsDuplicateRefusal(int code, const std::string& text) {
 void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, const std::vector<std::string>& files,
                   PostTally& tally) {
   Poster poster{settings, {}, false};
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string& file = files[i];
-    std::string text;
-    if (std::string error = ReadOrdinaryFile(file, text); !error.empty()) {
-      ReportFailure("cannot read '" + Shown(file) + "': " + error + "; it is kept");
-      ++tally.Failed;
-      continue;
-    }
-    text = WithLfLineEnds(text);
-    std::string id = MessageIdOf(text);
-    Attempt a;
+  std::size_t next = 0;
+  while (next < files.size()) {
+    std::vector<Queued> batch = NextBatch(news_dir, files, next, tally);
+    if (batch.empty()) continue;
+    std::vector<bool> held;
     try {
-      a = poster.Post(text, id);
+      held = poster.Held(batch);
     } catch (const NntpFailure& failure) {
-      std::size_t left = files.size() - i;
-      ReportFailure("cannot post to " + settings.Server + ": " + failure.Reason + "; '" + Shown(file) + "'" +
+      std::size_t left = batch.size() + files.size() - next;
+      ReportFailure("cannot post to " + settings.Server + ": " + failure.Reason + "; '" + Shown(batch[0].File) + "'" +
                     AndTheRest(left) + " kept");
       tally.Failed += static_cast<int>(left);
       return;
     }
-    std::string answer = a.Answer.substr(0, a.Answer.find('\n'));
-    if (a.Outcome == Fate::NotNow) {
-      std::size_t left = files.size() - i;
-      ReportFailure("the server cannot take '" + Shown(file) + "' now (" + Shown(answer) + "); it" + AndTheRest(left) +
-                    " kept");
-      tally.Failed += static_cast<int>(left);
-      break;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+      const std::string& file = batch[k].File;
+      const OutgoingArticle& article = batch[k].Article;
+      std::size_t left = batch.size() - k + files.size() - next;
+      Attempt a{Fate::AlreadyThere, ""};
+      if (!held[k]) {
+        try {
+          a = poster.Post(article.Text, article.Id);
+        } catch (const NntpFailure& failure) {
+          ReportFailure("cannot post to " + settings.Server + ": " + failure.Reason + "; '" + Shown(file) + "'" +
+                        AndTheRest(left) + " kept");
+          tally.Failed += static_cast<int>(left);
+          return;
+        }
+      }
+      std::string answer = a.Answer.substr(0, a.Answer.find('\n'));
+      if (a.Outcome == Fate::NotNow) {
+        ReportFailure("the server cannot take '" + Shown(file) + "' now (" + Shown(answer) + "); it" +
+                      AndTheRest(left) + " kept");
+        tally.Failed += static_cast<int>(left);
+        if (poster.Open) NntpClose(poster.Connection);
+        return;
+      }
+      if (a.Outcome == Fate::Refused) {
+        SetAside(news_dir, file, "the server refused '" + Shown(file) + "': " + Shown(answer), a.Answer);
+        ++tally.Failed;
+        continue;
+      }
+      if (std::string removed = RemoveFile(file); !removed.empty()) {
+        ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
+        ++tally.Failed;
+        continue;
+      }
+      ReportPosted("posted '" + Shown(file) + "' " + Shown(article.Id) +
+                   (a.Outcome == Fate::AlreadyThere ? " (the server had it already)" : "") +
+                   (article.IdMade ? " (Message-ID added)" : ""));
+      ++tally.Posted;
     }
-    if (a.Outcome == Fate::Refused) {
-      std::string error;
-      std::string target = SetAsideArticle(news_dir, file, a.Answer, error);
-      if (error.empty())
-        ReportFailure("the server refused '" + Shown(file) + "': " + Shown(answer) + "; moved to '" + Shown(target) +
-                      "' with the reason");
-      else
-        ReportFailure("the server refused '" + Shown(file) + "': " + Shown(answer) + "; cannot move it aside (" +
-                      error + "), it is kept");
-      ++tally.Failed;
-      continue;
-    }
-    if (std::string removed = RemoveFile(file); !removed.empty()) {
-      ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
-      ++tally.Failed;
-      continue;
-    }
-    ReportPosted("posted '" + Shown(file) + "' " + Shown(id) +
-                 (a.Outcome == Fate::AlreadyThere ? " (the server had it already)" : ""));
-    ++tally.Posted;
   }
   if (poster.Open) NntpClose(poster.Connection);
 }

@@ -1,5 +1,11 @@
 #pragma once
-// Posting articles with POST on one connection to the news server.
+// Posting articles with POST on one connection to the news server. Each
+// file is read and checked first (ReadOutgoingArticle: size, bytes,
+// Message-ID, one made when there is none); one that cannot go out is set
+// aside in rejected/ with the reason. Then, for each batch of files, one
+// STAT <Message-ID> for each, pipelined: an article the server holds
+// already counts as posted and is removed unsent (RFC 3977 6.3.1.2), on
+// every server, whether it would refuse a second copy or not. The others:
 //   240            posted: the file is removed.
 //   441 duplicate  (the text holds "435", or says the article is already
 //                  there): confirmed with STAT <Message-ID>, then counted as
@@ -10,7 +16,8 @@
 //                  the file is set aside in rejected/ with the answer.
 // A connection lost after an article went out is opened again and the
 // article looked for with STAT before it is sent again (once): a server
-// that stored it before the line went dead does not get it twice.
+// that stored it before the line went dead does not get it twice. The
+// server's words in messages and reason files have the password masked.
 #include <string>
 #include <vector>
 

@@ -1,8 +1,6 @@
 #include "post/rejected_articles.h"
 
-#include "os/dos_error.h"
 #include "os/exact_files.h"
-#include "os/whole_file.h"
 #include "post/post_report.h"
 
 std::string SetAsideArticle(const std::string& news_dir, const std::string& path, const std::string& reason,
@@ -12,7 +10,7 @@ std::string SetAsideArticle(const std::string& news_dir, const std::string& path
   std::string target = JoinPath(dir, name);
   error = MakeDirectoryHere(dir);
   if (error.empty())
-    if (int e = DosWriteWholeFile(target + ".reason", reason + "\n"); e != DosOk) error = DosErrorReason(e);
+    error = WriteOwnerOnlyFile(target + ".reason", reason + "\n");
   if (error.empty()) error = RenameFile(path, target);
   return target;
 }

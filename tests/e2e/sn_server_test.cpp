@@ -79,10 +79,8 @@ TEST_F(SnServerTest, FetchesFirstThenOnlyTheNewAndACrossPostOnce) {
 }
 
 // sn takes a second copy of a Message-ID it holds: the poster must ask
-// first (STAT) and count the one the server has as posted. Disabled until
-// the poster asks before it posts (it now learns of a copy only from a 441,
-// which sn never gives): on this branch sn holds the reply twice.
-TEST_F(SnServerTest, DISABLED_AReplyPostedTwiceIsOnTheServerOnce) {
+// first (STAT) and count the one the server has as posted.
+TEST_F(SnServerTest, AReplyPostedTwiceIsOnTheServerOnce) {
   Start({"a.test"});
   ScratchDir root;
   for (const char* dir : {"news", "mail", "zt"}) MakeDirectory(root / dir);

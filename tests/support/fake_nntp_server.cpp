@@ -50,7 +50,8 @@ void FakeSend(FakeSession& s, std::string_view bytes) {
   }
 }
 
-void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> script, bool any_address) {
+void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> script, bool any_address,
+                     int connections) {
   server.Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int on = 1;
   ::setsockopt(server.Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -62,14 +63,18 @@ void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> s
   ::getsockname(server.Listener, reinterpret_cast<sockaddr*>(&a), &len);
   ::listen(server.Listener, 1);
   server.Port = ntohs(a.sin_port);
-  server.Thread = std::thread([&server, script = std::move(script)] {
-    pollfd p{server.Listener, POLLIN, 0};
-    if (::poll(&p, 1, 20000) != 1) return;
-    server.Session.Socket = ::accept4(server.Listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (server.Session.Socket < 0) return;
-    script(server.Session);
-    ::close(server.Session.Socket);
-    server.Session.Socket = -1;
+  server.Thread = std::thread([&server, connections, script = std::move(script)] {
+    for (int n = 1; n <= connections; ++n) {
+      pollfd p{server.Listener, POLLIN, 0};
+      if (::poll(&p, 1, 20000) != 1) return;
+      server.Session.Socket = ::accept4(server.Listener, nullptr, nullptr, SOCK_CLOEXEC);
+      if (server.Session.Socket < 0) return;
+      server.Session.Connection = n;
+      server.Session.Buffer.clear();
+      script(server.Session);
+      ::close(server.Session.Socket);
+      server.Session.Socket = -1;
+    }
   });
 }
 

@@ -16,6 +16,7 @@ struct FakeSession {
   std::string Buffer;
   std::vector<std::string> Received;  // every line read, without CR LF
   int BareLineFeeds = 0;              // lines that ended in LF alone
+  int Connection = 0;                 // which connection the script runs on, from 1
 };
 
 // The next line from the client, "" once it closed or after 10 seconds.
@@ -37,8 +38,11 @@ struct FakeNntpServer {
 
 // Listens (on 127.0.0.1, or on every address with any_address) and starts
 // the thread that accepts one connection and runs the script; closes the
-// connection when the script returns.
-void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> script, bool any_address = false);
+// connection when the script returns. With connections > 1 it then accepts
+// the next, up to that many, each run by the script on the same session
+// (Received goes on; what was unread of the last connection is dropped).
+void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> script, bool any_address = false,
+                     int connections = 1);
 // Waits for the script to end (the client must have let go, or closed).
 void FakeServerJoin(FakeNntpServer& server);
 // A non-loopback IPv4 address of this machine, "" when it has none.
