@@ -53,8 +53,7 @@ void Commit(FetchRun& run) {
     if (w.Stored) ++run.Tally[w.Group].Stored;
   }
   run.Pending.clear();
-  if (int error = SaveFetchState(run.State, now))
-    throw StoreFailure{"cannot write the state in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+  if (std::string e = SaveFetchState(run.State, now); !e.empty()) throw StoreFailure{"cannot write the state: " + e};
   if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
 }
 
@@ -66,16 +65,16 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
   }
   const std::int64_t now = run.Now();
   if (run.Writer.TempPath.empty())
-    if (int error = BeginSpoolFile(run.Writer, now))
-      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(error)};
+    if (std::string e = BeginSpoolFile(run.Writer, now); !e.empty())
+      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + e};
   run.Scratch.clear();
-  bool ends_data = AppendSpoolArticle(run.Scratch, SpoolFromLine(now), text);
+  AppendSpoolArticle(run.Scratch, now, text);
   if (int error = AddToSpoolFile(run.Writer, run.Scratch))
     throw StoreFailure{"cannot write " + run.Writer.TempPath + ": " + DosErrorReason(error)};
   ++run.Writer.Articles;
   if (!id.empty()) AddToHistory(run.State.History, id, now);
   run.Pending.push_back({group, number, true});
-  if (ends_data || run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
+  if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
 }
 
 bool ReadLong(std::string_view text, long& n) {

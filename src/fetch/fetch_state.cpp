@@ -47,9 +47,12 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   }
 }
 
-int SaveFetchState(const FetchState& state, std::int64_t now) {
-  int error = DosWriteWholeFile(state.SpoolDir + ".history", FormatHistory(state.History, now));
-  if (!error) error = DosWriteWholeFile(state.SpoolDir + ".newsrc", FormatNewsrc(state.News));
-  if (!error) error = DosSyncDirectory(state.SpoolDir);
-  return error;
+std::string SaveFetchState(const FetchState& state, std::int64_t now) {
+  const std::string history = state.SpoolDir + ".history", newsrc = state.SpoolDir + ".newsrc";
+  if (int error = DosWriteWholeFile(history, FormatHistory(state.History, now)))
+    return history + ": " + DosWholeFileReason(history, error);
+  if (int error = DosWriteWholeFile(newsrc, FormatNewsrc(state.News)))
+    return newsrc + ": " + DosWholeFileReason(newsrc, error);
+  if (int error = DosSyncDirectory(state.SpoolDir)) return state.SpoolDir + ": " + DosErrorReason(error);
+  return "";
 }

@@ -24,5 +24,7 @@ struct FetchState {
 void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_t now);
 // The Message-IDs of the articles of a spool file that qwkfetch wrote.
 void TakeSpoolFileIds(std::string_view spool_text, FetchHistory& history, std::int64_t now);
-// Writes .history, then .newsrc; the DOS error, 0 on success.
-int SaveFetchState(const FetchState& state, std::int64_t now);
+// Writes .history, then .newsrc, and flushes the directory; "" on success,
+// else what failed, for a message (naming the file, or its temporary file
+// when that was taken).
+std::string SaveFetchState(const FetchState& state, std::int64_t now);

@@ -9,6 +9,7 @@
 #include "os/dos_file.h"
 #include "os/durable_file.h"
 #include "os/exact_files.h"
+#include "os/whole_file.h"
 
 namespace {
 constexpr std::string_view Prefix = "fetch-";
@@ -70,22 +71,23 @@ std::string NextSpoolName(std::string_view last, std::string_view stamp) {
 void RemoveSpoolLeftovers(const std::string& dir) {
   std::string error;
   for (const DirEntry& e : ListEntries(dir, error))
-    if (StartsWith(e.Name, ".fetch-") && e.Name.ends_with(".tmp")) DosDelete(dir + e.Name);
+    if (StartsWith(e.Name, ".fetch-") && e.Name.ends_with(".tmp")) DosRemoveLeftover(dir + e.Name);
 }
 
-int BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
+std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
   if (w.LastName.empty()) w.LastName = GreatestSpoolName(w.Dir);
-  w.TempPath = w.Dir + "." + NextSpoolName(w.LastName, StampOf(unix_seconds)) + ".tmp";
+  const std::string name = w.Dir + NextSpoolName(w.LastName, StampOf(unix_seconds));
+  w.TempPath = DosTemporaryNameFor(name);
   w.Buffer.clear();
   w.Articles = 0;
   w.Bytes = 0;
-  DosResult r = DosCreate(w.TempPath);
+  DosResult r = DosCreateTemporary(w.TempPath);
   if (r.Value < 0) {
     w.TempPath.clear();
-    return r.Error;
+    return DosWholeFileReason(name, r.Error);
   }
   w.Handle = static_cast<int>(r.Value);
-  return DosOk;
+  return "";
 }
 
 int AddToSpoolFile(SpoolWriter& w, std::string_view bytes) {

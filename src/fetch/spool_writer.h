@@ -22,10 +22,14 @@ struct SpoolWriter {
 // The final name after `last` (a name of this form, or "") for a file made at
 // `stamp` ("YYYYMMDD-hhmmss").
 std::string NextSpoolName(std::string_view last, std::string_view stamp);
-// Removes the hidden files that a run ended by a signal left (".fetch-*.tmp").
+// Removes the hidden files that a run ended by a signal left (".fetch-*.tmp"),
+// regular files of this user only: a link there is left, and its name fails
+// the run that would write it.
 void RemoveSpoolLeftovers(const std::string& dir);
-// Opens a new hidden file; the DOS error, 0 on success.
-int BeginSpoolFile(SpoolWriter& w, long long unix_seconds);
+// Opens a new hidden file, never through a link (DosCreateTemporary); the
+// reason for a message, naming the hidden file when that was taken, or ""
+// on success.
+std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds);
 // Adds bytes in spool form (see spool_article.h); the DOS error of a write
 // that failed, 0 on success.
 int AddToSpoolFile(SpoolWriter& w, std::string_view bytes);

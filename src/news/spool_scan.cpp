@@ -78,11 +78,18 @@ void ConvertArticle() {
     if (!cut && !LineFitsPacket(line.size())) cut = ArticleLeftOut = true;
     if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
-    if (!cut) BodyLines += TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
+    // A line of 255 characters was cut there: the next one is the rest of
+    // the same line, never a separator, or any body could forge a message.
+    bool continues = line.size() == 255;
+    if (!cut) {
+      const std::int32_t taken = TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
+      BodyLines += taken;
+      if (taken > 0) continues = false;  // the plain lines are shorter than 255
+    }
     line = ReadBodyLine();
     if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.
-    if (line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
+    if (!continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
   }
 }
 

@@ -21,6 +21,8 @@ extern bool ArticleLeftOut;
 // and is reported the same way.
 void ConvertSpoolFile(std::string_view path);
 // Reads one article of the open spool file and writes it when it qualifies.
+// The body ends at a separator line, but never at the rest of a line that
+// the 255-character cut split: only a line's first piece can separate.
 void ConvertArticle();
 // True for a line that ends the body of an article: "From " at its start,
 // a "9" and one of ".", ":" or "!" after it; or a mailbox "From " line

@@ -88,6 +88,7 @@ const char* DosErrorReason(int code) {
     case DosDiskFull: return "disk full";
     case DosNotOrdinaryFile: return "not an ordinary file";
     case DosFileTooLarge: return "too large for a settings file";
+    case DosTemporaryTaken: return "taken by a link or a file not ours (left as it is)";
     default: return "general failure";
   }
 }

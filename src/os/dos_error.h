@@ -29,6 +29,9 @@ enum DosErrorCode : int {
   DosNotOrdinaryFile = 102,
   // Nor this: a file of settings larger than such a file can be.
   DosFileTooLarge = 103,
+  // Nor this: a temporary name taken by a link or by a file that is not
+  // this user's, which is left as it is.
+  DosTemporaryTaken = 104,
 };
 
 // Truncate: cutting an open file's end; Lock: taking a directory's lock;

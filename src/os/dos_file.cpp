@@ -192,6 +192,37 @@ int DosDelete(std::string_view name) {
   return DosErrorFromErrno(errno, DosOpKind::Delete, path.c_str());
 }
 
+namespace {
+bool IsOwnRegularFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+}  // namespace
+
+DosResult DosCreateTemporary(std::string_view name) {
+  if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
+  const std::string path(name);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // O_EXCL fails on any link at the name, even one to nowhere.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      RememberHandle(fd, name);
+      return {fd, DosOk};
+    }
+    if (errno != EEXIST) return Failure(errno, DosOpKind::Create, path);
+    // unlink takes the name away, whatever took its place since the look.
+    if (attempt > 0 || !IsOwnRegularFile(path)) break;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Failure(errno, DosOpKind::Delete, path);
+  }
+  return {-1, DosTemporaryTaken};
+}
+
+bool DosRemoveLeftover(std::string_view name) {
+  if (DosInjectedError(DosOpKind::Delete, name)) return false;
+  const std::string path(name);
+  return IsOwnRegularFile(path) && ::unlink(path.c_str()) == 0;
+}
+
 DosFileStamp DosStampOf(std::string_view name) {
   std::string path = DosResolveName(name);
   struct stat st;

@@ -53,6 +53,15 @@ DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, s
 DosResult DosSeek(int handle, std::int64_t offset, int origin);
 int DosClose(int handle);
 int DosDelete(std::string_view name);
+// Creates a file at a temporary name of ours (the exact name), never through
+// a link nor into a file that is there: a regular file of this user at the
+// name, left by a run that was killed, is removed first; anything else
+// there (a link, a directory, another user's file) is left alone and gives
+// DosTemporaryTaken.
+DosResult DosCreateTemporary(std::string_view name);
+// Removes a temporary file of ours that a killed run left: only a regular
+// file of this user, never a link or what it points to. True when removed.
+bool DosRemoveLeftover(std::string_view name);
 // Cuts the file to size bytes.
 int DosTruncate(int handle, std::int64_t size);
 // DosOk when the name is an existing directory ("" is the current one);

@@ -44,7 +44,9 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
         held.st_ino != named.st_ino)
       return DosInvalidHandle;
   } else {
-    handle = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link: one planted there would make or open its target.
+    handle = ::open(p.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (handle < 0 && errno == ELOOP) return DosNotOrdinaryFile;
     if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
   }
   if (int error = DosFlockNow(handle, DosOpKind::Lock, p.c_str())) {

@@ -21,8 +21,9 @@ struct DosFileLock {
   bool Inherited = false;  // handed down by the process that started this one
 };
 // Takes an exclusive flock on path (created when missing, mode 0600) without
-// waiting: DosOk, DosSharingViolation when another process holds it, else the
-// DOS error of the open. With inherited_handle >= 0 that descriptor is used
+// waiting: DosOk, DosSharingViolation when another process holds it,
+// DosNotOrdinaryFile for a link at path (never followed), else the DOS error
+// of the open. With inherited_handle >= 0 that descriptor is used
 // instead of a new one, when it is open on the same file (device and inode):
 // its holder's lock is the same open file, so the flock succeeds for it and
 // fails as held for anyone else; DosInvalidHandle when it is not that file.

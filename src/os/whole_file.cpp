@@ -22,7 +22,7 @@ std::string DosTemporaryNameFor(std::string_view path) {
 
 int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
   std::string temp = DosTemporaryNameFor(path);
-  DosResult created = DosCreate(temp);
+  DosResult created = DosCreateTemporary(temp);
   if (created.Value < 0) return created.Error;
   int handle = static_cast<int>(created.Value);
   int error = DosOk;
@@ -41,6 +41,11 @@ int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
     error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
   if (error) DosDelete(temp);
   return error;
+}
+
+std::string DosWholeFileReason(std::string_view path, int error) {
+  if (error != DosTemporaryTaken) return DosErrorReason(error);
+  return "its temporary name " + DosTemporaryNameFor(path) + " is " + DosErrorReason(error);
 }
 
 namespace {
@@ -66,6 +71,6 @@ int DosRemoveLeftoverTemporaries(std::string_view dir) {
   std::string prefix = dir.empty() ? std::string() : std::string(dir);
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   for (const std::string& name : leftovers)
-    if (DosDelete(prefix + name) == DosOk) ++removed;
+    if (DosRemoveLeftover(prefix + name)) ++removed;
   return removed;
 }

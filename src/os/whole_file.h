@@ -1,7 +1,8 @@
 #pragma once
 // A file written whole or not at all: the bytes go to a hidden temporary
-// name in the same directory, are flushed to the disk (fsync), and the file
-// is renamed into place, replacing a file of that name. A failure removes the
+// name in the same directory, made new (never through a link, see
+// DosCreateTemporary), are flushed to the disk (fsync), and the file is
+// renamed into place, replacing a file of that name. A failure removes the
 // temporary file, so the final name either holds the complete file or what it
 // held before. The writes go through DosCreate/DosWrite, so the fault seam
 // reaches them (a full disk makes a write come up short).
@@ -13,7 +14,11 @@ std::string DosTemporaryNameFor(std::string_view path);
 // DosOk, or the DOS code of the step that failed (DosDiskFull for a write
 // that came up short).
 int DosWriteWholeFile(std::string_view path, std::string_view bytes);
+// The reason of a failed DosWriteWholeFile of path for a message: it names
+// the temporary file when that was taken.
+std::string DosWholeFileReason(std::string_view path, int error);
 // Removes the temporary files that a run ended by a signal left in dir:
 // ".NAME.tmp" where NAME is 64 hexadecimal digits and then ".art" or
-// ".mail". Nothing else is touched. The number removed.
+// ".mail", regular files of this user only (a link is left). Nothing else
+// is touched. The number removed.
 int DosRemoveLeftoverTemporaries(std::string_view dir);

@@ -75,6 +75,7 @@ std::string ReplyPath(const ConvertedReply& reply) {
 void WriteReply(const std::string& path, const ConvertedReply& reply) {
   int error = DosWriteWholeFile(path, reply.Text);
   if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!  (" + path + ")");
+  if (error == DosTemporaryTaken) StopWithMessage("Unable to create: " + path + ": " + DosWholeFileReason(path, error));
   if (error) StopWithMessage("Unable to create: " + PathAndReason(path, error));
 }
 

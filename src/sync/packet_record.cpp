@@ -135,5 +135,5 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, std::string& error) 
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
   int error = DosWriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
   if (error == DosOk) error = DosSyncDirectory(spool_dir);
-  return error == DosOk ? "" : DosErrorReason(error);
+  return error == DosOk ? "" : DosWholeFileReason(PacketRecordPath(spool_dir), error);
 }

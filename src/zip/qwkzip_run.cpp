@@ -82,7 +82,9 @@ void RunQwkZip(const std::vector<std::string>& arguments) {
   StartDeflatePool(settings);
   ZipOutput out;
   std::string why;
-  if (!ZipCreate(out, plan.Temporary)) {
+  bool created = ZipCreate(out, plan.Temporary);
+  if (!created) {
+    // Whatever holds the name is not ours: it stays.
     why = "cannot create '" + plan.Temporary + "': " + ZipFailureReason(out);
   } else {
     for (const PackInput& input : plan.Inputs) {
@@ -94,7 +96,7 @@ void RunQwkZip(const std::vector<std::string>& arguments) {
   StopDeflatePool();
   if (!why.empty()) {
     ZipAbandon(out);
-    DosDelete(plan.Temporary);
+    if (created) DosDelete(plan.Temporary);
     DosForgetTemporary();
     Fail(why + " (making '" + plan.Archive + "')");
   }

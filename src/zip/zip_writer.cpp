@@ -10,7 +10,7 @@ namespace {
 
 voidpf OpenFile(voidpf opaque, const void* filename, int) {
   ZipOutput& out = *static_cast<ZipOutput*>(opaque);
-  DosResult created = DosCreate(static_cast<const char*>(filename));
+  DosResult created = DosCreateTemporary(static_cast<const char*>(filename));
   if (created.Value < 0) {
     out.Error = created.Error;
     return nullptr;

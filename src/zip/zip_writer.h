@@ -21,7 +21,9 @@ struct ZipOutput {
   bool TooLarge = false;     // a write would have passed ZipLimitBytes
 };
 
-// Creates the file (emptied when it exists). false with Error or TooLarge set.
+// Creates the file at a temporary name of ours, made new as
+// DosCreateTemporary makes it (a link there fails). false with Error or
+// TooLarge set.
 bool ZipCreate(ZipOutput& out, const std::string& path);
 // One entry: name inside the archive, the file's modification time (seconds
 // since 1970, shown in local time as zip does).

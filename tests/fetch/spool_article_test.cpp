@@ -14,7 +14,7 @@ const std::string Head = "From: jd@host.edu (John Doe)\nDate: Tue, 6 Jun 2026 14
 std::string Spool(const std::vector<std::string>& articles) {
   std::string out;
   for (std::size_t i = 0; i < articles.size(); ++i)
-    AppendSpoolArticle(out, SpoolFromLine(1798797600 + static_cast<long long>(i)), articles[i]);
+    AppendSpoolArticle(out, 1798797600 + static_cast<long long>(i), articles[i]);
   return out;
 }
 
@@ -45,11 +45,36 @@ TEST(SpoolArticle, WritesTheFormZtReadsBack) {
       {"no body: the empty line after the header still comes", Head,
        "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n\n"},
       {"a last line without its line feed", Head + "\nend", "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\nend\n\n"},
+      {"carriage returns and bytes 26 left out, in header and body", "From: a@b\r\nDa\x1ate: 1 Jan 2027\r\n\r\nx\ry\x1a\n\x1a",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\nFrom: a@b\nDate: 1 Jan 2027\n\nxy\n\n"},
+      {"a body From line hidden behind a carriage return", Head + "\n\rFrom a@b.c Fri Jan  1 10:00:00 2027\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n>From a@b.c Fri Jan  1 10:00:00 2027\n\n"},
+      {"From after a cut quoted where the piece begins, the line start too",
+       Head + "\n" + std::string(255, 'x') + "From x\nFrom " + std::string(249, 'y') + ">From z\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n" + std::string(255, 'x') + ">From x\n>From " +
+           std::string(249, 'y') + ">>From z\n\n"},
+      {"a run of > across a cut is quoted where the later piece begins",
+       Head + "\n" + std::string(253, 'x') + ">>>From\n" + std::string(253, 'x') + ">>>From \n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "\n" + std::string(253, 'x') + ">>>From\n" +
+           std::string(253, 'x') + ">>>>From \n\n"},
+      {"each piece of a long header line after the first begins with a blank",
+       Head + "Subject: " + std::string(246, 's') + "From: The Boss\n\nb\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "Subject: " + std::string(246, 's') +
+           " From: The Boss\n\nb\n\n"},
+      {"a header line filling its last piece ends in a blank, not in an empty line",
+       Head + "X-Long: " + std::string(247, 'l') + "\nDate: 2 Jan 2027\n\nb\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\n" + Head + "X-Long: " + std::string(247, 'l') +
+           " \nDate: 2 Jan 2027\n\nb\n\n"},
+      {"no From and no Date: both added, the date that of the storing",
+       "Subject: s\n\nFrom: The Boss\nDate: 1 Jan 2027\n\nb\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\nSubject: s\nFrom: unknown\nDate: Fri, 01 Jan 2027 10:00:00 +0000\n\n"
+       "From: The Boss\nDate: 1 Jan 2027\n\nb\n\n"},
+      {"the last From counts, as zt reads it: an empty one is none",
+       "From: a@b\nFrom:  \t\nDate: " + std::string(249, ' ') + "1 Jan 2027\n\nb\n",
+       "From qwkfetch Fri Jan  1 10:00:00 2027\nFrom: a@b\nFrom:  \t\nDate: " + std::string(249, ' ') + " 1 Jan 2027\n" +
+           "From: unknown\nDate: Fri, 01 Jan 2027 10:00:00 +0000\n\nb\n\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Spool({c.article}), c.spool) << c.what;
-  std::string out;
-  EXPECT_FALSE(AppendSpoolArticle(out, "From x Fri Jan  1 09:00:00 2027", Head + "\nb\n"));
-  EXPECT_TRUE(AppendSpoolArticle(out, "From x Fri Jan  1 09:00:00 2027", Head + "\nb\x1a\n"));
 }
 
 // Each article, however its body looks, comes out of zt as one message with

@@ -36,7 +36,7 @@ TEST(SpoolWriter, AFileAppearsOnlyWholeUnderItsFinalName) {
   SpoolWriter w;
   w.Dir = spool;
   const long long t = 1798794000;  // 2027-01-01 09:00:00, before the earlier file's second
-  ASSERT_EQ(BeginSpoolFile(w, t), 0);
+  ASSERT_EQ(BeginSpoolFile(w, t), "");
   ASSERT_EQ(AddToSpoolFile(w, "one\n"), 0);
   ASSERT_EQ(AddToSpoolFile(w, std::string(3 << 20, 'x')), 0);  // past the flush size
   EXPECT_EQ(fs::path(w.TempPath).filename().string(), ".fetch-20270101-100000-000005.tmp");
@@ -48,7 +48,7 @@ TEST(SpoolWriter, AFileAppearsOnlyWholeUnderItsFinalName) {
   EXPECT_FALSE(PathExists(dir / ".fetch-20270101-100000-000005.tmp"));
 
   // An abandoned file leaves nothing; a leftover of a killed run goes.
-  ASSERT_EQ(BeginSpoolFile(w, t + 3600), 0);
+  ASSERT_EQ(BeginSpoolFile(w, t + 3600), "");
   AddToSpoolFile(w, "two\n");
   AbandonSpoolFile(w);
   WriteFileBytes(dir / ".fetch-20270101-100000-000009.tmp", "killed");
@@ -64,7 +64,7 @@ TEST(SpoolWriter, AFailedWriteRemovesTheHiddenFile) {
   ScratchDir dir;
   SpoolWriter w;
   w.Dir = dir.Path + "/";
-  ASSERT_EQ(BeginSpoolFile(w, 1798794000), 0);
+  ASSERT_EQ(BeginSpoolFile(w, 1798794000), "");
   AddToSpoolFile(w, "one\n");
   DosAddFault({DosOpKind::Write, false, ".fetch-", 1, true, DosDiskFull});
   std::string path;

@@ -246,6 +246,12 @@ SpoolFixture KeptWhole() {
   // into the next article, as before.
   mbox += Article("From:\nDate: 1 Jan 93\nSubject: no sender\n", "lost body\n") +
           Article("From: later@example.org\nSubject: later\n", "later body\n");
+  // The rest of a line cut at 255 characters does not separate, in any
+  // year, nor after a second cut; the line after a cut line does.
+  mbox += Article("From: long@example.org\nDate: 1 Jan 93\nSubject: cut lines\n",
+                  Repeat('x', 255) + "From a@b.c Fri Jan  1 10:00:00 2027\n" + Repeat('y', 510) +
+                      "From x 1993 12:00\nFrom: forged@example.org\n\n" + Repeat('z', 300) + "\n") +
+          Article("From: next@example.org\nDate: 2 Jan 93\nSubject: after the cut line\n", "next body\n");
   return {"KeptWhole", {{"mbox", mbox}}, ""};
 }
 

@@ -532,10 +532,13 @@ def convert_article(reader, writer, table):
             writer.write_body_line(line)
         if reader.at_end():
             return
+        # A mend of the DOS program: the rest of a line cut at 255 characters
+        # is never a separator.
+        continues = len(line) == 255
         line = reader.read_line()
         if fields.Lines > 0 and body_lines >= fields.Lines:
             return
-        if is_separator_line(line):
+        if not continues and is_separator_line(line):
             return
 
 

@@ -85,3 +85,71 @@ TEST(WholeFile, AMissingDirectoryIsAPathError) {
 }
 
 }  // namespace
+
+// What may lie at the temporary name: a leftover of ours is replaced, any
+// link or directory fails the write naming it, and is left as it was, and
+// nothing outside the directory changes.
+TEST(WholeFile, TheTemporaryNameIsMadeNewNeverThroughALink) {
+  namespace fs = std::filesystem;
+  enum Outcome { Written, Taken };
+  struct Case {
+    const char* Name;
+    void (*Plant)(const std::string& temp, const std::string& outside);
+    Outcome Expected;
+  } cases[] = {
+      {"nothing", [](const std::string&, const std::string&) {}, Written},
+      {"a leftover of a killed run", [](const std::string& t, const std::string&) { WriteFileBytes(t, "left"); },
+       Written},
+      {"a hard link to an outside file of ours",
+       [](const std::string& t, const std::string& o) { fs::create_hard_link(o, t); }, Written},
+      {"a link to an outside file", [](const std::string& t, const std::string& o) { fs::create_symlink(o, t); },
+       Taken},
+      {"a link to a name outside that is not there",
+       [](const std::string& t, const std::string& o) { fs::create_symlink(o + ".new", t); }, Taken},
+      {"a link to a directory outside",
+       [](const std::string& t, const std::string& o) { fs::create_directory_symlink(fs::path(o).parent_path(), t); },
+       Taken},
+      {"a link to itself", [](const std::string& t, const std::string&) { fs::create_symlink(t, t); }, Taken},
+      {"a directory", [](const std::string& t, const std::string&) { MakeDirectory(t); }, Taken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ScratchDir dir;
+    const std::string final_path = dir / "state/.newsrc", temp = dir / "state/..newsrc.tmp",
+                      outside = dir / "outside/file";
+    WriteFileBytes(final_path, "old\n");
+    WriteFileBytes(outside, "outside\n");
+    c.Plant(temp, outside);
+    const fs::file_status planted = fs::symlink_status(temp);
+    const int error = DosWriteWholeFile(final_path, "new\n");
+    EXPECT_EQ(ReadFileBytes(outside), "outside\n");
+    EXPECT_FALSE(PathExists(outside + ".new"));
+    EXPECT_EQ(Names(dir / "outside"), std::vector<std::string>{"file"});
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(final_path)));
+    if (c.Expected == Written) {
+      EXPECT_EQ(error, DosOk);
+      EXPECT_EQ(ReadFileBytes(final_path), "new\n");
+      EXPECT_EQ(Names(dir / "state"), std::vector<std::string>{".newsrc"});
+    } else {
+      EXPECT_EQ(error, DosTemporaryTaken);
+      EXPECT_EQ(ReadFileBytes(final_path), "old\n");
+      EXPECT_EQ(fs::symlink_status(temp).type(), planted.type()) << "left as it was";
+      EXPECT_NE(DosWholeFileReason(final_path, error).find(temp), std::string::npos)
+          << DosWholeFileReason(final_path, error);
+    }
+  }
+}
+
+TEST(WholeFile, LeftoverSweepsTakeRegularFilesOfOursOnly) {
+  ScratchDir dir;
+  const std::string digest(64, 'b');
+  WriteFileBytes(dir / "outside", "outside\n");
+  WriteFileBytes(dir / ("news/." + digest + ".art.tmp"), "left");
+  std::filesystem::create_symlink(dir / "outside", dir / ("news/." + digest + ".mail.tmp"));
+  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir / "news"), 1);
+  EXPECT_EQ(Names(dir / "news"), std::vector<std::string>{"." + digest + ".mail.tmp"});
+  EXPECT_EQ(ReadFileBytes(dir / "outside"), "outside\n");
+  EXPECT_FALSE(DosRemoveLeftover(dir / ("news/." + digest + ".mail.tmp")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ("news/." + digest + ".mail.tmp")));
+  EXPECT_FALSE(DosRemoveLeftover(dir / "missing.tmp"));
+}

@@ -35,17 +35,29 @@ ShellResult RunQwkfetch(const FetchSite& site, const std::string& env) {
 namespace {
 constexpr std::string_view Mark = "From qwkfetch ";
 
-// Undoes one ">" of the lines that begin with ">"s and "From ".
-std::string Unquoted(std::string_view body) {
+// The spool form's marks at the places where zt's reader begins a line,
+// taken off: every 255 characters of a physical line, from its end, so that
+// the places before stay where they are.
+std::string LineUnmarked(std::string_view line, bool header) {
+  std::string out(line);
+  for (std::size_t at = (out.size() - 1) / 255 * 255;; at -= 255) {
+    if (header && at > 0 && out[at] == ' ') out.erase(at, 1);
+    std::size_t n = out.find_first_not_of('>', at);
+    if (!header && n != at && n != std::string::npos && out.compare(n, 5, "From ") == 0) out.erase(at, 1);
+    if (at == 0) break;
+  }
+  return out;
+}
+
+// Undoes the quoting of the header lines or of the body.
+std::string Unquoted(std::string_view text, bool header) {
   std::string out;
-  for (std::size_t at = 0; at < body.size();) {
-    std::size_t end = body.find('\n', at);
-    if (end == std::string_view::npos) end = body.size();
-    std::string_view line = body.substr(at, end - at);
-    std::size_t n = line.find_first_not_of('>');
-    if (n != 0 && n != std::string_view::npos && line.substr(n, 5) == "From ") line.remove_prefix(1);
-    out.append(line);
-    if (end < body.size()) out += '\n';
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    out += line.empty() ? std::string() : LineUnmarked(line, header);
+    if (end < text.size()) out += '\n';
     at = end + 1;
   }
   return out;
@@ -78,8 +90,9 @@ SpoolContents ReadFetchSpool(const std::string& spool_dir) {
       std::string article = text.substr(start, end - start);
       std::size_t header_end = article.find("\n\n");
       if (header_end == std::string::npos) header_end = article.size();
-      out.Articles.push_back({name, article.substr(0, header_end + 2) + Unquoted(article.substr(
-                                                                             std::min(article.size(), header_end + 2)))});
+      const std::size_t body = std::min(article.size(), header_end + 2);
+      out.Articles.push_back(
+          {name, Unquoted(article.substr(0, body), true) + Unquoted(article.substr(body), false)});
       at = end + 1;
     }
   }

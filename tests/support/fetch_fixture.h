@@ -25,7 +25,7 @@ ShellResult RunQwkfetch(const FetchSite& site, const std::string& env = "");
 
 struct SpooledArticle {
   std::string File;  // the spool file's name
-  std::string Text;  // the article as read from the spool: the ">From" quoting undone
+  std::string Text;  // the article as read from the spool: its quoting (">From", blanks after cuts) undone
 };
 // Every article of the spool files qwkfetch wrote ("fetch-*"), in byte order
 // of the files; Fault names what is out of form (a hidden file left, a file
