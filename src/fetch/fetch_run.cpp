@@ -8,10 +8,13 @@
 #include "base/text.h"
 #include "os/dos_error.h"
 #include "os/std_streams.h"
+#include "fetch/answer_checks.h"
+#include "fetch/group_fault.h"
 #include "fetch/spool_article.h"
 #include "fetch/placeholder_id.h"
 #include "fetch/range_listing.h"
 #include "fetch/spool_lock.h"
+#include "nntp/nntp_secret.h"
 #include "os/clock.h"
 #include "os/error_terminal.h"
 
@@ -31,6 +34,12 @@ NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
 
 struct StoreFailure {
   std::string Reason;
+};
+
+// A number to ask for, with what the overview said of it.
+struct Wanted {
+  long Number = 0;
+  std::string Id;  // "" when unknown
 };
 
 // The open spool file renamed, then the state written after it.
@@ -57,9 +66,21 @@ void Commit(FetchRun& run) {
   if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
 }
 
-void StoreArticle(FetchRun& run, std::size_t group, long number, const std::string& text) {
+void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text) {
   std::string id = ArticleMessageId(text);
-  if (IsPlaceholderId(id) || (!id.empty() && InHistory(run.State.History, id))) {
+  // A server's stand-in is no one's article: marked done, never stored.
+  if (IsPlaceholderId(id)) {
+    run.Pending.push_back({group, number, false});
+    return;
+  }
+  // The history holds Message-IDs alone: an article with something else
+  // there is stored, but it cannot be kept from coming twice.
+  if (!id.empty() && !IsMessageId(id)) {
+    Warn(run.Groups[group] + ": article " + std::to_string(number) + " has a Message-ID that is not one (" +
+         NntpQuoted(c, id) + "): stored, not put in the history");
+    id.clear();
+  }
+  if (!id.empty() && InHistory(run.State.History, id)) {
     run.Pending.push_back({group, number, false});  // a cross-post stored a moment ago
     return;
   }
@@ -77,38 +98,24 @@ void StoreArticle(FetchRun& run, std::size_t group, long number, const std::stri
   if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
 }
 
-bool ReadLong(std::string_view text, long& n) {
-  return WholeNumber(text, std::numeric_limits<long>::min(), std::numeric_limits<long>::max(), n);
-}
-
-// "211 count low high group": false when it does not read so.
-bool ReadGroupReply(const std::string& text, long& low, long& high) {
-  std::string_view rest = text;
-  long fields[4] = {};
-  for (long& field : fields) {
-    std::size_t end = rest.find(' ');
-    if (end == std::string_view::npos || !ReadLong(rest.substr(0, end), field)) return false;
-    rest.remove_prefix(end + 1);
-  }
-  low = fields[2];
-  high = fields[3];
-  return true;
-}
-
-// The tab-separated field of an overview line (0: the number).
-std::string_view OverField(std::string_view line, int index) {
-  for (int i = 0; i < index; ++i) {
-    std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) return {};
-    line.remove_prefix(tab + 1);
-  }
-  return line.substr(0, line.find('\t'));
+// An article over max-article-size: named every run; marked done only
+// when the settings say oversize = skip.
+void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& id,
+                      long long bytes) {
+  const bool skip = run.Settings.SkipOversize;
+  Warn(run.Groups[group] + ": article " + std::to_string(number) + " " + (id.empty() ? "(no Message-ID)" : NntpQuoted(c, id)) +
+       " has " + std::to_string(bytes) + " bytes, more than max-article-size (" +
+       std::to_string(run.Settings.MaxArticleSize) + "): " +
+       (skip ? "marked done (oversize = skip)"
+             : "passed over, asked for again every run (raise max-article-size, or oversize = skip to pass it over for good)"));
+  if (skip) AddNumber(DoneOf(run, group), number);
 }
 
 // The numbers of [from, high] to fetch, at most max, oldest first; marks
 // done on the way those the history holds and the gaps OVER shows.
-std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t group, long from, long high) {
-  std::vector<long> wanted;
+std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t group, long from, long high) {
+  std::vector<Wanted> wanted;
+  std::vector<OverEntry> entries;
   const std::size_t max = static_cast<std::size_t>(std::max(0L, run.Settings.MaxPerGroup));
   std::string block;
   bool over = true;
@@ -117,24 +124,23 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
     from = FirstMissingFrom(done, from);
     if (from > high) break;
     const long to = std::min(high, from + OverSpan - 1);
-    const int listed = over ? ListRange(c, run.Listing, run.Groups[group], from, to, block) : 0;
+    const int listed = over ? ListRange(c, run.Listing, from, to, block) : 0;
     if (listed == 224) {
+      if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the overview than was asked for", true};
+      // The whole block is checked before a number of it is marked.
+      if (std::string fault = CheckOverBlock(block, from, to, entries); !fault.empty())
+        throw GroupFault{NntpMasked(fault, c.Secret)};
       long next = from;  // numbers below it are dealt with
       long last_taken = to;
-      for (std::size_t at = 0; at < block.size() && wanted.size() < max;) {
-        std::size_t end = block.find('\n', at);
-        if (end == std::string::npos) end = block.size();
-        std::string_view line(block.data() + at, end - at);
-        at = end + 1;
-        long n = 0;
-        if (!ReadLong(OverField(line, 0), n) || n < next || n > to) continue;
-        AddNumbers(done, next, n - 1);  // not listed: gone from the server
-        next = n + 1;
-        if (HasNumber(done, n)) continue;
-        std::string_view id = OverField(line, 4);
-        if (IsPlaceholderId(id) || (!id.empty() && InHistory(run.State.History, std::string(id)))) AddNumber(done, n);
-        else wanted.push_back(n);
-        if (wanted.size() == max) last_taken = n;
+      for (const OverEntry& e : entries) {
+        if (wanted.size() >= max) break;
+        AddNumbers(done, next, e.Number - 1);  // not listed: gone from the server
+        next = e.Number + 1;
+        if (HasNumber(done, e.Number)) continue;
+        if (e.Placeholder || (!e.Id.empty() && InHistory(run.State.History, e.Id))) AddNumber(done, e.Number);
+        else if (e.Bytes > run.Settings.MaxArticleSize) PassOverOversize(c, run, group, e.Number, e.Id, e.Bytes);
+        else wanted.push_back({e.Number, e.Id});
+        if (wanted.size() == max) last_taken = e.Number;
       }
       AddNumbers(done, next, last_taken);
       from = last_taken + 1;
@@ -148,15 +154,16 @@ std::vector<long> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t gr
     // No listing of any kind on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
-      if (!HasNumber(done, n)) wanted.push_back(n);
+      if (!HasNumber(done, n)) wanted.push_back({n, ""});
     from = to + 1;
   }
   return wanted;
 }
 
-void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std::vector<long>& wanted) {
+void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std::vector<Wanted>& wanted) {
   std::string text;
   std::size_t sent = 0, read = 0;
+  const std::size_t max_size = static_cast<std::size_t>(run.Settings.MaxArticleSize);
   std::int64_t idle_send_ms = -1;  // when a command went out with none in flight
   while (read < wanted.size()) {
     // Topped up once a quarter of the window came back: one packet of
@@ -164,41 +171,79 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
     const std::size_t window = FetchWindowCommands(run.Window);
     if (sent == read) idle_send_ms = Clock.MonotonicMs();
     if (sent - read <= window - window / 4)
-      while (sent < wanted.size() && sent - read < window) NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++]));
+      while (sent < wanted.size() && sent - read < window)
+        NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++].Number));
     // The next group's GROUP goes out behind the last ARTICLE: its answer
-    // comes with this group's tail instead of a round trip after it.
-    if (sent == wanted.size() && run.GroupAhead != group + 1 && group + 1 < run.Groups.size()) {
-      NntpSend(c, "GROUP " + run.Groups[group + 1]);
-      run.GroupAhead = group + 1;
+    // comes with this group's tail instead of a round trip after it. It is
+    // asked for: the checks for unasked bytes wait until it is read.
+    const std::size_t next = group + 1;
+    if (sent == wanted.size() && run.GroupAhead != next && next < run.Groups.size() && IsGroupName(run.Groups[next])) {
+      NntpSend(c, "GROUP " + run.Groups[next]);
+      run.GroupAhead = next;
     }
     NntpReply r = NntpReadReply(c);
-    const std::int64_t now_ms = Clock.MonotonicMs();
-    if (idle_send_ms >= 0) FetchWindowRoundTrip(run.Window, now_ms - idle_send_ms);
+    if (idle_send_ms >= 0) FetchWindowRoundTrip(run.Window, Clock.MonotonicMs() - idle_send_ms);
     idle_send_ms = -1;
-    const long n = wanted[read++];
+    r.Text = NntpMasked(r.Text, c.Secret);  // the checks quote it
+    const Wanted& w = wanted[read++];
     if (r.Code == 220) {
-      NntpReadBlock(c, text);
-      FetchWindowArrived(run.Window, Clock.MonotonicMs(), r.Text.size() + text.size());
-      ShowFetchProgress(run.Progress, run.Groups[group], text.size(), c.WireBytesIn);
-      StoreArticle(run, group, n, text);
+      // A 220 for another article than asked: the replies are out of step.
+      if (std::string fault = CheckArticleStatus(r.Text, w.Number, w.Id); !fault.empty()) throw GroupFault{fault, true};
+      std::size_t size = NntpReadBlockUpTo(c, text, max_size);
+      FetchWindowArrived(run.Window, Clock.MonotonicMs(), r.Text.size() + size);
+      ShowFetchProgress(run.Progress, run.Groups[group], size, c.WireBytesIn);
+      if (size > max_size) {
+        PassOverOversize(c, run, group, w.Number, std::string(ArticleStatusId(r.Text)), static_cast<long long>(size));
+        continue;
+      }
+      // A 220 without its text took the next reply for the article.
+      if (!BeginsWithHeaderField(text))
+        throw GroupFault{"the text of article " + std::to_string(w.Number) + " does not begin with a header: \"" +
+                             NntpQuoted(c, text.substr(0, text.find('\n'))) + "\"",
+                         true};
+      StoreArticle(c, run, group, w.Number, text);
     } else if (r.Code == 423 || r.Code == 430) {
-      AddNumber(DoneOf(run, group), n);  // expired or cancelled since OVER
+      AddNumber(DoneOf(run, group), w.Number);  // expired or cancelled since OVER
     } else {
-      throw NntpFailure{"ARTICLE " + std::to_string(n) + " in " + run.Groups[group] + ": " + NntpQuoted(c, r.Text)};
+      throw GroupFault{"ARTICLE " + std::to_string(w.Number) + ": " + NntpQuoted(c, r.Text), true};
     }
   }
+  if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the last article than was asked for", true};
+}
+
+// A status line that may be the answer to GROUP name: 211 for that group,
+// or a failure code.
+bool AnswersGroup(const NntpReply& r, std::string_view name) {
+  if (r.Code >= 400) return true;
+  if (r.Code != 211) return false;
+  std::string_view words = r.Text;
+  for (int i = 0; i < 4 && words.find(' ') != std::string_view::npos; ++i) words.remove_prefix(words.find(' ') + 1);
+  return words.substr(0, words.find(' ')) == name;
 }
 
 void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
   const std::string& name = run.Groups[group];
-  NntpReply r = run.GroupAhead == group ? NntpReadReply(c) : NntpCommand(c, "GROUP " + name);
+  // Its GROUP may have gone out behind the last group's articles.
+  const bool ahead = run.GroupAhead == group;
+  NntpReply r = ahead ? NntpReadReply(c) : NntpCommand(c, "GROUP " + name);
+  if (ahead && !AnswersGroup(r, name))
+    throw GroupFault{"the server sent more after the last article than was asked for: \"" + NntpQuoted(c, r.Text) + "\"",
+                     true, true};
   if (r.Code == 411) {
     run.Tally[group].Missing = true;
     Warn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
     return;
   }
-  long low = 0, high = 0;
-  if (r.Code != 211 || !ReadGroupReply(r.Text, low, high)) throw NntpFailure{"GROUP " + name + ": " + NntpQuoted(c, r.Text)};
+  // Bytes left behind a failing answer show it was not GROUP's (the
+  // last group's bytes, when GROUP went out behind its articles).
+  if (r.Code != 211) throw GroupFault{"GROUP: " + NntpQuoted(c, r.Text), r.Code < 400 || NntpUnaskedBytes(c)};
+  GroupNumbers numbers;
+  if (std::string fault = CheckGroupReply(NntpMasked(r.Text, c.Secret), name, numbers); !fault.empty())
+    throw GroupFault{fault, NntpUnaskedBytes(c)};
+  // A block after GROUP's one line would be read as the replies to come.
+  if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after GROUP than its one line", true};
+  const long low = numbers.Low, high = numbers.High;
+  if (numbers.Count == 0) return;  // empty: nothing to fetch, nothing marked
   bool first = FindNewsrcGroup(run.State.News, name) == nullptr;
   NumberRanges& done = DoneOf(run, group);
   if (!first && HighestNumber(done) > high) {
@@ -209,8 +254,52 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
   }
   if (first) AddNumbers(done, 1, high - std::max(0L, run.Settings.FirstFetch));
   AddNumbers(done, 1, low - 1);  // gone from the server
-  if (high < low) return;
   FetchNumbers(c, run, group, ChooseNumbers(c, run, group, std::max(low, 1L), high));
+}
+// Every listed group in turn. A group whose name or answers do not check
+// out is named and passed over; after one that may have put the stream out
+// of step, the next group gets a new connection. A failure to reconnect,
+// or one reconnection too many, ends the loop with NntpFailure.
+void FetchGroups(NntpConnection& c, FetchRun& run) {
+  int reconnects = 0;
+  bool fresh_connection_needed = false;
+  for (std::size_t g = 0; g < run.Groups.size(); ++g) {
+    const std::string& name = run.Groups[g];
+    // A name that is none would be sent to the server and end up in .newsrc.
+    if (!IsGroupName(name)) {
+      Warn("\"" + NntpPrintable(name) + "\" in the conference list is not a newsgroup name: passed over");
+      run.Tally[g].PassedOver = true;
+      continue;
+    }
+    if (fresh_connection_needed) {
+      if (++reconnects > MaxReconnects)
+        throw NntpFailure{"the server's answers went wrong " + std::to_string(reconnects) +
+                          " times: the run stops before " + name};
+      NntpClose(c);
+      // COMPRESS and the window anew on the new connection; no GROUP of
+      // the old one is awaited there.
+      NntpOpen(c, run.Settings);
+      run.Window = FetchWindow{};
+      run.GroupAhead = static_cast<std::size_t>(-1);
+      fresh_connection_needed = false;
+    }
+    try {
+      FetchGroup(c, run, g);
+    } catch (const GroupFault& f) {
+      // The group before sent it, and only a GROUP behind its articles
+      // (g - 1, a group name) makes one of these: this group comes again.
+      const std::size_t blamed = f.OfEarlierGroup ? g - 1 : g;
+      Warn(run.Groups[blamed] + ": " + f.Reason + ": passed over (what came whole before is kept)");
+      run.Tally[blamed].PassedOver = true;
+      fresh_connection_needed = f.OutOfStep || !c.Pending.empty();
+      if (fresh_connection_needed) c.Broken = true;  // no QUIT into a stream out of step
+      if (f.OfEarlierGroup) --g;
+    } catch (const NntpFailure& f) {
+      Warn(name + ": " + f.Reason + ": passed over (what came whole before is kept)");
+      run.Tally[g].PassedOver = true;
+      fresh_connection_needed = true;
+    }
+  }
 }
 }  // namespace
 
@@ -222,6 +311,7 @@ std::string FetchSummary(const std::vector<GroupTally>& tally) {
   for (std::size_t i = 0; i < tally.size(); ++i) {
     line += i == 0 ? ": " : ", ";
     line += tally[i].Name + " " + (tally[i].Missing ? "missing" : std::to_string(tally[i].Stored));
+    if (tally[i].PassedOver) line += " passed over";
   }
   return line;
 }
@@ -248,14 +338,14 @@ int RunFetch(FetchRun& run) {
   run.Window = FetchWindow{};
   run.Listing = ListingVerb::HdrFirst;
   run.GroupAhead = static_cast<std::size_t>(-1);
-  for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false});
+  for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false, false});
 
   int exit_code = 0;
   NntpConnection c;
   try {
     NntpOpen(c, run.Settings);
     try {
-      for (std::size_t g = 0; g < run.Groups.size(); ++g) FetchGroup(c, run, g);
+      FetchGroups(c, run);
     } catch (const NntpFailure& f) {
       Warn(f.Reason + " (what came whole before is kept)");
       exit_code = 1;
@@ -273,6 +363,7 @@ int RunFetch(FetchRun& run) {
   EndFetchProgress(run.Progress);
   const bool all_missing =
       !run.Tally.empty() && std::all_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.Missing; });
+  if (std::any_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.PassedOver; })) exit_code = 1;
   if (exit_code == 0 && all_missing) {
     Warn("none of the listed groups is on " + run.Settings.Server);
     exit_code = 1;

@@ -1,13 +1,17 @@
 #pragma once
 // One run of qwkfetch over one connection: for each listed group in list
-// order, GROUP, then OVER of the numbers not done (articles whose Message-ID
-// the history holds are marked done unfetched, numbers OVER does not list
-// are gaps), then ARTICLE for the rest, pipelined as deep as the line needs
-// (fetch_window.h).
+// order, GROUP, then a listing of the numbers not done (range_listing.h;
+// articles whose Message-ID the history holds are marked done unfetched,
+// numbers it does not list are gaps), then ARTICLE for the rest, pipelined
+// as deep as the line needs (fetch_window.h), the next group's GROUP behind
+// the last of them.
 // Articles go into spool files of up to BatchArticles articles or
 // BatchBytes bytes; each file, once renamed, is followed by the state
-// (fetch_state.h). A failure of the connection (closed, garbage, stall)
-// keeps and counts what came whole before it.
+// (fetch_state.h). Every answer is checked (answer_checks.h) before
+// anything is marked done; a group whose answers do not check out, or
+// whose connection fails, is named and passed over, and the next group is
+// fetched on a new connection when the stream may be out of step (at most
+// MaxReconnects a run). What came whole before is kept and counted.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,11 +28,17 @@ constexpr long BatchArticles = 500;
 constexpr long long BatchBytes = 16ll << 20;
 // Numbers asked of OVER in one command, so that no reply grows without bound.
 constexpr long OverSpan = 5000;
+// New connections a run makes after a group's answers put the stream out of
+// step; one more failure stops the run.
+constexpr int MaxReconnects = 3;
 
 struct GroupTally {
   std::string Name;
   long Stored = 0;
   bool Missing = false;  // 411 from the server
+  // Its name or an answer did not check out: named on standard error, what
+  // did not check out not marked done.
+  bool PassedOver = false;
 };
 
 struct FetchRun {
@@ -62,5 +72,6 @@ std::int64_t SystemUnixSeconds();
 // fetch (the reason on standard error); a run stopped by the server keeps
 // what it stored. Ends the run through EndRun for a failure before fetching.
 int RunFetch(FetchRun& run);
-// "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing".
+// "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing"; a group
+// passed over: "g.h 3 passed over".
 std::string FetchSummary(const std::vector<GroupTally>& tally);

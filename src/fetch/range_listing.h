@@ -18,6 +18,6 @@ enum class ListingVerb { HdrFirst, Over, Xover, Hdr, Xhdr, Stat, None };
 // Message-ID in the fifth tab-separated field (HDR and the others give
 // only that one). Returns 224 (listed, possibly no line), 423 (no article
 // in the range) or 0 (the server lists nothing: every number must be
-// asked for). Throws NntpFailure on an answer that is none of these.
-int ListRange(NntpConnection& c, ListingVerb& verb, const std::string& group, long from, long to,
-              std::string& block);
+// asked for). Throws GroupFault (group_fault.h) on an answer that is none
+// of these; the lines' numbers are checked by the caller (CheckOverBlock).
+int ListRange(NntpConnection& c, ListingVerb& verb, long from, long to, std::string& block);

@@ -14,6 +14,19 @@ std::string_view Rest(std::string_view line, std::string_view keyword, std::size
 }
 
 void TrimField(BoundedText<255>& field) { field = Trim(field.View()); }
+
+void Append(BoundedText<255>& field, std::string_view text) {
+  if (!field.Empty()) field += " ";
+  field += text.substr(0, 255 - field.Size());
+}
+
+void FoldInto(ArticleFieldsRecord& f, std::string_view line) {
+  using Folding = ArticleFieldsRecord::Folding;
+  std::string_view text = Trim(line);
+  if (f.Continues == Folding::Subject) Append(f.SubjectMore, text);
+  else if (f.Continues == Folding::From) Append(f.FromMore, text);
+  else Append(f.ContentType, text);
+}
 }  // namespace
 
 // Only the lengths: a text's characters past its length are never read, and
@@ -21,10 +34,11 @@ void TrimField(BoundedText<255>& field) { field = Trim(field.View()); }
 void ClearArticleFields() {
   ArticleFieldsRecord& f = ArticleFields;
   for (BoundedText<255>* text : {&f.From, &f.Subject, &f.Date, &f.MessageId, &f.ReplyTo, &f.To, &f.NewsgroupsLine,
-                                 &f.ReferencesLine, &f.Newsgroup})
+                                 &f.ReferencesLine, &f.Newsgroup, &f.ContentType, &f.TransferEncoding, &f.SubjectMore, &f.FromMore})
     text->Clear();
   f.Lines = 0;
   f.HeaderEnd = false;
+  f.Continues = ArticleFieldsRecord::Folding::None;
 }
 
 void ChooseNewsgroup(std::string_view line) {
@@ -58,14 +72,26 @@ void ClassifyHeaderLine(std::string_view line) {
     if (!f.From.Empty() && !f.Date.Empty()) f.HeaderEnd = true;
     return;
   }
+  using Folding = ArticleFieldsRecord::Folding;
+  if (IsBlankOrTab(line[0])) {
+    if (f.Continues != Folding::None) FoldInto(f, line);
+    return;
+  }
+  f.Continues = Folding::None;
   switch (line[0]) {  // the first letter of every keyword below
     case 'F':
       // With or without "@": a bang path or a bare name is a sender too, and
       // passing it over would run the article into the next one.
-      if (StartsWith(line, "From:")) f.From = Trim(Rest(line, "From:", 249));
+      if (StartsWith(line, "From:")) {
+        f.From = Trim(Rest(line, "From:", 249));
+        f.Continues = Folding::From;
+      }
       return;
     case 'S':
-      if (StartsWith(line, "Subject:")) f.Subject = Trim(Rest(line, "Subject:", 246));
+      if (StartsWith(line, "Subject:")) {
+        f.Subject = Trim(Rest(line, "Subject:", 246));
+        f.Continues = Folding::Subject;
+      }
       return;
     case 'N':
       if (StartsWith(line, "Newsgroups:")) {
@@ -85,6 +111,14 @@ void ClassifyHeaderLine(std::string_view line) {
       return;
     case 'T':
       if (StartsWith(line, "To:")) f.To = Trim(Rest(line, "To:", 251));
+      return;
+    case 'C':
+      if (StartsWith(line, "Content-Type:")) {
+        f.ContentType = Trim(Rest(line, "Content-Type:", 242));
+        f.Continues = Folding::ContentType;
+      }
+      else if (StartsWith(line, "Content-Transfer-Encoding:"))
+        f.TransferEncoding = Trim(Rest(line, "Content-Transfer-Encoding:", 229));
       return;
     case 'L':
       if (StartsWith(line, "Lines:")) f.Lines = DigitsValue(Rest(line, "Lines:", 248));

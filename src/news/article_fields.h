@@ -16,6 +16,14 @@ struct ArticleFieldsRecord {
   BoundedText<255> NewsgroupsLine;  // the whole line as read, never trimmed
   BoundedText<255> ReferencesLine;  // the whole line as read, never trimmed
   BoundedText<255> Newsgroup;
+  // Read for QWKE packets, which show the decoded text.
+  BoundedText<255> ContentType;
+  BoundedText<255> TransferEncoding;
+  // The folded lines that follow Subject, From and Content-Type, joined by
+  // blanks (a plain packet keeps the first line alone).
+  BoundedText<255> SubjectMore;
+  BoundedText<255> FromMore;
+  enum class Folding : std::uint8_t { None, Subject, From, ContentType } Continues = Folding::None;
   std::int32_t Lines = 0;
   bool HeaderEnd = false;
 };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/text.h"
 #include "console/status_line.h"
 #include "news/article_fields.h"
 #include "news/name_date.h"
@@ -169,7 +170,7 @@ void SetMessageNumberText() {
   v.MsgNumber = MessageCounter;
 }
 
-void BeginMessage() {
+void BeginMessage(std::string_view leading) {
   // Provisional: the final header of the message before with this message's
   // numbers. It reserves the block and fixes HeaderPosition. The stream
   // keeps it buffered from here on (never the finished message before it),
@@ -177,6 +178,7 @@ void BeginMessage() {
   MessageFile.KeepFrom = StreamPosition(MessageFile);
   PutNumbers();
   PutHeaderBlock();
+  while (!leading.empty()) WriteBodyLine(TakeLine(leading));
   WriteCopies();
 
   const ArticleFieldsRecord& f = ArticleFields;

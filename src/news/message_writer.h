@@ -34,7 +34,9 @@ constexpr std::int32_t MaxBodyBytes = (MaxMessageBlocks - 1) * 128;
 // MsgNumberText and MsgNumber := MessageCounter, counted up in place from the
 // number before when that is the one held.
 void SetMessageNumberText();
-void BeginMessage();
+// leading: lines, each ended by "\n", written at the start of the body
+// before the header copies (a QWKE packet's long fields).
+void BeginMessage(std::string_view leading = {});
 // One line and its line end; inline, as it is called for every body line.
 // A failure stays in the stream; the next header or fill write finds it.
 inline void WriteBodyLine(std::string_view line) {

@@ -2,13 +2,16 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "os/dos_error.h"
 #include "io/debug_output.h"
 #include "news/article_fields.h"
 #include "news/body_run.h"
 #include "news/mailbox_from_line.h"
 #include "news/message_writer.h"
+#include "news/mime_body.h"
 #include "news/name_date.h"
+#include "news/qwke_article.h"
 #include "news/spool_reader.h"
 #include "packet/message_file.h"
 #include "setup/run_tally.h"
@@ -51,7 +54,50 @@ bool IsSeparatorLine(std::string_view line) {
   return IsMailboxFromLine(line);
 }
 
-void ConvertArticle() {
+namespace {
+// True when the line just read ends the body: the "Lines:" count reached or
+// a separator met (the line is not part of it); the rest of a line cut at
+// 255 characters (continues) never separates.
+bool BodyEnds(std::string_view line, bool continues) {
+  if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return true;
+  return !continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line);
+}
+
+// The body read whole by the same rules (the pieces of a line cut at 255
+// characters joined again, so that its encoding decodes), then written
+// decoded, each line of more than 255 characters in pieces of 255.
+void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
+  form.Body.clear();
+  std::string_view line = ReadBodyLine();
+  for (;;) {
+    ++BodyLines;
+    const bool continues = line.size() == 255;
+    if (static_cast<std::int64_t>(form.Body.size()) <= room) {
+      form.Body += line;
+      if (!continues) form.Body += '\n';
+    }
+    if (SpoolAtEnd()) break;
+    line = ReadBodyLine();
+    if (BodyEnds(line, continues)) break;
+  }
+  std::string text = DisplayBody(ArticleFields.ContentType.View(), ArticleFields.TransferEncoding.View(), form.Body);
+  KeepLineEnds(text);
+  std::string_view rest = text;
+  bool cut = ArticleLeftOut;
+  while (!rest.empty() && !cut) {
+    std::string_view whole = TakeLine(rest);
+    do {
+      std::string_view piece = whole.substr(0, 255);
+      whole.remove_prefix(piece.size());
+      if (!LineFits(piece.size())) cut = true;
+      else if (!LineFitsPacket(piece.size())) cut = ArticleLeftOut = true;
+      else WriteBodyLine(piece);
+    } while (!whole.empty() && !cut);
+  }
+}
+}  // namespace
+
+void ConvertArticle(PacketForm* form) {
   ++MessageCounter;
   ClearArticleFields();
   SetMessageNumberText();
@@ -64,10 +110,16 @@ void ConvertArticle() {
   BodyLines = 0;
   ArticleLeftOut = false;
   if (SpoolAtEnd()) return;
-  BeginMessage();
+  const bool qwke = form && form->Qwke;
+  if (qwke) DecodeArticleFields();
+  BeginMessage(qwke ? LeadingLines() : std::string());
   PacketRoom = std::int64_t{PacketLimitBytes} - HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
   ArticleLeftOut = BodyBytes > PacketRoom;
   const std::int64_t room = PacketRoom < MaxBodyBytes ? PacketRoom : MaxBodyBytes;
+  if (qwke) {
+    ConvertDecodedBody(*form, room);
+    return;
+  }
   std::string_view line = ReadBodyLine();
   bool cut = ArticleLeftOut;
   for (;;) {
@@ -100,7 +152,7 @@ void ReportSpoolFile(int error, std::string_view what) {
 }
 }  // namespace
 
-void ConvertSpoolFile(std::string_view path) {
+void ConvertSpoolFile(std::string_view path, PacketForm* form) {
   SpoolPath = path;
   if (int error = OpenSpoolFile(SpoolPath)) {
     ReportSpoolFile(error, "passed over");
@@ -108,7 +160,7 @@ void ConvertSpoolFile(std::string_view path) {
     return;
   }
   do {
-    ConvertArticle();
+    ConvertArticle(form);
     // The article that a failed read cut short is not written: nothing
     // after the failure can be trusted to belong to it.
     if (ArticleLeftOut || (SpoolFile.ReadError && BodyBytes > 0)) {

@@ -87,6 +87,31 @@ std::size_t NntpInflateSome(NntpConnection& c, char* into, std::size_t room) {
   }
 }
 
+bool NntpInflateWaiting(NntpConnection& c) {
+  NntpDeflateState& d = *c.Deflate;
+  if (d.Ended) return true;  // nothing more may come: out of step
+  if (c.InStart == c.InEnd) c.InStart = c.InEnd = 0;
+  for (;;) {
+    if (d.RawStart == d.RawEnd) {
+      if (!NntpTransportReady(c)) return false;
+      d.RawStart = 0;
+      d.RawEnd = NntpReadRaw(c, d.Raw.data(), d.Raw.size());  // ready: returns at once
+    }
+    d.In.next_in = reinterpret_cast<Bytef*>(d.Raw.data() + d.RawStart);
+    d.In.avail_in = static_cast<uInt>(d.RawEnd - d.RawStart);
+    d.In.next_out = reinterpret_cast<Bytef*>(c.In.data() + c.InEnd);
+    d.In.avail_out = static_cast<uInt>(c.In.size() - c.InEnd);
+    int z = inflate(&d.In, Z_SYNC_FLUSH);
+    d.RawStart = d.RawEnd - d.In.avail_in;
+    std::size_t made = c.In.size() - c.InEnd - d.In.avail_out;
+    c.InEnd += made;
+    if (z == Z_STREAM_END) d.Ended = true;
+    else if (z != Z_OK && z != Z_BUF_ERROR)
+      NntpFail(c, std::string("the server's compressed stream is damaged (") + (d.In.msg ? d.In.msg : "zlib") + ")");
+    if (made > 0 || d.Ended) return true;
+  }
+}
+
 void NntpDeflateAndWrite(NntpConnection& c, std::string_view bytes, bool secret) {
   NntpDeflateState& d = *c.Deflate;
   d.Out.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));

@@ -15,6 +15,10 @@ bool NntpTryCompress(NntpConnection& c);
 // Inflates at least one byte into [into, into + room), reading the
 // transport as needed; a damaged or ended stream is a failure.
 std::size_t NntpInflateSome(NntpConnection& c, char* into, std::size_t room);
+// Inflates, without waiting, what the server sent and is here (held
+// compressed, or ready in TLS or the socket): true when any of it is
+// text, then in c.In. A flush's empty block alone is none.
+bool NntpInflateWaiting(NntpConnection& c);
 // Deflates the bytes, flushes the stream and writes what came of it.
 void NntpDeflateAndWrite(NntpConnection& c, std::string_view bytes, bool secret);
 // Frees zlib's streams; never throws.

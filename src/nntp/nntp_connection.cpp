@@ -124,6 +124,7 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   c.Authenticated = false;
   c.Broken = false;
   c.WireBytesIn = 0;
+  c.DeadlineMs = 0;
   c.In.assign(NntpReadBuffer, '\0');
   NntpConnectSocket(c);
   if (s.Tls == NntpTls::Implicit) NntpStartTls(c);

@@ -52,6 +52,14 @@ struct NntpReply {
 constexpr int NntpPipelineWindow = 2048;
 // The largest data block NntpReadBlock takes by default.
 constexpr std::size_t NntpDefaultMaxBlock = 64u << 20;
+// Deadlines, not only timeouts: a status line must come whole within the
+// timeout; a data block within the timeout plus one second for each
+// NntpMinimumRate bytes it brought. A server that trickles cannot hold the
+// program for much longer than the timeout a reply.
+constexpr std::size_t NntpMinimumRate = 8 * 1024;
+// The most a block over its bound is read (and dropped) to keep the stream
+// in step; beyond it the connection is given up.
+constexpr std::size_t NntpMaxDropped = 1u << 30;
 
 struct NntpConnection {
   NntpSettings Settings;
@@ -84,6 +92,8 @@ struct NntpConnection {
   // Bytes read from the transport (after TLS, before inflating): what the
   // line carried, for the progress line and the tests.
   std::uint64_t WireBytesIn = 0;
+  // When the reply being read must have come (Clock.MonotonicMs), 0: none.
+  std::int64_t DeadlineMs = 0;
 };
 
 // Connects (timeout), TLS per settings (verified chain + host name, SNI),
@@ -109,6 +119,16 @@ NntpReply NntpReadReply(NntpConnection& c);
 // unstuffed, lines ending in LF only, terminator removed. Bounded in size
 // (a block over c.MaxBlock throws NntpFailure).
 void NntpReadBlock(NntpConnection& c, std::string& out);
+// The same up to max bytes; returns the block's size. A block over max is
+// read to its end (at most NntpMaxDropped) and dropped: out is empty, the
+// stream stays in step.
+std::size_t NntpReadBlockUpTo(NntpConnection& c, std::string& out, std::size_t max);
+// True when the server sent bytes no command awaits (none pending, yet
+// bytes came or are there to read): the stream is out of step.
+bool NntpUnaskedBytes(NntpConnection& c);
+// The bytes made printable for a message (control bytes as "?", at most
+// max bytes); a server's text goes through NntpQuoted instead.
+std::string NntpPrintable(std::string_view text, std::size_t max = 80);
 // A server's text (a status line, an answer) as a message may quote it:
 // the password masked wherever it stands, before anything else is done to
 // the text, then control bytes as "?", at most max bytes. Every message,

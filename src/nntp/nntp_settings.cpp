@@ -34,7 +34,18 @@ bool HasBlankOrControl(std::string_view text) {
   return false;
 }
 
-// A whole decimal number within [low, high]; false for anything else.
+// A size in bytes, or in KiB or MiB with a K or M after the digits.
+bool ReadSize(std::string_view value, long low, long high, long& n) {
+  long unit = 1;
+  if (!value.empty() && (value.back() == 'K' || value.back() == 'k')) unit = 1024;
+  if (!value.empty() && (value.back() == 'M' || value.back() == 'm')) unit = 1024 * 1024;
+  if (unit > 1) value.remove_suffix(1);
+  long digits = 0;
+  if (!WholeNumber<long>(value, 0, high / unit, digits) || digits * unit < low) return false;
+  n = digits * unit;
+  return true;
+}
+
 std::string FromSettingsDirectory(const std::string& settings_path, std::string_view value) {
   if (!value.empty() && value.front() == '/') return std::string(value);
   return DirectoryOf(settings_path) + std::string(value);
@@ -109,7 +120,8 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     std::string_view value = Trim(line.substr(equals + 1));
     static const char* const known[] = {"server",   "port",        "tls",           "ca-file", "user",
                                         "password-file", "first-fetch", "max-per-group", "timeout",
-                                        "compress"};
+                                        "compress", "max-article-size", "oversize",
+                                        "packet"};
     bool is_known = false;
     for (const char* k : known) is_known = is_known || key == k;
     if (!is_known) Fault(path, number, "unknown key \"" + key + "\"");
@@ -161,6 +173,19 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
       std::string mode = LowerCase(value);
       if (mode != "yes" && mode != "no") Fault(path, number, "compress \"" + std::string(value) + "\" is not yes or no");
       s.Compress = mode == "yes";
+    } else if (key == "max-article-size") {
+      if (!ReadSize(value, 4096, 1L << 30, n))
+        Fault(path, number, "max-article-size \"" + std::string(value) + "\" is not 4K to 1024M bytes");
+      s.MaxArticleSize = n;
+    } else if (key == "oversize") {
+      std::string mode = LowerCase(value);
+      if (mode != "retry" && mode != "skip")
+        Fault(path, number, "oversize \"" + std::string(value) + "\" is not retry or skip");
+      s.SkipOversize = mode == "skip";
+    } else if (key == "packet") {
+      std::string form = LowerCase(value);
+      if (form != "qwk" && form != "qwke") Fault(path, number, "packet \"" + std::string(value) + "\" is not qwk or qwke");
+      s.QwkePacket = form == "qwke";
     }
   }
   if (s.Server.empty()) Fault(path, 0, "no \"server\" line (the news server's name)");

@@ -14,9 +14,16 @@
 //                  writable by group or others either
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
-//   timeout        default 60 seconds, for the name lookup and connecting, and
-//                  for every read
+//   timeout        default 60 seconds, for the name lookup, connecting and
+//                  every read; a whole status line must come within it, a data block
+//                  within it and a second more for each 8 KiB it brings
 //   compress       yes (default) | no: COMPRESS DEFLATE when the server offers it
+//   max-article-size  default 64M: bytes (or with K or M) an article may
+//                  have; a larger one is passed over with a warning
+//   oversize       retry (default): such an article is named every run and
+//                  stays to fetch (once max-article-size allows it);
+//                  skip: named once, then marked done
+//   packet         qwk (default) | qwke: the form of the packet qwksync makes
 //
 // Relative paths (ca-file, password-file) are taken from the settings file's
 // own directory. Every fault ends the run with exit code 2 and one line
@@ -38,6 +45,9 @@ struct NntpSettings {
   long MaxPerGroup = 1000;
   int TimeoutSeconds = 60;
   bool Compress = true;
+  long MaxArticleSize = 64L << 20;
+  bool SkipOversize = false;
+  bool QwkePacket = false;  // packet = qwke
 };
 
 // CONFIG.NNTP's path for a configuration path (the ".LST" naming rule).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "nntp/nntp_compress.h"
+#include "os/clock.h"
 #include "os/net_socket.h"
 
 namespace {
@@ -16,6 +17,26 @@ int TimeoutMs(const NntpConnection& c) { return c.Settings.TimeoutSeconds * 1000
 
 std::string Seconds(const NntpConnection& c) {
   return std::to_string(c.Settings.TimeoutSeconds) + (c.Settings.TimeoutSeconds == 1 ? " second" : " seconds");
+}
+
+// The wait for more of a reply: the timeout, or what is left until the
+// reply's deadline when that comes first (then late says so).
+int ReadWaitMs(NntpConnection& c, bool& late) {
+  late = false;
+  int wait = TimeoutMs(c);
+  if (c.DeadlineMs == 0) return wait;
+  std::int64_t left = c.DeadlineMs - Clock.MonotonicMs();
+  if (left < wait) {
+    late = true;
+    wait = left > 0 ? static_cast<int>(left) : 0;
+  }
+  return wait;
+}
+
+[[noreturn]] void FailLate(NntpConnection& c) {
+  NntpFail(c, "the server did not send a whole reply in the time allowed (a status line " + Seconds(c) +
+                  ", a block as much and one second more for each " + std::to_string(NntpMinimumRate / 1024) +
+                  " KiB it brings)");
 }
 
 std::string OpenSslError() {
@@ -38,7 +59,9 @@ void WaitForTls(NntpConnection& c, int ret, const char* doing) {
       NntpFail(c, std::string("the server closed the connection while ") + doing);
     NntpFail(c, std::string("TLS failed while ") + doing + ": " + OpenSslError());
   }
-  int ready = NetWait(c.Socket, write, TimeoutMs(c));
+  bool late = false;
+  int ready = NetWait(c.Socket, write, ReadWaitMs(c, late));
+  if (ready == 0 && late) FailLate(c);
   if (ready == 0) NntpFail(c, std::string("the server did not answer within ") + Seconds(c) + " while " + doing);
   if (ready < 0) NntpFail(c, std::string("waiting for the server failed while ") + doing);
 }
@@ -116,7 +139,9 @@ std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room) {
     NetIoResult r = NetRead(c.Socket, into, room);
     if (!r.Error.empty()) NntpFail(c, "reading from the server failed: " + r.Error);
     if (r.WouldBlock) {
-      int ready = NetWait(c.Socket, false, TimeoutMs(c));
+      bool late = false;
+      int ready = NetWait(c.Socket, false, ReadWaitMs(c, late));
+      if (ready == 0 && late) FailLate(c);
       if (ready == 0) NntpFail(c, "the server did not answer within " + Seconds(c));
       if (ready < 0) NntpFail(c, "waiting for the server failed");
       continue;
@@ -210,4 +235,20 @@ std::string NntpPrintable(std::string_view text, std::size_t max) {
 
 std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, std::size_t max) {
   return NntpPrintable(NntpMasked(server_text, c.Secret), max);
+}
+
+bool NntpTransportReady(NntpConnection& c) {
+  // Under TLS the socket may hold a record that is no data (a session
+  // ticket): only decrypted bytes count.
+  if (c.Tls) return SSL_pending(c.Tls) > 0;
+  return NetWait(c.Socket, false, 0) == 1;
+}
+
+bool NntpUnaskedBytes(NntpConnection& c) {
+  if (c.Socket < 0 || !c.Pending.empty()) return false;
+  if (c.InStart != c.InEnd) return true;
+  // Compressed, what the line holds may be only the empty block that ends
+  // a flush: the text it inflates to counts.
+  if (c.Deflate) return NntpInflateWaiting(c);
+  return NntpTransportReady(c);
 }

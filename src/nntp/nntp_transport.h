@@ -23,13 +23,14 @@ void NntpFill(NntpConnection& c);
 // timeout; at least one byte, or a failure.
 std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room);
 // Writes all of the bytes through the transport (TLS or plain).
+// True when bytes of the server's can be read at once: decrypted ones TLS
+// holds, or, without TLS, the socket's (a session ticket's record is none).
+bool NntpTransportReady(NntpConnection& c);
 void NntpWriteRaw(NntpConnection& c, const char* from, std::size_t size);
 // Writes all of Out (compressed once COMPRESS is on) and empties it; a secret is wiped from the buffer.
 void NntpWriteOut(NntpConnection& c, bool secret = false);
 // Ends TLS and closes the socket; never throws.
 void NntpDropTransport(NntpConnection& c);
-// The bytes made printable for a message: a server's text quoted back.
-std::string NntpPrintable(std::string_view text, std::size_t max = 80);
 
 // One status line from the server, checked: three digits, the first 1 to 5,
 // then a blank or the end. Anything else is garbage and a failure.

@@ -149,6 +149,10 @@ std::string RemoveFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT ? "" : Reason();
 }
 
+std::string RemoveEmptyDirectory(const std::string& path) {
+  return ::rmdir(path.c_str()) == 0 || errno == ENOENT ? "" : Reason();
+}
+
 std::string MakeDirectoryHere(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsDirectory(path))) return "";
   return Reason();

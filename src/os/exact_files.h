@@ -40,6 +40,8 @@ std::string WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 std::string RenameFile(const std::string& from, const std::string& to);
 // Removing a name that is already gone is no error.
 std::string RemoveFile(const std::string& path);
+// Removes a directory that holds nothing (one already gone is no error).
+std::string RemoveEmptyDirectory(const std::string& path);
 // Creates the directory unless it is there.
 std::string MakeDirectoryHere(const std::string& path);
 bool IsDirectory(const std::string& path);

@@ -32,7 +32,8 @@ void ShowRemoved(int count) {
 
 bool IsRunWorkFileName(std::string_view name) {
   return SameIgnoringCase(name, "MESSAGES.DAT") || SameIgnoringCase(name, "CONTROL.DAT") ||
-         SameIgnoringCase(name, "PERSONAL.NDX") || IsConferenceIndexName(name);
+         SameIgnoringCase(name, "PERSONAL.NDX") || SameIgnoringCase(name, "TOREADER.EXT") ||
+         SameIgnoringCase(name, "DOOR.ID") || IsConferenceIndexName(name);
 }
 
 int RemoveLeftoverWorkFiles() {

@@ -9,15 +9,11 @@
 #include "os/dos_file.h"
 #include "packet/control_dat.h"
 #include "setup/config.h"
+#include "setup/round_handover.h"
 #include "io/file_error_stop.h"
 #include "setup/run_values.h"
 
-std::string ArchivePath() {
-  std::string path(Config.OutputDir.View());
-  path += Config.BbsId.View();
-  path += ".QWK";
-  return path;
-}
+std::string ArchivePath() { return PacketPathForRun(); }
 
 std::vector<std::string> ArchiverArguments() {
   std::string pattern(Config.WorkDir.View());
@@ -38,7 +34,9 @@ std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& afte
   return "";
 }
 
-void PackAndCleanUp() {
+void PackAndCleanUp() { PackAndCleanUpWith({}); }
+
+void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   std::string archive = ArchivePath();
   DosFileStamp before = DosStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
@@ -54,6 +52,7 @@ void PackAndCleanUp() {
     pattern += "*.NDX";
     DeleteMatching(pattern);
   }
+  for (const std::string& name : more_files) DeleteFileUnreported(Config.WorkDir.Str() + name);
   if (!failure.empty()) StopWithMessage("Unable to create packet: " + archive + ": " + failure);
 }
 

@@ -19,6 +19,8 @@ std::string ArchivePath();
 std::vector<std::string> ArchiverArguments();
 
 void PackAndCleanUp();
+// The same with further work files of the packet (names in WorkDir).
+void PackAndCleanUpWith(const std::vector<std::string>& more_files);
 // Why the archiver made no packet, "" when it made one; before and after:
 // the archive's stamp around the archiver's run.
 std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after);

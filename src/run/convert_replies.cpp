@@ -18,11 +18,13 @@
 #include "io/file_queries.h"
 #include "reply/original_packet.h"
 #include "reply/packet_files.h"
+#include "reply/door_requests.h"
 #include "reply/reply_convert.h"
 #include "reply/reply_packet.h"
 #include "reply/reply_settings.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
+#include "setup/round_handover.h"
 #include "setup/run_values.h"
 
 namespace {
@@ -82,6 +84,11 @@ void WriteReply(const std::string& path, const ConvertedReply& reply) {
 // The reply packet of the output directory: BBSID.REP, else a plain
 // BBSID.MSG. False when there is none.
 bool FindReplyPacket(std::string& path, bool& plain) {
+  if (std::string handed = ReplyPacketHandedOver(); !handed.empty()) {
+    path = handed;
+    plain = handed.size() >= 4 && SameIgnoringCase(handed.substr(handed.size() - 4), ".MSG");
+    return FileExists(handed);
+  }
   std::string rep_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".REP";
   std::string msg_path = Config.OutputDir.Str() + Config.BbsId.Str() + ".MSG";
   plain = false;
@@ -103,7 +110,8 @@ void ConvertReplies() {
   // reply packet would be looked for under a wrong name.
   CheckRunDirectories();
   std::string base = Config.OutputDir.Str() + Config.BbsId.Str();
-  std::string no_packet = "No reply packet: " + base + ".REP";
+  std::string handed = ReplyPacketHandedOver();
+  std::string no_packet = "No reply packet: " + (handed.empty() ? base + ".REP" : handed);
   std::string msg_name = Config.BbsId.Str() + ".MSG";
   bool plain = false;
   std::string packet_path;
@@ -141,7 +149,7 @@ void ConvertReplies() {
   std::set<MessageKey> wanted;
   for (const PacketReply& r : packet.Replies)
     if (r.RefNumber > 0) wanted.insert({r.Conference, r.RefNumber});
-  std::string qwk_path = base + ".QWK";
+  std::string qwk_path = PacketPathForRun();
   OriginalPacket originals;
   if (FileExists(qwk_path)) originals = ReadOriginalPacket(DosResolveName(qwk_path), wanted);
   ReplyRun run = RunFor(originals);
@@ -151,6 +159,8 @@ void ConvertReplies() {
   std::vector<RefusedReply> refused;
   std::size_t doubles = 0;
   for (const PacketReply& r : packet.Replies) {
+    // Asked of the door, which the round answers: nothing to post or mail.
+    if (IsDoorMessage(r)) continue;
     ConvertedReply out;
     std::string reason;
     if (ConvertReply(run, r, out, reason)) {

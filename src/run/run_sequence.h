@@ -11,4 +11,6 @@ void ShutDown();
 // The "/IN" run.
 void ConvertArticles();
 // Its first step: every file of the spool directory into MESSAGES.DAT.
-void ConvertSpoolFiles();
+struct PacketForm;
+// form: how the messages are written (a plain QWK packet when none).
+void ConvertSpoolFiles(PacketForm* form = nullptr);

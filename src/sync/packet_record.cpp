@@ -1,64 +1,25 @@
 #include "sync/packet_record.h"
 
-#include <charconv>
 #include <sstream>
 
+#include "base/paths.h"
 #include "os/dos_error.h"
 #include "os/durable_file.h"
+#include "os/exact_files.h"
 #include "os/whole_file.h"
 
 namespace {
 
-constexpr const char* FirstLine = "qwksync packet record 1";
+constexpr const char* FirstLine = "qwksync packet record 2";
 
-// Names are kept one a line: blanks, control bytes and "%" as %XX.
-std::string Encoded(const std::string& name) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if (c <= 32 || c == '%' || c == 127) {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
+const char* StageWord(PacketStage stage) {
+  switch (stage) {
+    case PacketStage::Packing: return "packing";
+    case PacketStage::Placing: return "placing";
+    case PacketStage::Delivered: return "delivered";
+    case PacketStage::None: break;
   }
-  return out;
-}
-
-bool Decoded(std::string_view text, std::string& name) {
-  name.clear();
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      name += text[i];
-      continue;
-    }
-    unsigned value = 0;
-    if (i + 2 >= text.size() || std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr !=
-                                        text.data() + i + 3)
-      return false;
-    name += static_cast<char>(value);
-    i += 2;
-  }
-  // A spool file's own name, never a path out of the spool.
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-std::string IdentityText(const DosFileStamp& id) {
-  if (!id.Exists) return "none";
-  return std::to_string(id.Device) + " " + std::to_string(id.Inode) + " " + std::to_string(id.Size) + " " +
-         std::to_string(id.ModifiedNs);
-}
-
-bool ParseIdentity(std::istringstream& in, DosFileStamp& id) {
-  std::string first;
-  if (!(in >> first)) return false;
-  id = DosFileStamp{};
-  if (first == "none") return true;
-  id.Exists = true;
-  std::istringstream number(first);
-  return static_cast<bool>(number >> id.Device) && static_cast<bool>(in >> id.Inode >> id.Size >> id.ModifiedNs);
+  return "";
 }
 
 }  // namespace
@@ -71,15 +32,11 @@ std::string PacketRecordPath(const std::string& spool_dir) {
 
 std::string PacketRecordText(const PacketRecord& r) {
   std::string text = std::string(FirstLine) + "\n";
-  if (r.Made) {
-    text += "packet " + IdentityText(r.Packet) + "\n";
-    text += std::string("taken ") + (r.Taken ? "yes" : "no") + "\n";
-    for (const SpoolFile& f : r.Files) text += "file " + std::to_string(f.Size) + " " + Encoded(f.Name) + "\n";
-  }
-  if (r.Pending) {
-    text += "pending " + IdentityText(r.Before) + "\n";
-    for (const SpoolFile& f : r.PendingFiles)
-      text += "pending-file " + std::to_string(f.Size) + " " + Encoded(f.Name) + "\n";
+  if (r.Stage != PacketStage::None) {
+    text += StageWord(r.Stage);
+    if (r.Stage != PacketStage::Packing) text += " " + EncodedName(r.Target);
+    text += "\n";
+    for (const SpoolFile& f : r.Files) text += "file " + std::to_string(f.Size) + " " + EncodedName(f.Name) + "\n";
   }
   return text + "end\n";
 }
@@ -93,42 +50,53 @@ bool ParsePacketRecord(const std::string& text, PacketRecord& r) {
   while (std::getline(lines, line)) {
     if (ended) return false;
     std::istringstream in(line);
-    std::string key;
+    std::string key, value;
     in >> key;
     if (key == "end") {
       ended = true;
-    } else if (key == "packet" && !r.Made) {
-      r.Made = true;
-      if (!ParseIdentity(in, r.Packet)) return false;
-    } else if (key == "taken" && r.Made) {
-      std::string value;
-      in >> value;
-      if (value != "yes" && value != "no") return false;
-      r.Taken = value == "yes";
-    } else if ((key == "file" && r.Made && !r.Pending) || (key == "pending-file" && r.Pending)) {
+    } else if (key == "packing" && r.Stage == PacketStage::None) {
+      r.Stage = PacketStage::Packing;
+    } else if ((key == "placing" || key == "delivered") && r.Stage == PacketStage::None) {
+      r.Stage = key == "placing" ? PacketStage::Placing : PacketStage::Delivered;
+      if (!(in >> value) || !DecodedName(value, r.Target)) return false;
+    } else if (key == "file" && r.Stage != PacketStage::None) {
       SpoolFile f;
-      std::string name;
-      if (!(in >> f.Size >> name) || f.Size < 0 || !Decoded(name, f.Name)) return false;
-      (key == "file" ? r.Files : r.PendingFiles).push_back(f);
-    } else if (key == "pending" && !r.Pending) {
-      r.Pending = true;
-      if (!ParseIdentity(in, r.Before)) return false;
+      if (!(in >> f.Size >> value) || f.Size < 0 || !DecodedName(value, f.Name)) return false;
+      r.Files.push_back(f);
     } else {
       return false;
     }
     std::string rest;
-    if (key != "end" && (in >> rest)) return false;
+    if (in >> rest) return false;
   }
   return ended;
 }
 
-PacketRecord ReadPacketRecord(const std::string& spool_dir, std::string& error) {
+PacketRecord CarriedOver(FirstPacketRecord old, const DosFileStamp& at_old_packet, const std::string& old_name) {
+  SettlePending(old, at_old_packet);
+  PacketRecord r;
+  // Taken or not, the packet was made: its articles are the reader's now.
+  if (old.Made && !old.Files.empty()) {
+    r.Stage = PacketStage::Delivered;
+    r.Target = old_name;
+    r.Files = old.Files;
+  }
+  return r;
+}
+
+PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& old_packet, std::string& error) {
   PacketRecord record;
   std::string path = PacketRecordPath(spool_dir), text;
   error.clear();
   if (!IdentityOf(path).Exists) return record;
-  if (std::string e = ReadOrdinaryFile(path, text); !e.empty()) error = "cannot read " + path + ": " + e;
-  else if (!ParsePacketRecord(text, record)) error = path + " is not a record of this round";
+  if (std::string e = ReadOrdinaryFile(path, text); !e.empty()) {
+    error = "cannot read " + path + ": " + e;
+  } else if (FirstPacketRecord old; ParseFirstPacketRecord(text, old)) {
+    std::string name = old_packet.substr(old_packet.rfind('/') + 1);
+    record = CarriedOver(old, IdentityOf(old_packet), name);
+  } else if (!ParsePacketRecord(text, record)) {
+    error = path + " is not a record of this round";
+  }
   return record;
 }
 

@@ -1,38 +1,48 @@
 #include "sync/round.h"
 
+#include <optional>
+
 #include "base/run_end.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/durable_file.h"
+#include "os/environment.h"
 #include "os/exact_files.h"
 #include "os/std_streams.h"
 #include "io/file_queries.h"
 #include "post/post_run.h"
 #include "reply/reply_settings.h"
 #include "setup/config.h"
+#include "setup/round_handover.h"
 #include "setup/run_values.h"
+#include "sync/foreign_files.h"
+#include "sync/packet_delivery.h"
+#include "sync/packet_form.h"
+#include "sync/packet_name.h"
 #include "sync/packet_record.h"
-#include "sync/packet_taken.h"
+#include "sync/reply_places.h"
 #include "sync/round_programs.h"
+#include "sync/subscriptions.h"
 
 namespace {
 
 struct Round {
   std::string Found;       // the configuration file, read here
   std::string ConfigPath;  // how the programs the round runs are told of it
-  std::string Spool, Qwk;
+  DeliveryPlaces At;
   DosFileLock Lock;
   PacketRecord Record;
   bool Failed = false;
+  bool WorkHoldsArchive = false;  // zt would pack it into the packet
+  bool Waiting = false;           // articles in the spool, no packet made of them
+  std::vector<std::string> ReplyDirs;
   PostTally Posted;
   long Fetched = 0;
   long Messages = -1;  // in the packet made; -1: none made
-  std::string Packet;
+  std::string Packet;  // its path
 };
 
-std::string JoinedPath(const std::string& dir, const std::string& name) {
-  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
-}
+std::string WithSlash(const std::string& dir) { return dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/"; }
 
 void Step(const std::string& line) { DosWriteAll(1, "qwksync: " + line + "\n"); }
 
@@ -41,37 +51,62 @@ void Failure(Round& round, const std::string& step, const std::string& why) {
   round.Failed = true;
 }
 
-// The record on disk follows every decision at once: a round killed at any
-// point finds it as the last step left it.
-bool Save(Round& round, const std::string& step) {
-  if (std::string e = WritePacketRecord(round.Spool, round.Record); !e.empty()) {
-    Failure(round, step, "cannot write " + PacketRecordPath(round.Spool) + ": " + e);
+std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+std::string Listed(const std::vector<std::string>& dirs) {
+  std::string text;
+  for (std::size_t i = 0; i < dirs.size(); ++i) text += (i == 0 ? "" : i + 1 == dirs.size() ? " or " : ", ") + dirs[i];
+  return text;
+}
+
+void ReportRemoved(const Round& round, const Removed& removed) {
+  if (removed.Count > 0) Step("the spool of the packet delivered removed: " + Counted(removed.Count, "file", "files"));
+  for (const std::string& name : removed.Kept)
+    Step("kept " + round.At.Spool + name + ": it changed since it was packed");
+}
+
+// A reply packet or an archive where the round keeps its own files is the
+// user's: named, with where it belongs, and left.
+void NameForeignFiles(Round& round) {
+  struct Place {
+    std::string Dir;
+    const char* Name;
+  } places[] = {{round.At.Spool, "spool"}, {Config.WorkDir.Str(), "work"}};
+  for (const Place& place : places) {
+    std::string error;
+    for (const ForeignFile& f : ForeignFilesIn(place.Dir, round.At.BbsId, error)) {
+      std::string belongs = f.What == "a reply packet" ? "a reply packet is looked for in " + Listed(round.ReplyDirs)
+                                                        : "packets belong in " + round.At.Output;
+      DosWriteAll(2, "qwksync: " + f.Path + " is " + f.What + " in the " + place.Name +
+                         " directory: not read, not packed, left where it is (" + belongs + ")\n");
+      round.Failed = true;
+      if (place.Name == std::string("work")) round.WorkHoldsArchive = true;
+    }
+  }
+}
+
+// One reply packet: `zt CONFIG /out` converts it into the news and mail
+// directories and removes it. False when it failed.
+bool ConvertReplyPacket(Round& round, const std::string& path) {
+  Step("replies: zt " + round.ConfigPath + " /out, the reply packet " + path);
+  std::vector<std::string> handed = {std::string(ReplyPacketVariable) + "=" + path};
+  std::string answered = PacketAnswered(round.At.Output, round.At.BbsId);
+  if (!answered.empty()) handed.push_back(std::string(PacketPathVariable) + "=" + answered);
+  // zt /out removes the reply packet once converted: the subscription
+  // changes it holds are read first and applied only after it succeeded.
+  ReaderRequests asked = ReadReaderRequests(path, answered);
+  StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false, handed);
+  if (!out.Ok) {
+    Failure(round, "replies", out.Ending + " on " + path + "; the round stops here");
     return false;
   }
+  if (!ApplySubscriptionStep(round.Found, asked)) round.Failed = true;
   return true;
 }
 
-// BBSID.REP in any letter case, else BBSID.MSG, as `zt /out` looks for it.
-std::string ReplyPacketPath() {
-  std::string base = Config.OutputDir.Str() + Config.BbsId.Str();
-  for (const char* extension : {".REP", ".MSG"})
-    if (FileExists(base + extension)) return DosResolveName(base + extension);
-  return "";
-}
-
-std::string Counted(long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
-
 bool ConvertAndPost(Round& round) {
-  std::string reply = ReplyPacketPath();
-  if (!reply.empty()) {
-    if (NoteReplyPacket(round.Record, IdentityOf(reply)) && !Save(round, "replies")) return false;
-    Step("replies: zt " + round.ConfigPath + " /out");
-    StepRun out = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/out"}, round.Lock.Handle, false);
-    if (!out.Ok) {
-      Failure(round, "replies", out.Ending + "; the round stops here");
-      return false;
-    }
-  }
+  for (const std::string& path : FindReplyPackets(round.ReplyDirs, round.At.BbsId))
+    if (!ConvertReplyPacket(round, path)) return false;
   if (!FileExists(OutPathFor(round.Found))) return true;  // no replies are set up
   try {
     std::string error;
@@ -90,28 +125,6 @@ bool ConvertAndPost(Round& round) {
   return true;
 }
 
-void Retire(Round& round) {
-  DosFileStamp at_path = IdentityOf(round.Qwk);
-  if (!round.Record.Made) return;
-  if (!PacketTaken(round.Record, at_path)) {
-    Step("keeping the spool: " + round.Qwk + " was not taken yet");
-    return;
-  }
-  Step("retiring the spool of the packet taken: " + Counted(static_cast<long>(round.Record.Files.size()), "file", "files"));
-  Retired retired = RetireSpool(round.Spool, round.Record);
-  if (!retired.Error.empty()) {
-    Failure(round, "retiring", retired.Error);
-    return;
-  }
-  for (const std::string& name : retired.Kept)
-    DosWriteAll(1, "qwksync: kept " + round.Spool + name + ": it changed since it was packed\n");
-  round.Record.Made = false;
-  round.Record.Taken = false;
-  round.Record.Packet = DosFileStamp{};
-  round.Record.Files.clear();
-  Save(round, "retiring");
-}
-
 void Fetch(Round& round) {
   Step("fetching: qwkfetch " + round.ConfigPath);
   StepRun fetch = RunStep(ProgramBesideUs("qwkfetch"), {round.ConfigPath}, round.Lock.Handle, true);
@@ -122,47 +135,69 @@ void Fetch(Round& round) {
 
 void Pack(Round& round) {
   std::string error;
-  std::vector<SpoolFile> spool = ListSpool(round.Spool, error);
+  std::vector<SpoolFile> spool = ListSpool(round.At.Spool, error);
   if (!error.empty()) {
-    Failure(round, "packing", "cannot read the spool " + round.Spool + ": " + error);
+    Failure(round, "packing", "cannot read the spool " + round.At.Spool + ": " + error);
     return;
   }
-  if (NewSince(round.Record, spool).empty()) {
+  if (spool.empty()) {
     Step("packing: nothing new in the spool, no packet made");
     return;
   }
-  round.Record.Pending = true;
-  round.Record.Before = IdentityOf(round.Qwk);
-  round.Record.PendingFiles = spool;
-  if (!Save(round, "packing")) return;
-  Step("packing: zt " + round.ConfigPath + " /in /index");
-  StepRun pack = RunStep(ProgramBesideUs("zt"), {round.ConfigPath, "/in", "/index"}, round.Lock.Handle, false);
-  DosFileStamp after = IdentityOf(round.Qwk);
-  bool made = after.Exists && !(after == round.Record.Before);
-  round.Record.Pending = false;
-  round.Record.Before = DosFileStamp{};
-  if (made) {
-    round.Record.Made = true;
-    round.Record.Packet = after;
-    round.Record.Taken = false;
-    // A packet that zt did not finish whole (a full packet) may lack some
-    // of the files: none of them is retired for it.
-    round.Record.Files = pack.Ok ? spool : std::vector<SpoolFile>{};
-    round.Messages = NumberAfter(pack.Output, "Messages Processed:");
-    round.Packet = PacketPathIn(pack.Output, "Messages Processed:");
-    if (round.Packet.empty()) round.Packet = round.Qwk;
+  round.Waiting = true;  // until the packet is delivered
+  if (round.WorkHoldsArchive) {
+    Failure(round, "packing", "the work directory holds an archive (named above); the articles stay in the spool");
+    return;
   }
-  round.Record.PendingFiles.clear();
-  Save(round, "packing");
-  if (!pack.Ok) Failure(round, "packing", pack.Ending);
+  std::string staged = StagedPacket(round.At);
+  // The staging directory is the round's own: a packet left in it by a
+  // round that failed would be added to by the archiver.
+  std::string e = MakeDirectoryHere(StagingDir(round.At));
+  if (e.empty()) e = EmptyStaging(round.At);
+  if (!e.empty()) {
+    Failure(round, "packing", "cannot prepare " + staged + ": " + e);
+    return;
+  }
+  round.Record = PacketRecord{PacketStage::Packing, "", spool};
+  if (std::string e = WritePacketRecord(round.At.Spool, round.Record); !e.empty()) {
+    Failure(round, "packing", "cannot write " + PacketRecordPath(round.At.Spool) + ": " + e);
+    return;
+  }
+  std::vector<std::string> arguments = PackingArguments(round.Found, round.ConfigPath);
+  std::string command = "zt";
+  for (const std::string& argument : arguments) command += " " + argument;
+  Step("packing: " + command);
+  StepRun pack = RunStep(ProgramBesideUs("zt"), arguments, round.Lock.Handle, false,
+                         {std::string(PacketPathVariable) + "=" + staged});
+  Removed removed;
+  if (!pack.Ok || !IdentityOf(staged).Exists) {
+    // A packet zt did not finish whole (a full one) may lack some of the
+    // files: it is not delivered, and every file stays for the next round.
+    Failure(round, "packing", (pack.Ok ? "zt made no packet" : pack.Ending) + "; the articles stay in the spool");
+    if (std::string e = FinishLeftOver(round.At, round.Record, removed); !e.empty()) Failure(round, "packing", e);
+    return;
+  }
+  if (std::string e = PlacePacket(round.At, round.Record); !e.empty()) {
+    Failure(round, "packing", e + "; the next round goes on from here");
+    return;
+  }
+  round.Waiting = false;
+  round.Packet = round.At.Output + round.Record.Target;
+  round.Messages = NumberAfter(pack.Output, "Messages Processed:");
+  removed = RemoveDelivered(round.At, round.Record);
+  ReportRemoved(round, removed);
+  if (!removed.Error.empty()) Failure(round, "removing the delivered articles", removed.Error);
 }
 
 std::string Summary(const Round& round) {
   std::string line = "Round: " + Counted(round.Posted.Posted, "reply posted", "replies posted") + ", " +
                      Counted(round.Posted.Mailed, "mail sent", "mails sent") + ", " +
                      Counted(round.Fetched, "article fetched", "articles fetched") + ", ";
-  if (round.Messages >= 0) return line + Counted(round.Messages, "message", "messages") + " in packet " + round.Packet;
-  return line + "no new articles: no packet made, " + round.Qwk + " left as it was";
+  if (!round.Packet.empty())
+    return line + Counted(round.Messages < 0 ? 0 : round.Messages, "message", "messages") + " in packet " + round.Packet;
+  if (round.Waiting) return line + "no packet made: the articles wait in the spool " + round.At.Spool;
+  if (round.Failed) return line + "no packet made";
+  return line + "nothing new: no packet made";
 }
 
 }  // namespace
@@ -173,30 +208,39 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   round.ConfigPath = for_programs;
   ConfigPath = config_path;
   ReadConfig();
-  round.Spool = Config.SpoolDir.Str();
-  round.Qwk = Config.OutputDir.Str() + Config.BbsId.Str() + ".QWK";
-  if (!IsDirectory(round.Spool.empty() ? "." : round.Spool)) {
-    DosWriteAll(2, "qwksync: cannot find spool directory: " + round.Spool + "\n");
+  round.At = {WithSlash(Config.SpoolDir.Str()), WithSlash(Config.OutputDir.Str()), Config.BbsId.Str()};
+  if (!IsDirectory(round.At.Spool)) {
+    DosWriteAll(2, "qwksync: cannot find spool directory: " + round.At.Spool + "\n");
     return 1;
   }
-  std::string lock_path = JoinedPath(round.Spool, ".lock");
+  std::string lock_path = round.At.Spool + ".lock";
   if (int error = DosLockFile(lock_path, -1, round.Lock); error != DosOk) {
     DosWriteAll(2, "qwksync: " +
-                       (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.Spool
+                       (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.At.Spool
                                                      : "cannot lock " + lock_path + ": " + DosErrorReason(error)) +
                        "\n");
     return 1;
   }
   std::string error;
-  round.Record = ReadPacketRecord(round.Spool, error);
+  round.Record = ReadPacketRecord(round.At.Spool, round.At.Output + round.At.BbsId + ".QWK", error);
   if (!error.empty()) {
     DosWriteAll(2, "qwksync: " + error + "; the spool is left alone\n");
     return 1;
   }
-  if (SettlePending(round.Record, IdentityOf(round.Qwk)) && !Save(round, "starting")) return 1;
+  // What a killed round (or the first release) left, finished first.
+  Removed removed;
+  if (std::string e = FinishLeftOver(round.At, round.Record, removed); !e.empty()) {
+    Failure(round, "finishing the last round", e + "; the spool is left alone");
+    return 1;
+  }
+  ReportRemoved(round, removed);
 
+  std::optional<std::string> home = DosGetEnv("HOME");
+  ReplyPlaces places = ReplyDirectories(round.Found, round.At.Output, home ? *home : "");
+  round.ReplyDirs = places.Dirs;
+  if (!places.Error.empty()) Failure(round, "replies", places.Error);
+  NameForeignFiles(round);
   if (!ConvertAndPost(round)) return 1;
-  Retire(round);
   Fetch(round);
   Pack(round);
   DosWriteAll(1, Summary(round) + "\n");

@@ -32,11 +32,13 @@ std::string ProgramBesideUs(const std::string& name) {
   return name;
 }
 
-StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, int lock, bool hand_lock_over) {
+StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, int lock, bool hand_lock_over,
+                const std::vector<std::string>& environment) {
   ChildRun run;
   run.Arguments.push_back(program);
   run.Arguments.insert(run.Arguments.end(), arguments.begin(), arguments.end());
   run.KeepOutput = true;
+  run.Environment = environment;
   if (lock >= 0) {
     run.Inherited.push_back(lock);
     if (hand_lock_over) run.Environment.push_back(std::string(SpoolLockVariable) + "=" + std::to_string(lock));

@@ -19,8 +19,10 @@ struct StepRun {
 
 // The path that runs the program: beside qwksync, else the bare name.
 std::string ProgramBesideUs(const std::string& name);
-// lock: the descriptor of the spool's lock.
-StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, int lock, bool hand_lock_over);
+// lock: the descriptor of the spool's lock; environment: "NAME=value"
+// entries added to the program's environment.
+StepRun RunStep(const std::string& program, const std::vector<std::string>& arguments, int lock, bool hand_lock_over,
+                const std::vector<std::string>& environment = {});
 // The first whole number of the line of output that begins with prefix
 // (the summary line a program prints); -1 when there is none.
 long NumberAfter(const std::string& output, const std::string& prefix);

@@ -120,7 +120,7 @@ TEST_F(QwkfetchLine, ACompressedStreamBrokenInTheMiddleKeepsWhatCameWhole) {
     WriteFetchSite(site, {"misc.test"}, PlainSettings(proxy.Port));
     ShellResult r = RunQwkfetch(site);
     EXPECT_EQ(r.ExitCode, 1) << name << ": " << r.Out << r.Err;
-    EXPECT_NE(r.Err.find("the server closed the connection (what came whole before is kept)"), std::string::npos)
+    EXPECT_NE(r.Err.find("misc.test: the server closed the connection: passed over (what came whole before is kept)"), std::string::npos)
         << name << ": " << r.Err;
     SpoolContents spool = ReadFetchSpool(site.Spool);
     EXPECT_EQ(spool.Fault, "") << name;

@@ -1,7 +1,8 @@
-// qwksync against the private INN, with the real qwkfetch: the packet of a
-// first round opens in MultiMail, replies from MultiMail and from a script
-// reach the server once, refused articles are set aside, untaken packets
-// keep their spool, and a round killed anywhere loses and doubles nothing.
+// qwksync against the private INN, with the real qwkfetch: days of a reader
+// with MultiMail, whose packets are never replaced and whose replies reach
+// the server once, replies from a script, refused articles set aside, each
+// packet holding what came since, and a round killed anywhere losing and
+// doubling nothing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -96,6 +97,14 @@ int Count(const std::vector<std::string>& v, const std::string& x) {
   return static_cast<int>(std::count(v.begin(), v.end(), x));
 }
 
+// The Message-IDs of every packet in the output directory, together.
+std::vector<std::string> ArticlesInPackets(const RoundTree& t) {
+  std::vector<std::string> ids;
+  for (const std::string& packet : PacketsIn(t))
+    for (const std::string& id : PacketMessageIds(packet)) ids.push_back(id);
+  return ids;
+}
+
 std::string Summary(const ShellResult& r) {
   std::size_t at = r.Out.rfind("Round: ");
   return at == std::string::npos ? "" : r.Out.substr(at, r.Out.find('\n', at) - at);
@@ -103,44 +112,77 @@ std::string Summary(const ShellResult& r) {
 
 }  // namespace
 
-// The first round fetches every article and packs it; MultiMail opens the
-// packet and answers a letter. The next round sees the newer reply packet,
-// so the first packet was taken: its spool goes, the reply is posted, found
-// on the server, and comes back alone in the next packet. A reply packet
-// made by a script, with a mail, goes the same way.
-TEST(RoundServer, PacketOpensInMultiMailAndItsRepliesReachTheServerOnce) {
+// Four days of a reader with MultiMail, its packet directory the output
+// directory and its reply directory its default ~/mmail/up/ under the HOME
+// it shares with the round. Day 1: a round; three letters read, one
+// answered. Day 2: the old packet is as MultiMail left it (its read marks
+// in it), the reply is on the server once, and a new packet beside it holds
+// exactly what came since, the reply included. Day 3: nothing read, a
+// scripted reply packet with a mail in the output directory. Day 4: nothing
+// new, no packet. No packet changes once made.
+TEST(RoundServer, FourDaysWithMultiMailNothingHeldIsReplacedAndRepliesGoOnce) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   if (std::string m = MultiMailMissing(); !m.empty()) GTEST_SKIP() << m;
   ServerRound s;
   ASSERT_EQ(s.Error, "");
   std::size_t next = 0;
-  s.Load(next, s.Articles.size());
+  s.Load(next, s.Articles.size() - 4);
   RoundTree t(QWKFETCH_BINARY);
   PointAt(t, s.Server);
-  ShellResult r = RunRound(t);
+  MultiMailSession mm;
+  const std::string home = "HOME=" + ShellQuote(mm.Home.Path);
+
+  // Day 1.
+  ShellResult r = RunRound(t, home);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> all = ServerIds(s.Server);
-  ASSERT_GT(all.size(), 250u);
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), all) << r.Out << r.Err;
-  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, " + std::to_string(all.size()) +
-                            " articles fetched, " + std::to_string(all.size()) + " messages in packet " + t.Qwk);
+  std::vector<std::string> day1 = ServerIds(s.Server);
+  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), day1) << r.Out << r.Err;
+  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, " + std::to_string(day1.size()) +
+                            " articles fetched, " + std::to_string(day1.size()) + " messages in packet " + t.Qwk);
+  std::vector<int> numbers;
+  for (const UnpackedMessage& m : PacketMessages(t.Qwk))
+    if (m.Conference == 1) numbers.push_back(static_cast<int>(m.Number));
+  std::sort(numbers.begin(), numbers.end());
+  ASSERT_GE(numbers.size(), 3u);
+  MultiMailReplyRun day = SpendADayInMultiMail(mm, t.Qwk, t.Out, "sci.space", {0, 1, 2},
+                                               {{2, numbers[2], false, "A reply written in MultiMail.\n"}}, 90000);
+  ASSERT_EQ(day.Error, "");
+  ASSERT_TRUE(fs::exists(mm.Home / "mmail/up/homebbs.rep"));
+  const std::string as_left = ReadFileBytes(t.Qwk);
+  ASSERT_NE(RunShell("unzip -l " + ShellQuote(t.Qwk) + " | grep -i 'HOMEBBS.RED'").ExitCode, 1)
+      << "MultiMail wrote no read marks into the packet";
 
-  std::vector<UnpackedMessage> messages = PacketMessages(t.Qwk);
-  auto first = std::find_if(messages.begin(), messages.end(), [](const UnpackedMessage& m) { return m.Conference == 1; });
-  ASSERT_NE(first, messages.end());
-  MultiMailReplyRun mm = WriteMultiMailReplies(t.Qwk, t.Out, "sci.space",
-                                               {{0, first->Number, false, "A reply written in MultiMail.\n"}}, 60000);
-  ASSERT_EQ(mm.Error, "");
-  ASSERT_TRUE(fs::exists(t.Out + "/homebbs.rep"));
-
-  r = RunRound(t);
+  // Day 2.
+  s.Load(next, 4);
+  r = RunRound(t, home);
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   std::string reply = IdOfArticleHolding(s.Server, "sci.space", "A reply written in MultiMail.");
   ASSERT_NE(reply, "") << r.Out;
   EXPECT_EQ(Count(MessageIdsOnServer(s.Server, "sci.space"), reply), 1);
-  EXPECT_EQ(PacketMessageIds(t.Qwk), std::vector<std::string>{reply});
-  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 0 mails sent, 1 article fetched, 1 message in packet " + t.Qwk);
+  EXPECT_FALSE(fs::exists(mm.Home / "mmail/up/homebbs.rep"));
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
+  std::string second = t.Out + "/HOMEBBS_0002.QWK";
+  std::vector<std::string> since;
+  for (const std::string& id : ServerIds(s.Server))
+    if (!std::binary_search(day1.begin(), day1.end(), id)) since.push_back(id);
+  EXPECT_EQ(since.size(), 5u);
+  EXPECT_EQ(Sorted(PacketMessageIds(second)), since);
+  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 0 mails sent, 5 articles fetched, 5 messages in packet " + second);
+  // Opened again, the old packet shows the three letters read.
+  std::string areas = MultiMailScreen(mm, t.Qwk, t.Out, "Area#", 20000);
+  std::size_t at = areas.find("sci.space");
+  std::string row = at == std::string::npos ? "" : areas.substr(at, areas.find('\n', at) - at);
+  long total = 0, unread = 0;
+  ASSERT_EQ(std::sscanf(row.c_str(), "sci.space %ld %ld", &total, &unread), 2) << "[" << row << "]";
+  EXPECT_EQ(total, static_cast<long>(numbers.size()));
+  EXPECT_EQ(unread, total - 3) << areas;
+  // The packet list of the output directory shows both packets.
+  std::string list = MultiMailScreen(mm, "", t.Out, "HOMEBBS_0002.QWK", 20000);
+  EXPECT_NE(list.find("HOMEBBS .QWK"), std::string::npos) << list;
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
 
+  // Day 3: nothing read; a reply packet made by a script, with a mail.
+  const std::string second_bytes = ReadFileBytes(second);
   ReplyMessage article, mail;
   article.Conference = 2;
   article.Subject = "Made by a script";
@@ -153,14 +195,25 @@ TEST(RoundServer, PacketOpensInMultiMailAndItsRepliesReachTheServerOnce) {
   ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", {article, mail}), "");
   MakeDirectory(t.Root / "sent");
   WriteExecutable(t.Root / "sendmail", "#!/bin/sh\ncat > " + ShellQuote(t.Root / "sent/mail") + "\n");
-  r = RunRound(t, "QWKPOST_SENDMAIL=" + ShellQuote(t.Root / "sendmail"));
+  r = RunRound(t, home + " QWKPOST_SENDMAIL=" + ShellQuote(t.Root / "sendmail"));
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   std::string scripted = IdOfArticleHolding(s.Server, "comp.graphics", "A reply made by the builder.");
   ASSERT_NE(scripted, "");
   EXPECT_EQ(FieldOf(ArticleOnServer(s.Server, scripted), "Newsgroups"), "comp.graphics");
   EXPECT_NE(ReadFileBytes(t.Root / "sent/mail").find("Just between us."), std::string::npos);
-  EXPECT_EQ(PacketMessageIds(t.Qwk), std::vector<std::string>{scripted});
-  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 1 mail sent, 1 article fetched, 1 message in packet " + t.Qwk);
+  std::string third = t.Out + "/HOMEBBS_0003.QWK";
+  EXPECT_EQ(PacketMessageIds(third), std::vector<std::string>{scripted});
+  EXPECT_EQ(Summary(r), "Round: 1 reply posted, 1 mail sent, 1 article fetched, 1 message in packet " + third);
+
+  // Day 4: nothing new.
+  const std::string third_bytes = ReadFileBytes(third);
+  r = RunRound(t, home);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Summary(r), "Round: 0 replies posted, 0 mails sent, 0 articles fetched, nothing new: no packet made");
+  EXPECT_EQ(PacketsIn(t), (std::vector<std::string>{t.Qwk, second, third}));
+  EXPECT_EQ(ReadFileBytes(t.Qwk), as_left);
+  EXPECT_EQ(ReadFileBytes(second), second_bytes);
+  EXPECT_EQ(ReadFileBytes(third), third_bytes);
 }
 
 // Files left in the news directory are posted by the next round, with or
@@ -196,40 +249,40 @@ TEST(RoundServer, RepostsCountAsPostedAndRefusalsAreSetAside) {
   EXPECT_EQ(ReadFileBytes(t.News + "/rejected/refused.art"), refused);
   EXPECT_EQ(ReadFileBytes(t.News + "/rejected/refused.art.reason").rfind("441 ", 0), 0u);
   EXPECT_TRUE(FilesEndingWith(t.News, ".art").empty());
-  // Not taken: the packet holds the first round's articles and the new ones.
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), ServerIds(s.Server));
+  // The two packets together hold every article once.
+  EXPECT_EQ(Sorted(ArticlesInPackets(t)), ServerIds(s.Server));
 }
 
-// With the real fetcher: a packet left untaken makes the next one hold its
-// articles and the new ones; once taken, its spool is retired and the next
-// packet holds only what came since.
-TEST(RoundServer, UntakenPacketsKeepTheirArticlesTakenOnesAreRetired) {
+// With the real fetcher, round after round: each packet holds exactly the
+// articles that came since the one before, the earlier ones stay as they
+// were made, and a packet the reader deleted frees its name.
+TEST(RoundServer, EachPacketHoldsExactlyWhatCameSince) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   ServerRound s;
   ASSERT_EQ(s.Error, "");
   std::size_t next = 0;
-  s.Load(next, 50);
   RoundTree t(QWKFETCH_BINARY);
   PointAt(t, s.Server);
+  std::vector<std::string> before;
+  std::vector<std::pair<std::string, std::string>> made;  // path, bytes
+  for (std::size_t n : {50, 30, 20}) {
+    s.Load(next, n);
+    ShellResult r = RunRound(t);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    std::vector<std::string> fresh;
+    for (const std::string& id : ServerIds(s.Server))
+      if (!std::binary_search(before.begin(), before.end(), id)) fresh.push_back(id);
+    std::vector<std::string> packets = PacketsIn(t);
+    ASSERT_EQ(packets.size(), made.size() + 1);
+    EXPECT_EQ(Sorted(PacketMessageIds(packets.back())), fresh);
+    for (const auto& [path, bytes] : made) EXPECT_EQ(ReadFileBytes(path), bytes) << path;
+    made.push_back({packets.back(), ReadFileBytes(packets.back())});
+    before = ServerIds(s.Server);
+  }
+  fs::remove(t.Qwk);
+  s.Load(next, 5);
   ASSERT_EQ(RunRound(t).ExitCode, 0);
-  std::vector<std::string> first = Sorted(PacketMessageIds(t.Qwk));
-  EXPECT_EQ(first, ServerIds(s.Server));
-  s.Load(next, 30);
-  ShellResult r = RunRound(t);
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> second = Sorted(PacketMessageIds(t.Qwk));
-  EXPECT_EQ(second, ServerIds(s.Server));
-  EXPECT_GT(second.size(), first.size());
-
-  fs::rename(t.Qwk, t.Root / "taken.qwk");
-  std::vector<std::string> before = ServerIds(s.Server);
-  s.Load(next, 20);
-  r = RunRound(t);
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  std::vector<std::string> fresh;
-  for (const std::string& id : ServerIds(s.Server))
-    if (!std::binary_search(before.begin(), before.end(), id)) fresh.push_back(id);
-  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), fresh);
+  EXPECT_EQ(PacketMessageIds(t.Qwk).size(), 5u);
 }
 
 namespace {
@@ -248,11 +301,12 @@ bool SpoolFree(const RoundTree& t) {
 
 }  // namespace
 
-// SIGKILL at many points of a round that posts (a reply packet of three
-// articles and files left over), fetches and packs, the first packet taken
-// just before; then one clean round. Whatever point the kill hit, every
-// article of the server is in the taken packet or in the last one, exactly
-// once, and every reply is on the server exactly once.
+// SIGKILL at many points of a round that posts (two reply packets of three
+// articles and files left over), fetches and packs, a packet of an earlier
+// round in the output directory; then one clean round. Whatever point the
+// kill hit, the packets in the output directory together hold every article
+// of the server exactly once, every reply is on the server exactly once, and
+// no packet changed after it was made.
 TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
   if (RunShell("command -v setsid && command -v flock").ExitCode != 0) GTEST_SKIP() << "setsid or flock is missing";
@@ -266,18 +320,21 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
   RoundTree timing(QWKFETCH_BINARY);
   PointAt(timing, s.Server);
   ASSERT_EQ(RunRound(timing).ExitCode, 0);
-  fs::remove(timing.Qwk);
   ReplyMessage timed;
   timed.Subject = "Timing the round";
   timed.Lines = {"A reply of the timing round."};
   ASSERT_EQ(WriteReplyPacket(timing.Out + "/HOMEBBS.REP", "HOMEBBS", {timed}), "");
+  MakeDirectory(timing.Home + "/mmail");
+  MakeDirectory(timing.Up);
+  timed.Subject = "Timing the round again";
+  ASSERT_EQ(WriteReplyPacket(timing.Up + "/homebbs.rep", "HOMEBBS", {timed}), "");
   s.Load(next, 3);
   auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(RunRound(timing).ExitCode, 0);
   long round_ms = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
   std::vector<long> kill_ms = {0, 1, 2, 5};
-  for (int i = 1; i <= 16; ++i) kill_ms.push_back(round_ms * i / 17);
+  for (int i = 1; i <= 24; ++i) kill_ms.push_back(round_ms * i / 25);
 
   int interrupted = 0;
   for (std::size_t k = 0; k < kill_ms.size(); ++k) {
@@ -285,8 +342,7 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     RoundTree t(QWKFETCH_BINARY);
     PointAt(t, s.Server);
     ASSERT_EQ(RunRound(t).ExitCode, 0);
-    std::vector<std::string> taken = PacketMessageIds(t.Qwk);
-    fs::remove(t.Qwk);
+    const std::string first = ReadFileBytes(t.Qwk);
     s.Load(next, 3);
     std::vector<std::string> subjects;
     std::vector<ReplyMessage> replies(3);
@@ -296,7 +352,11 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
       subjects.push_back(replies[j].Subject);
       replies[j].Lines = {"Reply " + std::to_string(j) + " of kill point " + std::to_string(k) + "."};
     }
-    ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", replies), "");
+    // Two reply packets, where a script and where MultiMail save them.
+    ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", {replies[0], replies[1]}), "");
+    MakeDirectory(t.Home + "/mmail");
+    MakeDirectory(t.Up);
+    ASSERT_EQ(WriteReplyPacket(t.Up + "/homebbs.rep", "HOMEBBS", {replies[2]}), "");
     WriteFileBytes(t.News + "/left.art",
                    "From: John Doe <john@zt.home.arpa>\nNewsgroups: sci.space\nSubject: Left " + std::to_string(k) +
                        "\nMessage-ID: <left." + std::to_string(k) + "@zt.home.arpa>\n\nLeft over.\n");
@@ -305,7 +365,8 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     // A session of its own, so that the kill reaches the round and the
     // programs it runs, as a power cut or the OOM killer would.
     std::string log = t.Root / "killed.log";
-    RunShell("cd " + ShellQuote(t.Root.Path) + " && setsid sh -c 'echo $$ > \"$0\"; exec \"$1\" HOMEBBS' " +
+    RunShell("cd " + ShellQuote(t.Root.Path) + " && HOME=" + ShellQuote(t.Home) +
+             " setsid sh -c 'echo $$ > \"$0\"; exec \"$1\" HOMEBBS' " +
              ShellQuote(pid_file) + " " + ShellQuote(t.Bin + "/qwksync") + " >" + ShellQuote(log) +
              " 2>&1 </dev/null &");
     ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(pid_file).find('\n') != std::string::npos; }, 5000));
@@ -314,16 +375,18 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     ::kill(-pid, SIGKILL);
     ASSERT_TRUE(SpoolFree(t));
     if (ReadFileBytes(log).find("Round: ") == std::string::npos) ++interrupted;
+    std::vector<std::pair<std::string, std::string>> after_kill;
+    for (const std::string& packet : PacketsIn(t)) after_kill.push_back({packet, ReadFileBytes(packet)});
 
     ShellResult clean = RunRound(t);
     ASSERT_EQ(clean.ExitCode, 0) << clean.Out << clean.Err;
-    std::vector<std::string> last = PacketMessageIds(t.Qwk);
-    std::vector<std::string> held = last;
-    held.insert(held.end(), taken.begin(), taken.end());
-    EXPECT_EQ(Sorted(held), ServerIds(s.Server))
+    EXPECT_EQ(Sorted(ArticlesInPackets(t)), ServerIds(s.Server))
         << "killed round:\n" << ReadFileBytes(log) << "clean round:\n" << clean.Out << clean.Err
         << "spool:\n" << RunShell("ls -la " + ShellQuote(t.Spool) + "; cat " + ShellQuote(t.Spool + "/.qwksync")).Out
-        << "last packet: " << last.size() << ", taken: " << taken.size();
+        << "output:\n" << RunShell("ls -laR " + ShellQuote(t.Out)).Out;
+    EXPECT_EQ(ReadFileBytes(t.Qwk), first);
+    for (const auto& [path, bytes] : after_kill) EXPECT_EQ(ReadFileBytes(path), bytes) << path << " changed";
+    EXPECT_FALSE(fs::exists(t.Out + "/.qwksync-new"));
     std::vector<OverviewLine> overview;
     for (const std::string& g : Groups)
       for (const OverviewLine& line : OverviewOnServer(s.Server, g)) overview.push_back(line);

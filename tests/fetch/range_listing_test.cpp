@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch/group_fault.h"
 #include "fetch/range_listing.h"
 #include "support/fake_nntp_server.h"
 
@@ -96,12 +97,12 @@ TEST(RangeListing, FallsBackInOrderAndListsTheSameMessageIds) {
     NntpOpen(c, settings);
     ListingVerb verb = ListingVerb::HdrFirst;
     std::string block;
-    ASSERT_EQ(ListRange(c, verb, "a.test", 1, 10, block), 224) << k.name;
+    ASSERT_EQ(ListRange(c, verb, 1, 10, block), 224) << k.name;
     EXPECT_EQ(verb, k.used) << k.name;
     EXPECT_EQ(Read(block), Articles) << k.name;
     const std::size_t first = server.Session.Received.size();
     // The second range asks the way found at once, and only it.
-    ASSERT_EQ(ListRange(c, verb, "a.test", 1, 10, block), 224) << k.name;
+    ASSERT_EQ(ListRange(c, verb, 1, 10, block), 224) << k.name;
     EXPECT_EQ(Read(block), Articles) << k.name;
     NntpClose(c);
     FakeServerJoin(server);
@@ -125,7 +126,7 @@ TEST(RangeListing, AServerThatListsNothingLeavesEveryNumberToAsk) {
   NntpOpen(c, settings);
   ListingVerb verb = ListingVerb::Over;
   std::string block;
-  EXPECT_EQ(ListRange(c, verb, "a.test", 1, 10, block), 0);
+  EXPECT_EQ(ListRange(c, verb, 1, 10, block), 0);
   EXPECT_EQ(verb, ListingVerb::None);
   // The pipeline of STATs was read out: the connection is still in step.
   EXPECT_FALSE(c.Broken);
@@ -142,12 +143,18 @@ TEST(RangeListing, AnAnswerOfAnotherShapeIsAFailure) {
     ListingVerb verb;
     std::string answer;
     std::string reason;
+    bool out_of_step;  // a block or more replies may follow
   };
   const std::vector<Case> cases = {
-      {ListingVerb::Hdr, "224 overview follows\r\n.\r\n", "HDR in a.test: 224 overview follows"},
-      {ListingVerb::Xhdr, "412 no group selected\r\n", "XHDR in a.test: 412 no group selected"},
-      {ListingVerb::Over, "225 headers\r\n.\r\n", "OVER in a.test: 225 headers"},
-      {ListingVerb::Stat, "223 1 <a@x>\r\n412 no group\r\n", "STAT 2: 412 no group"},
+      {ListingVerb::Hdr, "224 overview follows\r\n.\r\n", "HDR: 224 overview follows", true},
+      {ListingVerb::Xhdr, "412 no group selected\r\n", "XHDR: 412 no group selected", false},
+      {ListingVerb::Over, "225 headers\r\n.\r\n", "OVER: 225 headers", true},
+      {ListingVerb::Stat, "223 1 <a@x>\r\n412 no group\r\n", "STAT 2: 412 no group", true},
+      {ListingVerb::Stat, "223 2 <b@x>\r\n", "the server answered STAT 1 with \"223 2 <b@x>\"", true},
+      {ListingVerb::Hdr, "225 headers\r\n1 <a@x>\r\nfrom <b@x>\r\n.\r\n",
+       "HDR: a line \"from <b@x>\" is not a number and a value", false},
+      {ListingVerb::Xhdr, "221 headers\r\n0 <a@x>\r\n.\r\n", "XHDR: a line \"0 <a@x>\" is not a number and a value",
+       false},
   };
   for (const Case& k : cases) {
     FakeNntpServer server;
@@ -169,12 +176,15 @@ TEST(RangeListing, AnAnswerOfAnotherShapeIsAFailure) {
     NntpOpen(c, settings);
     ListingVerb verb = k.verb;
     std::string block, reason;
+    bool out_of_step = false;
     try {
-      ListRange(c, verb, "a.test", 1, 2, block);
-    } catch (const NntpFailure& f) {
+      ListRange(c, verb, 1, 2, block);
+    } catch (const GroupFault& f) {
       reason = f.Reason;
+      out_of_step = f.OutOfStep;
     }
     EXPECT_EQ(reason, k.reason);
+    EXPECT_EQ(out_of_step, k.out_of_step) << k.reason;
     c.Broken = true;  // replies may be due: no QUIT
     NntpClose(c);
     FakeServerJoin(server);

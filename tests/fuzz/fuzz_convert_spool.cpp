@@ -2,7 +2,8 @@
 // conference list, then MESSAGES.DAT read back: it must walk by its block
 // counts exactly to its end, every header in the message header layout.
 // The input may stand behind a filler article, so that it crosses the
-// refill of the line reader.
+// refill of the line reader. An input of odd length is converted in the
+// QWKE form (leading lines, the text decoded).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "io/memory_block.h"
 #include "news/article_fields.h"
 #include "news/message_writer.h"
+#include "news/qwke_article.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
 #include "setup/conference_table.h"
@@ -70,10 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReadConferenceList();
   WriteFuzzFile(SpoolPath, spool);
   RemoveFuzzFile(MessagesPath);
+  PacketForm form;
+  form.Qwke = size % 2 == 1;
   try {
     ScopedBlock spool_buffer(SpoolBuffer, SpoolBufferBytes);
     OpenMessageFile();
-    ConvertSpoolFile(SpoolPath);
+    ConvertSpoolFile(SpoolPath, &form);
     CloseMessageFile();
   } catch (const RunEnded& end) {
     FuzzFinding("the conversion ended the run with exit code " + std::to_string(end.ExitCode));
@@ -84,10 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!walk.Fault.empty()) FuzzFinding("MESSAGES.DAT: " + walk.Fault);
   // Every message comes from lines of the spool, each line at most 256
   // bytes of body and at most a few header blocks: the file cannot outgrow
-  // its input by more than that.
+  // its input by more than that. Decoded text may: a character of three
+  // bytes may show as the eight of "[U+2603]".
   std::size_t lines = CountLines(spool);
   if (walk.Messages.size() > lines) FuzzFinding("more messages than spool lines");
-  if (image.size() > 128 + lines * 1024 + 2 * spool.size()) FuzzFinding("MESSAGES.DAT grew beyond its input");
+  if (image.size() > 128 + lines * 1024 + (form.Qwke ? 4 : 2) * spool.size()) FuzzFinding("MESSAGES.DAT grew beyond its input");
   for (std::size_t i = 1; i < walk.Messages.size(); ++i)
     if (walk.Messages[i].Number <= walk.Messages[i - 1].Number) FuzzFinding("message numbers do not increase");
   if (ReadFileImage(SpoolPath) != spool) FuzzFinding("the spool file changed");

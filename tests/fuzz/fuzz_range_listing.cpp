@@ -1,6 +1,6 @@
 // The listing of a range (OVER, XOVER, HDR, XHDR, STAT) on arbitrary
 // answers: the first byte chooses the way to start with. It ends in 224,
-// 423 or 0, or in an NntpFailure with a reason, never in a crash or a wait;
+// 423 or 0, or in an NntpFailure or GroupFault with a reason, never in a crash or a wait;
 // the lines it makes of HDR, XHDR and STAT answers are in overview shape
 // with a number first.
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fetch/group_fault.h"
 #include "fetch/range_listing.h"
 #include "fuzz_support.h"
 
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     for (int i = 0; i < 64 && verb != ListingVerb::None; ++i) {
       const bool made = verb == ListingVerb::Hdr || verb == ListingVerb::Xhdr || verb == ListingVerb::Stat;
-      int code = ListRange(c, verb, "fuzz.group", 1, 40, block);
+      int code = ListRange(c, verb, 1, 40, block);
       char sink[4096];
       while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
       }
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   } catch (const NntpFailure& f) {
     if (f.Reason.empty()) FuzzFinding("a failure without a reason");
+  } catch (const GroupFault& f) {
+    if (f.Reason.empty()) FuzzFinding("a fault without a reason");
   }
   NntpClose(c);
   ::close(ends[1]);

@@ -1,9 +1,10 @@
 // COMPRESS DEFLATE against a server in the test process: asked only where
 // offered and allowed, a refusal leaves the connection plain, both ways
 // compressed once agreed (a long block sent in small pieces), and a damaged,
-// ended or cut stream is a failure.
+// ended or cut stream is a failure; unasked bytes are told by their text.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <zlib.h>
 
@@ -199,6 +200,47 @@ TEST(NntpCompress, ADamagedEndedOrCutStreamIsAFailure) {
     }
     EXPECT_NE(reason.find(k.reason), std::string::npos) << k.name << ": " << reason;
     EXPECT_TRUE(c.Broken) << k.name;
+    NntpClose(c);
+    FakeServerJoin(server);
+  }
+}
+
+// After a reply, what waits on the line counts as unasked only when it
+// inflates to text: the empty block that ends each flush, come on its
+// own, is none.
+TEST(NntpCompress, UnaskedBytesAreTextNotTheEndOfAFlush) {
+  struct Case {
+    const char* name;
+    std::string behind;  // sent after the flush's end
+    bool unasked;
+  };
+  const std::vector<Case> cases = {
+      {"the end of a flush alone", "", false},
+      {"a block behind it", "224 overview follows\r\n.\r\n", true},
+  };
+  for (const Case& k : cases) {
+    FakeNntpServer server;
+    StartFakeServer(server, [&](FakeSession& s) {
+      Greet(s, "COMPRESS DEFLATE\r\n");
+      if (FakeReadLine(s) != "COMPRESS DEFLATE") return;
+      FakeSend(s, "206 compression active\r\n");
+      Zside z;
+      if (ZReadLine(s, z) != "GROUP g") return;
+      // The reply, then a moment later the last four bytes of its flush
+      // (00 00 FF FF) and what follows them.
+      std::string packed = Deflated(z, "211 1 1 1 g\r\n");
+      FakeSend(s, std::string_view(packed).substr(0, packed.size() - 4));
+      ::usleep(100 * 1000);
+      FakeSend(s, packed.substr(packed.size() - 4) + (k.behind.empty() ? "" : Deflated(z, k.behind)));
+      ZReadLine(s, z);  // open until the client closes: an end would be bytes to read
+    });
+    NntpConnection c;
+    NntpOpen(c, PlainTo(server.Port));
+    EXPECT_EQ(NntpCommand(c, "GROUP g").Code, 211) << k.name;
+    ::usleep(600 * 1000);  // all of it on the line
+    EXPECT_EQ(NntpUnaskedBytes(c), k.unasked) << k.name;
+    EXPECT_FALSE(c.Broken) << k.name;
+    c.Broken = true;  // no QUIT: the server is done
     NntpClose(c);
     FakeServerJoin(server);
   }

@@ -146,7 +146,21 @@ TEST_F(NntpConnectionTest, EndsCleanlyOnGarbageStallsAndCloses) {
       if (stall) std::this_thread::sleep_for(2500ms);
     };
   };
+  // A byte every 300 ms: each read within the timeout of a second, the
+  // whole reply not.
+  auto trickle = [](std::string answer) {
+    return [answer](FakeSession& s) {
+      Greet(s);
+      FakeReadLine(s);
+      for (char ch : answer) {
+        FakeSend(s, std::string(1, ch));
+        std::this_thread::sleep_for(300ms);
+      }
+    };
+  };
   const Case cases[] = {
+      {"trickled status line", trickle("211 1 1 1 misc.test\r\n"), 0, "in the time allowed (a status line 1 second"},
+      {"trickled block", trickle("220 1 <a@x>\r\nPath: x\r\n\r\nbody\r\n.\r\n"), 0, "in the time allowed"},
       {"garbage greeting", [](FakeSession& s) { FakeSend(s, "SSH-2.0-OpenSSH_9.2\r\n"); }, 0,
        "not an NNTP reply: \"SSH-2.0-OpenSSH_9.2\""},
       {"refused", [](FakeSession& s) { FakeSend(s, "502 you may not\r\n"); }, 0,
@@ -154,7 +168,9 @@ TEST_F(NntpConnectionTest, EndsCleanlyOnGarbageStallsAndCloses) {
       {"silent", [](FakeSession&) { std::this_thread::sleep_for(2500ms); }, 0, "did not answer within 1 second"},
       {"garbage reply", after_group("HTTP/1.1 400 Bad Request\r\n", false), 0, "not an NNTP reply"},
       {"code without blank", after_group("2110 1 1 1 g\r\n", false), 0, "not an NNTP reply"},
-      {"endless line", after_group("211 " + std::string(70000, 'x'), false), 0, "too long"},
+      {"endless line", after_group("211 " + std::string(70000, 'x'), false), 0, "status line of more than 4096 bytes"},
+      {"line just over the bound", after_group("211 " + std::string(4093, 'x') + "\r\n", false), 0,
+       "status line of more than 4096 bytes"},
       {"stall in a block", after_group("220 1 <a@x>\r\nPath: x\r\n\r\nbody", true), 0,
        "did not answer within 1 second"},
       {"close in a block", after_group("220 1 <a@x>\r\nPath: x\r\n\r\nhalf a li", false), 0,
@@ -184,6 +200,34 @@ TEST_F(NntpConnectionTest, EndsCleanlyOnGarbageStallsAndCloses) {
     EXPECT_EQ(conn.Socket, -1);
     FakeServerJoin(fake);
   }
+}
+
+// A block over the caller's bound is read to its end and dropped: the reply
+// after it is read in step.
+TEST_F(NntpConnectionTest, DropsABlockOverItsBoundAndStaysInStep) {
+  const std::string big = "Path: x\r\n\r\n" + std::string(3000, 'y') + "\r\n..dotted\r\n";
+  StartFakeServer(server, [&](FakeSession& s) {
+    Greet(s);
+    FakeReadLine(s);
+    FakeReadLine(s);
+    FakeSend(s, "220 1 <a@x>\r\n" + big + ".\r\n220 2 <b@x>\r\nPath: x\r\n\r\nsmall\r\n.\r\n");
+    FakeReadLine(s);
+    FakeSend(s, "205 bye\r\n");
+  });
+  NntpOpen(c, PlainTo(server.Port));
+  NntpSend(c, "ARTICLE 1");
+  NntpSend(c, "ARTICLE 2");
+  std::string block = "left from before";
+  EXPECT_EQ(NntpReadReply(c).Code, 220);
+  EXPECT_EQ(NntpReadBlockUpTo(c, block, 1000), 8u + 1u + 3001u + 8u);  // LF line ends, unstuffed
+  EXPECT_EQ(block, "");
+  EXPECT_EQ(NntpReadReply(c).Text, "220 2 <b@x>");
+  EXPECT_EQ(NntpReadBlockUpTo(c, block, 1000), 15u);
+  EXPECT_EQ(block, "Path: x\n\nsmall\n");
+  EXPECT_FALSE(c.Broken);
+  NntpClose(c);
+  FakeServerJoin(server);
+  EXPECT_EQ(Received().back(), "QUIT");
 }
 
 TEST_F(NntpConnectionTest, AuthenticatesOnA480AndSendsTheCommandAgain) {

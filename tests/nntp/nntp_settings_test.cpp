@@ -57,6 +57,9 @@ TEST_F(NntpSettingsTest, DefaultsFollowTheTlsMode) {
   EXPECT_EQ(s.MaxPerGroup, 1000);
   EXPECT_EQ(s.TimeoutSeconds, 60);
   EXPECT_TRUE(s.Compress);
+  EXPECT_EQ(s.MaxArticleSize, 64L << 20);
+  EXPECT_FALSE(s.SkipOversize);
+  EXPECT_FALSE(s.QwkePacket);  // an existing setup keeps plain QWK
   EXPECT_EQ(Read("server = n\ntls = starttls\n").Port, 119);
   EXPECT_EQ(Read("server = n\ntls = off\n").Port, 119);
   EXPECT_EQ(Read("server = n\ntls = off\nport = 2119\n").Port, 2119);
@@ -76,7 +79,10 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
       "first-fetch = 0\n"
       "max-per-group = 5\n"
       "timeout = 7\n"
-      "Compress = No\n");
+      "Compress = No\n"
+      "max-article-size = 512K\n"
+      "oversize = Skip\n"
+      "packet = QWKE\n");
   EXPECT_EQ(s.Server, "::1");
   EXPECT_EQ(s.Tls, NntpTls::StartTls);
   EXPECT_EQ(s.Port, 1119);
@@ -88,6 +94,13 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
   EXPECT_EQ(s.TimeoutSeconds, 7);
   EXPECT_FALSE(s.Compress);
   EXPECT_TRUE(Read("server = n\ncompress = YES\n").Compress);
+  EXPECT_EQ(s.MaxArticleSize, 512 * 1024);
+  EXPECT_TRUE(s.SkipOversize);
+  EXPECT_EQ(Read("server = n\nmax-article-size = 4096\n").MaxArticleSize, 4096);
+  EXPECT_EQ(Read("server = n\nmax-article-size = 1024m\n").MaxArticleSize, 1L << 30);
+  EXPECT_FALSE(Read("server = n\noversize = retry\n").SkipOversize);
+  EXPECT_TRUE(s.QwkePacket);
+  EXPECT_FALSE(Read("server = n\npacket = qwk\n").QwkePacket);
   EXPECT_EQ(Read("server = n\nca-file = " + dir / "ca.pem" + "\n").CaFile, dir / "ca.pem");
 }
 
@@ -114,6 +127,12 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\ntimeout = 0\n", ":2: timeout \"0\" is not 1 to 86400 seconds"},
       {"server = n\ntimeout = 1.5\n", ":2: timeout \"1.5\" is not 1 to 86400 seconds"},
       {"server = n\ncompress = maybe\n", ":2: compress \"maybe\" is not yes or no"},
+      {"server = n\nmax-article-size = 4095\n", ":2: max-article-size \"4095\" is not 4K to 1024M bytes"},
+      {"server = n\nmax-article-size = 1025M\n", ":2: max-article-size \"1025M\" is not 4K to 1024M bytes"},
+      {"server = n\nmax-article-size = 2G\n", ":2: max-article-size \"2G\" is not 4K to 1024M bytes"},
+      {"server = n\nmax-article-size = M\n", ":2: max-article-size \"M\" is not 4K to 1024M bytes"},
+      {"server = n\noversize = drop\n", ":2: oversize \"drop\" is not retry or skip"},
+      {"server = n\npacket = soup\n", ":2: packet \"soup\" is not qwk or qwke"},
       {"server = n\n\nuser = reader\n", ":3: \"user\" needs a \"password-file\""},
       {"server = n\npassword-file = secret\n", ":2: \"password-file\" needs a \"user\""},
       {"server = n\nuser = a b\n", ":2: user holds a blank or a control character"},

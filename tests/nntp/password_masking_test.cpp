@@ -113,3 +113,44 @@ TEST(PasswordMasking, QwkfetchShowsTheServersAnswerMasked) {
   EXPECT_FALSE(HasPassword(r.Out + r.Err)) << r.Out << r.Err;
   EXPECT_NE(r.Err.find("no access for reader with password *** here"), std::string::npos) << r.Err;
 }
+
+// An article's own header is a server's text too: a Message-ID that is not
+// one, and that quotes the password, is named masked.
+TEST(PasswordMasking, QwkfetchNamesAnArticlesHeaderMasked) {
+  const std::string id = "<" + Password + ">";  // no "@": not a Message-ID
+  FakeNntpServer server;
+  StartFakeServer(server, [&](FakeSession& s) {
+    FakeSend(s, "200 ready\r\n");
+    for (;;) {
+      std::size_t before = s.Received.size();
+      std::string line = FakeReadLine(s);
+      if (s.Received.size() == before) return;
+      if (line == "CAPABILITIES")
+        FakeSend(s, "101 list\r\nVERSION 2\r\nREADER\r\nOVER\r\nAUTHINFO USER\r\n.\r\n");
+      else if (line == "AUTHINFO USER reader")
+        FakeSend(s, "381 password please\r\n");
+      else if (line == "AUTHINFO PASS " + Password)
+        FakeSend(s, "281 welcome\r\n");
+      else if (line == "GROUP misc.test")
+        FakeSend(s, "211 1 1 1 misc.test\r\n");
+      else if (line.rfind("OVER", 0) == 0)
+        FakeSend(s, "224 overview\r\n1\tHello\tA <a@example.net>\tTue, 20 Apr 1993 10:00:00 GMT\t" + id +
+                        "\t\t40\t1\r\n.\r\n");
+      else if (line == "ARTICLE 1")
+        FakeSend(s, "220 1 " + id + "\r\nFrom: A <a@example.net>\r\nNewsgroups: misc.test\r\nSubject: Hello\r\n"
+                    "Date: Tue, 20 Apr 1993 10:00:00 GMT\r\nMessage-ID: " + id + "\r\n\r\nbody\r\n.\r\n");
+      else if (line == "QUIT")
+        return FakeSend(s, "205 bye\r\n");
+      else
+        FakeSend(s, "500 what\r\n");
+    }
+  });
+  FetchSite site;
+  WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));
+  WriteFileBytes(site.Dir / "password", Password + "\n");
+  ::chmod((site.Dir / "password").c_str(), 0600);
+  ShellResult r = RunQwkfetch(site, "HOME=" + site.Dir.Path);
+  FakeServerJoin(server);
+  EXPECT_FALSE(HasPassword(r.Out + r.Err)) << r.Out << r.Err;
+  EXPECT_NE(r.Err.find("has a Message-ID that is not one (<***>)"), std::string::npos) << r.Err;
+}

@@ -107,7 +107,7 @@ Ended Lock(ReplySetup& setup, const ReplyMessage&) { return FetchSpool(setup.Dir
 
 Ended Record(ReplySetup& setup, const ReplyMessage&) {
   PacketRecord record;
-  record.Made = true;
+  record.Stage = PacketStage::Packing;
   return {1, WritePacketRecord(setup.Dir / "spool/", record)};
 }
 

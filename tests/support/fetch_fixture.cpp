@@ -131,18 +131,23 @@ std::vector<std::string> CorpusArticles(const std::string& groups, const std::st
   return out;
 }
 
-FaultProxy::~FaultProxy() {
-  if (Pid > 0) ::kill(Pid, SIGTERM);  // timeout passes it on to the proxy
+ScriptServer::~ScriptServer() {
+  if (Pid > 0) ::kill(Pid, SIGTERM);  // timeout passes it on to the script
+}
+
+std::string StartScriptServer(ScriptServer& server, const std::string& script, const std::string& arguments) {
+  const std::string port_file = server.Dir / "port", pid_file = server.Dir / "pid";
+  RunShell("timeout 150 python3 " + ShellQuote(ZT_SOURCE_DIR "/tests/support/" + script) + " " + arguments + " >" +
+           ShellQuote(port_file) + " 2>" + ShellQuote(server.Dir / "err") + " </dev/null & echo $! >" +
+           ShellQuote(pid_file));
+  server.Pid = std::atoi(ReadFileBytes(pid_file).c_str());
+  if (!WaitFor([&] { return ReadFileBytes(port_file).find('\n') != std::string::npos; }, 10000))
+    return script + " did not start: " + ReadFileBytes(server.Dir / "err");
+  server.Port = std::atoi(ReadFileBytes(port_file).c_str());
+  return "";
 }
 
 std::string StartFaultProxy(FaultProxy& proxy, int server_port, const std::string& mode, int blocks) {
-  const std::string port_file = proxy.Dir / "port", pid_file = proxy.Dir / "pid";
-  RunShell("timeout 150 python3 " + ShellQuote(ZT_SOURCE_DIR "/tests/support/fault_proxy.py") + " " +
-           std::to_string(server_port) + " " + mode + " " + std::to_string(blocks) + " >" + ShellQuote(port_file) +
-           " 2>" + ShellQuote(proxy.Dir / "err") + " </dev/null & echo $! >" + ShellQuote(pid_file));
-  proxy.Pid = std::atoi(ReadFileBytes(pid_file).c_str());
-  if (!WaitFor([&] { return ReadFileBytes(port_file).find('\n') != std::string::npos; }, 10000))
-    return "the proxy did not start: " + ReadFileBytes(proxy.Dir / "err");
-  proxy.Port = std::atoi(ReadFileBytes(port_file).c_str());
-  return "";
+  return StartScriptServer(proxy, "fault_proxy.py",
+                           std::to_string(server_port) + " " + mode + " " + std::to_string(blocks));
 }

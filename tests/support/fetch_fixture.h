@@ -42,15 +42,21 @@ std::map<std::string, int> IdCounts(const SpoolContents& spool);
 std::string AsServed(const std::string& article);
 // The body of an article: everything after the header's empty line.
 std::string BodyOf(const std::string& article);
-// tests/support/fault_proxy.py in front of the server's port: it relays one
-// connection until `blocks` data blocks came, then closes, stalls or sends
-// garbage (mode). Ended with the object.
-struct FaultProxy {
+// A helper script of tests/support that listens on a free port of 127.0.0.1
+// and prints it first: its process, ended with the object.
+struct ScriptServer {
   ScratchDir Dir;
   int Port = 0;
   int Pid = 0;
-  ~FaultProxy();
+  ~ScriptServer();
 };
+// Starts "python3 tests/support/SCRIPT ARGUMENTS"; "" once it listens, else
+// why not.
+std::string StartScriptServer(ScriptServer& server, const std::string& script, const std::string& arguments);
+// tests/support/fault_proxy.py in front of the server's port: it relays one
+// connection until `blocks` data blocks came, then closes, stalls or sends
+// garbage (mode). Ended with the object.
+using FaultProxy = ScriptServer;
 // "" once it listens, else why not.
 std::string StartFaultProxy(FaultProxy& proxy, int server_port, const std::string& mode, int blocks);
 // The numbered corpus articles readdressed to the groups, with the ids

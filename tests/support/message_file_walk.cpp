@@ -52,9 +52,13 @@ std::string HeaderFault(std::string_view h, int max_conference, WalkedMessage& m
   return {};
 }
 
-// The fault of one body, or "": it starts with the "Date: " copy, its last
-// line ends with the terminator, and fewer than 128 fill blanks follow.
+// The fault of one body, or "": it starts with the "Date: " copy (after the
+// leading Subject, From and To lines of a QWKE packet), its last line ends
+// with the terminator, and fewer than 128 fill blanks follow.
 std::string BodyFault(std::string_view body) {
+  for (std::string_view leading : {"Subject: ", "From: ", "To: "})
+    if (body.substr(0, leading.size()) == leading && body.find(Terminator) != std::string_view::npos)
+      body.remove_prefix(body.find(Terminator) + 1);
   if (body.substr(0, 6) != "Date: ") return "body does not start with the Date: copy";
   std::size_t last = body.find_last_of(Terminator);
   if (last == std::string_view::npos) return "body holds no line terminator";

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "support/multimail_session.h"
 #include "support/scratch.h"
@@ -63,13 +64,14 @@ struct Driver {
 
 // The private HOME with the editor and the texts it is to write, in turn,
 // and MultiMail started on the packet; "" when it runs.
-std::string StartForWriting(MultiMailSession& mm, const std::string& packet, const std::string& reply_dir,
+std::string StartForWriting(MultiMailSession& mm, const std::string& packet,
+                            std::vector<std::pair<std::string, std::string>> settings,
                             const std::vector<std::string>& texts) {
   WriteExecutable(mm.Home / "editor", EditorScript);
-  for (std::size_t i = 0; i < texts.size(); ++i) WriteFileBytes(mm.Home / ("reply." + std::to_string(i)), texts[i]);
-  StartMultiMail(mm, packet,
-                 {{"editor", mm.Home / "editor"}, {"ReplyDir", reply_dir}, {"UseTaglines", "No"},
-                  {"AutoSaveReplies", "Yes"}});
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (!PathExists(mm.Home / ("reply." + std::to_string(i)))) WriteFileBytes(mm.Home / ("reply." + std::to_string(i)), texts[i]);
+  settings.insert(settings.end(), {{"editor", mm.Home / "editor"}, {"UseTaglines", "No"}, {"AutoSaveReplies", "Yes"}});
+  StartMultiMail(mm, packet, settings);
   return mm.Error;
 }
 
@@ -109,6 +111,34 @@ void QuitMultiMail(Driver& d) {
   d.Mm.Terminal.Started = false;
 }
 
+// Writes the replies to letters of the open area's letter list; the
+// editor's calls before them: edited.
+void WriteReplies(Driver& d, const std::string& area, const std::vector<MultiMailReply>& replies, int edited,
+                  MultiMailReplyRun& run) {
+  const std::string letter_list = "in " + area + ", by number";
+  for (std::size_t i = 0; i < replies.size() && d.Error.empty(); ++i) {
+    const MultiMailReply& r = replies[i];
+    const std::string which = "reply " + std::to_string(i + 1) + " (to " + std::to_string(r.Number) + ")";
+    if (!d.BackTo(letter_list, which + ", back in the letter list")) break;
+    std::vector<std::string> keys = {"Home"};
+    for (int down = 0; down < r.Position; ++down) keys.push_back("Down");
+    SendKeysTmux(d.Mm.Terminal, keys);
+    d.Step({"Enter"}, "Msg#: " + std::to_string(r.Number) + " ", which + ", the letter opened");
+    d.Step({"R"}, "Reply goes to area", which + ", the area asked");
+    d.Step({"Enter"}, "Subj: ", which + ", the header box");
+    d.Step({"Enter"}, "Make letter private?", which + ", private or not");
+    if (!d.Error.empty()) break;
+    SendKeysTmux(d.Mm.Terminal, {r.Private ? "y" : "n"});
+    std::string quoted = Edited(d, edited + static_cast<int>(i), which);
+    // Back in the letter, the reply kept (MultiMail asks to cancel a letter
+    // it takes for unedited).
+    d.Step({}, "Msg#: " + std::to_string(r.Number) + " ", which + ", back in the letter");
+    if (d.Error.empty() && d.Screen().find("Cancel this letter?") != std::string::npos)
+      d.Error = which + ": MultiMail took the reply for unedited";
+    run.Quoted.push_back(quoted);
+  }
+}
+
 }  // namespace
 
 MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::string& reply_dir,
@@ -118,43 +148,67 @@ MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::st
   MultiMailSession mm;
   std::vector<std::string> texts;
   for (const MultiMailReply& r : replies) texts.push_back(r.Text);
-  run.Error = StartForWriting(mm, packet, reply_dir, texts);
+  run.Error = StartForWriting(mm, packet, {{"ReplyDir", reply_dir}}, texts);
+  if (!run.Error.empty()) return run;
+  Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
+  FilterAreas(d, area);
+  d.Step({"Enter"}, "in " + area + ", by number", "the area's letter list");
+  WriteReplies(d, area, replies, 0, run);
+  QuitMultiMail(d);
+  run.Error = d.Error;
+  return run;
+}
+
+MultiMailReplyRun SpendADayInMultiMail(MultiMailSession& mm, const std::string& packet, const std::string& packet_dir,
+                                       const std::string& area, const std::vector<int>& reads,
+                                       const std::vector<MultiMailReply>& replies, int budget_ms) {
+  MultiMailReplyRun run;
+  int edited = 0;  // the editor's calls on the days before
+  while (PathExists(mm.Home / ("quoted." + std::to_string(edited)))) ++edited;
+  std::vector<std::string> texts(edited);
+  for (const MultiMailReply& r : replies) texts.push_back(r.Text);
+  run.Error = StartForWriting(mm, packet, {{"PacketDir", packet_dir}}, texts);
   if (!run.Error.empty()) return run;
   Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
   const std::string letter_list = "in " + area + ", by number";
   FilterAreas(d, area);
   d.Step({"Enter"}, letter_list, "the area's letter list");
-  for (std::size_t i = 0; i < replies.size() && d.Error.empty(); ++i) {
-    const MultiMailReply& r = replies[i];
-    const std::string which = "reply " + std::to_string(i + 1) + " (to " + std::to_string(r.Number) + ")";
-    if (!d.BackTo(letter_list, which + ", back in the letter list")) break;
+  for (int position : reads) {
+    const std::string which = "reading letter " + std::to_string(position + 1);
+    if (!d.BackTo(letter_list, which + ", from the letter list")) break;
     std::vector<std::string> keys = {"Home"};
-    for (int down = 0; down < r.Position; ++down) keys.push_back("Down");
+    for (int down = 0; down < position; ++down) keys.push_back("Down");
     SendKeysTmux(mm.Terminal, keys);
-    d.Step({"Enter"}, "Msg#: " + std::to_string(r.Number) + " ", which + ", the letter opened");
-    d.Step({"R"}, "Reply goes to area", which + ", the area asked");
-    d.Step({"Enter"}, "Subj: ", which + ", the header box");
-    d.Step({"Enter"}, "Make letter private?", which + ", private or not");
-    if (!d.Error.empty()) break;
-    SendKeysTmux(mm.Terminal, {r.Private ? "y" : "n"});
-    std::string quoted = Edited(d, static_cast<int>(i), which);
-    // Back in the letter, the reply kept (MultiMail asks to cancel a letter
-    // it takes for unedited).
-    d.Step({}, "Msg#: " + std::to_string(r.Number) + " ", which + ", back in the letter");
-    if (d.Error.empty() && d.Screen().find("Cancel this letter?") != std::string::npos)
-      d.Error = which + ": MultiMail took the reply for unedited";
-    run.Quoted.push_back(quoted);
+    d.Step({"Enter"}, "Msg#: ", which);
   }
+  WriteReplies(d, area, replies, edited, run);
   QuitMultiMail(d);
   run.Error = d.Error;
   return run;
+}
+
+std::string MultiMailScreen(MultiMailSession& mm, const std::string& packet, const std::string& packet_dir,
+                            const std::string& wanted, int budget_ms) {
+  StartMultiMail(mm, packet, {{"PacketDir", packet_dir}});
+  if (!mm.Error.empty()) return "";
+  Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
+  d.Step({}, wanted, "the first screen");
+  // Drawn whole: the same twice in a row.
+  std::string screen = d.Screen(), before;
+  while (d.Error.empty() && screen != before && d.LeftMs() > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    before = screen;
+    screen = d.Screen();
+  }
+  StopTmux(mm.Terminal);
+  return screen;
 }
 
 MultiMailReplyRun WriteMultiMailLetter(const std::string& packet, const std::string& reply_dir,
                                        const std::string& area, const MultiMailLetter& letter, int budget_ms) {
   MultiMailReplyRun run;
   MultiMailSession mm;
-  run.Error = StartForWriting(mm, packet, reply_dir, {letter.Text});
+  run.Error = StartForWriting(mm, packet, {{"ReplyDir", reply_dir}}, {letter.Text});
   if (!run.Error.empty()) return run;
   Driver d{mm, std::chrono::steady_clock::now() + std::chrono::milliseconds(budget_ms), ""};
   FilterAreas(d, area);

@@ -33,6 +33,22 @@ MultiMailReplyRun WriteMultiMailReplies(const std::string& packet, const std::st
                                         const std::string& area, const std::vector<MultiMailReply>& replies,
                                         int budget_ms);
 
+struct MultiMailSession;
+// A reader's day in the session mm, whose HOME stays from day to day:
+// MultiMail's packet directory set to packet_dir, its reply directory left
+// at its default (~/mmail/up/), the packet opened, the letters at the
+// positions reads of the area opened in turn (MultiMail marks each read),
+// the replies written as above, and MultiMail quit (it writes its read
+// marks into the packet and saves the replies).
+MultiMailReplyRun SpendADayInMultiMail(MultiMailSession& mm, const std::string& packet, const std::string& packet_dir,
+                                       const std::string& area, const std::vector<int>& reads,
+                                       const std::vector<MultiMailReply>& replies, int budget_ms);
+// MultiMail started in the session on packet ("" for its packet list of
+// packet_dir); the screen once wanted shows ("" when it did not), and
+// MultiMail ended there.
+std::string MultiMailScreen(MultiMailSession& mm, const std::string& packet, const std::string& packet_dir,
+                            const std::string& wanted, int budget_ms);
+
 // Opens packet in MultiMail as above and enters a new letter ("E") in the
 // area, the one area whose name the area filter finds with area's text.
 MultiMailReplyRun WriteMultiMailLetter(const std::string& packet, const std::string& reply_dir,

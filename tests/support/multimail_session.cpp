@@ -43,7 +43,8 @@ std::string MultiMailMissing() {
 }
 
 void StartMultiMail(MultiMailSession& mm, const std::string& packet,
-                    const std::vector<std::pair<std::string, std::string>>& settings) {
+                    const std::vector<std::pair<std::string, std::string>>& settings, const std::string& wrapper,
+                    int columns) {
   std::string home = ShellQuote(mm.Home.Path);
   // The first start writes a default .mmailrc and its directories, asks
   // whether to edit it, and then fails for want of a terminal.
@@ -51,6 +52,8 @@ void StartMultiMail(MultiMailSession& mm, const std::string& packet,
   mm.Error = ConfigureMultiMail(mm.Home / ".mmailrc", settings);
   if (!mm.Error.empty()) return;
   // A short ESCDELAY: Escape takes curses a second otherwise.
-  if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 exec mm " + ShellQuote(packet), 100, 60))
+  std::string run = wrapper.empty() ? "exec mm" : "exec " + wrapper + " mm";
+  if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 " + run + (packet.empty() ? "" : " " + ShellQuote(packet)),
+                 columns, 60))
     mm.Error = "tmux did not start";
 }

@@ -21,7 +21,11 @@ struct MultiMailSession {
 
 // Writes the private .mmailrc (no colours, every area and letter shown, in
 // number order, and the further settings, each a keyword of .mmailrc and its
-// value) and opens the packet at once, without the packet list, in a 100x60
-// terminal.
+// value) and opens the packet at once, without the packet list (with
+// packet "", the packet list), in a 100x60 terminal. A session may be
+// started again once MultiMail ended: the HOME stays. wrapper: a command
+// that runs mm (such as luit for a Latin-1 terminal), "" for none; columns:
+// the terminal's width.
 void StartMultiMail(MultiMailSession& mm, const std::string& packet,
-                    const std::vector<std::pair<std::string, std::string>>& settings = {});
+                    const std::vector<std::pair<std::string, std::string>>& settings = {},
+                    const std::string& wrapper = "", int columns = 100);

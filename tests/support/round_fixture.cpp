@@ -1,5 +1,6 @@
 #include "support/round_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/corpus_packet.h"
@@ -29,7 +30,7 @@ const char* const FetcherStandIn =
 }  // namespace
 
 RoundTree::RoundTree(const std::string& fetcher, const std::string& address) {
-  for (const std::string& dir : {Bin, Spool, Work, Out, News, Mail, Feed}) MakeDirectory(dir);
+  for (const std::string& dir : {Bin, Spool, Work, Out, News, Mail, Feed, Home}) MakeDirectory(dir);
   CopyFileTo(ZT_BINARY, Bin + "/zt");
   CopyFileTo(QWKSYNC_BINARY, Bin + "/qwksync");
   if (fetcher.empty()) WriteFetcherStandIn(Bin + "/qwkfetch");
@@ -43,11 +44,21 @@ RoundTree::RoundTree(const std::string& fetcher, const std::string& address) {
 void WriteFetcherStandIn(const std::string& path) { WriteExecutable(path, FetcherStandIn); }
 
 std::string RoundCommand(const RoundTree& t, const std::string& environment) {
-  return "cd " + ShellQuote(t.Root.Path) + " && " + environment + " timeout 120 " + ShellQuote(t.Bin + "/qwksync") +
+  return "cd " + ShellQuote(t.Root.Path) + " && HOME=" + ShellQuote(t.Home) + " " + environment + " timeout 120 " + ShellQuote(t.Bin + "/qwksync") +
          " HOMEBBS";
 }
 
 ShellResult RunRound(const RoundTree& t, const std::string& environment) { return RunShell(RoundCommand(t, environment)); }
+
+std::vector<std::string> PacketsIn(const RoundTree& t) {
+  std::vector<std::string> packets;
+  for (const auto& e : fs::directory_iterator(t.Out)) {
+    std::string name = e.path().filename().string();
+    if (e.is_regular_file() && (name == "HOMEBBS.QWK" || name.rfind("HOMEBBS_", 0) == 0)) packets.push_back(e.path().string());
+  }
+  std::sort(packets.begin(), packets.end());
+  return packets;
+}
 
 std::vector<UnpackedMessage> PacketMessages(const std::string& qwk) {
   if (!fs::exists(qwk)) return {};

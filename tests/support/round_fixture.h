@@ -26,14 +26,17 @@ struct RoundTree {
   std::string News = Root / "news";
   std::string Mail = Root / "mail";
   std::string Feed = Root / "feed";  // what the stand-in qwkfetch brings in
-  std::string Qwk = Root / "qwk/HOMEBBS.QWK";
+  std::string Qwk = Root / "qwk/HOMEBBS.QWK";  // the first packet
+  std::string Home = Root / "home";           // the round's HOME
+  std::string Up = Root / "home/mmail/up";    // MultiMail's default reply directory in it
   RoundTree(const RoundTree&) = delete;
   RoundTree& operator=(const RoundTree&) = delete;
   // fetcher: a qwkfetch to copy into bin; "" for the stand-in.
   explicit RoundTree(const std::string& fetcher = "", const std::string& address = "john@zt.home.arpa");
 };
 
-// `bin/qwksync HOMEBBS` from another directory, with the environment given.
+// `bin/qwksync HOMEBBS` from another directory, HOME the tree's own, with
+// the environment given.
 ShellResult RunRound(const RoundTree& t, const std::string& environment = "");
 // The shell command of that run (for tests that start it themselves).
 std::string RoundCommand(const RoundTree& t, const std::string& environment = "");
@@ -42,6 +45,9 @@ std::string RoundCommand(const RoundTree& t, const std::string& environment = ""
 std::vector<UnpackedMessage> PacketMessages(const std::string& qwk);
 // The Message-IDs of the messages' header copies, in packet order.
 std::vector<std::string> PacketMessageIds(const std::string& qwk);
+// The packets of the output directory (HOMEBBS.QWK, HOMEBBS_NNNN.QWK), in
+// name order.
+std::vector<std::string> PacketsIn(const RoundTree& t);
 // Writes the stand-in qwkfetch at path (its feed: ../feed from there).
 void WriteFetcherStandIn(const std::string& path);
 // A spool file of n articles, the k-th with Message-ID <tag.k@zt.home.arpa>.

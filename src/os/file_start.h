@@ -1,0 +1,10 @@
+#pragma once
+// The first bytes of a file (through links), to tell what kind of file it
+// is without reading it whole. Only an ordinary file is read: a pipe or a
+// device would block or never end.
+#include <cstddef>
+#include <string>
+
+// Up to n bytes into bytes (fewer for a shorter file); "" on success, else
+// the reason (strerror text, or "not an ordinary file").
+std::string ReadFileStart(const std::string& path, std::size_t n, std::string& bytes);

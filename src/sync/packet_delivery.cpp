@@ -1,0 +1,140 @@
+#include "sync/packet_delivery.h"
+
+#include <algorithm>
+
+#include "base/archive_signature.h"
+#include "os/dos_error.h"
+#include "os/durable_file.h"
+#include "os/exact_files.h"
+#include "os/file_start.h"
+#include "sync/packet_name.h"
+
+namespace {
+
+std::string Saved(const DeliveryPlaces& at, const PacketRecord& record) {
+  std::string e = WritePacketRecord(at.Spool, record);
+  return e.empty() ? "" : "cannot write " + PacketRecordPath(at.Spool) + ": " + e;
+}
+
+std::string SyncFile(const std::string& path) {
+  std::string error;
+  int fd = OpenOrdinaryFile(path, error);
+  if (fd < 0) return "cannot open " + path + ": " + error;
+  int e = DosSyncHandle(fd);
+  CloseFile(fd);
+  return e == DosOk ? "" : "cannot write " + path + " to the disk: " + DosErrorReason(e);
+}
+
+bool SameFile(const DosFileStamp& a, const DosFileStamp& b) {
+  return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
+}
+
+std::string Delivered(const DeliveryPlaces& at, PacketRecord& record) {
+  if (int e = DosSyncDirectory(at.Output); e != DosOk) return "cannot sync " + at.Output + ": " + DosErrorReason(e);
+  record.Stage = PacketStage::Delivered;
+  return Saved(at, record);
+}
+
+}  // namespace
+
+std::string StagingDir(const DeliveryPlaces& at) { return at.Output + ".qwksync-new/"; }
+
+std::string EmptyStaging(const DeliveryPlaces& at) {
+  std::string dir = StagingDir(at);
+  if (!IsDirectory(dir)) return "";
+  // The round's own directory: whatever a killed round's zt or archiver
+  // left there (a packet begun, the archiver's temporary file) goes, each
+  // entry itself, never what a link names.
+  std::string error;
+  for (const DirEntry& entry : ListEntries(dir, error))
+    if (entry.Kind != EntryKind::Directory)
+      if (std::string e = RemoveFile(dir + entry.Name); !e.empty()) return "cannot remove " + dir + entry.Name + ": " + e;
+  return error.empty() ? "" : "cannot read " + dir + ": " + error;
+}
+std::string StagedPacket(const DeliveryPlaces& at) { return StagingDir(at) + at.BbsId + ".QWK"; }
+
+std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error) {
+  std::vector<SpoolFile> files;
+  std::string dir = spool_dir.empty() || spool_dir.back() == '/' ? spool_dir : spool_dir + "/";
+  for (const DirEntry& e : ListEntries(spool_dir, error)) {
+    if (e.Name[0] == '.' || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
+    // One that cannot be read (a link to no file, no permission) is not
+    // packed: it stays, and zt names it.
+    std::string head;
+    if (ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head).empty() && !ArchiveKind(head))
+      files.push_back({e.Name, e.Size});
+  }
+  return files;
+}
+
+std::string PlacePacket(const DeliveryPlaces& at, PacketRecord& record) {
+  std::string staged = StagedPacket(at);
+  if (std::string e = SyncFile(staged); !e.empty()) return e;
+  // A name taken between the listing and the rename: the next free one.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string error;
+    std::vector<std::string> names;
+    for (const DirEntry& e : ListEntries(at.Output, error)) names.push_back(e.Name);
+    if (!error.empty()) return "cannot list " + at.Output + ": " + error;
+    record.Stage = PacketStage::Placing;
+    record.Target = NewPacketName(names, at.BbsId);
+    if (std::string e = Saved(at, record); !e.empty()) return e;
+    int e = DosRenameNoReplace(staged, at.Output + record.Target);
+    if (e == DosFileExists) continue;
+    if (e != DosOk) return "cannot move " + staged + " to " + at.Output + record.Target + ": " + DosErrorReason(e);
+    return Delivered(at, record);
+  }
+  return "no free name for the packet in " + at.Output;
+}
+
+Removed RemoveDelivered(const DeliveryPlaces& at, PacketRecord& record) {
+  Removed removed;
+  std::vector<SpoolFile> now = ListSpool(at.Spool, removed.Error);
+  if (!removed.Error.empty()) return removed;
+  for (const SpoolFile& f : record.Files) {
+    auto found = std::find_if(now.begin(), now.end(), [&](const SpoolFile& n) { return n.Name == f.Name; });
+    if (found == now.end()) continue;
+    if (found->Size != f.Size) {
+      removed.Kept.push_back(f.Name);
+      continue;
+    }
+    if (std::string e = RemoveFile(at.Spool + f.Name); !e.empty()) {
+      removed.Error = "cannot remove " + at.Spool + f.Name + ": " + e;
+      return removed;
+    }
+    ++removed.Count;
+  }
+  record = PacketRecord{};
+  removed.Error = Saved(at, record);
+  RemoveEmptyDirectory(StagingDir(at));  // left when something else is in it
+  return removed;
+}
+
+std::string FinishLeftOver(const DeliveryPlaces& at, PacketRecord& record, Removed& removed) {
+  std::string staged = StagedPacket(at);
+  if (record.Stage == PacketStage::Packing) {
+    if (std::string e = EmptyStaging(at); !e.empty()) return e;
+    record = PacketRecord{};
+    if (std::string e = Saved(at, record); !e.empty()) return e;
+    RemoveEmptyDirectory(StagingDir(at));
+    return "";
+  }
+  if (record.Stage == PacketStage::Placing) {
+    DosFileStamp left = IdentityOf(staged);
+    if (!left.Exists) {
+      // The rename went through before the kill.
+      if (std::string e = Delivered(at, record); !e.empty()) return e;
+    } else if (SameFile(left, IdentityOf(at.Output + record.Target))) {
+      // Linked into place, the staging name not yet gone.
+      if (std::string e = RemoveFile(staged); !e.empty()) return "cannot remove " + staged + ": " + e;
+      if (std::string e = Delivered(at, record); !e.empty()) return e;
+    } else if (std::string e = PlacePacket(at, record); !e.empty()) {
+      return e;
+    }
+  }
+  if (record.Stage == PacketStage::Delivered) {
+    removed = RemoveDelivered(at, record);
+    return removed.Error;
+  }
+  return "";
+}
