@@ -2,7 +2,7 @@
 # list): every manual page of doc/ (each in the directory of its section)
 # and the package's changelog, compressed as
 # Debian keeps them (gzip -9n: no name, no time, so that two builds give the
-# same bytes), the copyright file and the example set-up.
+# same bytes), the copyright file, README.md and the example set-up.
 find_program(ZT_GZIP gzip REQUIRED)
 file(GLOB ZT_MAN_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/*.[1-8])
 set(ZT_COMPRESSED_DOCS)
@@ -21,4 +21,6 @@ endforeach()
 add_custom_target(zt_docs ALL DEPENDS ${ZT_COMPRESSED_DOCS})
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${CMAKE_SOURCE_DIR}/doc/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zt)
+# The overview a new user reads first, beside the examples it points to.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zt)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/zt OPTIONAL)

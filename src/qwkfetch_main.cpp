@@ -7,6 +7,7 @@
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/environment.h"
+#include "os/program_call.h"
 #include "os/std_streams.h"
 #include "fetch/fetch_run.h"
 #include "fetch/listed_groups.h"
@@ -16,18 +17,21 @@
 #include "setup/run_values.h"
 
 namespace {
-std::string Joined(const std::vector<std::string>& places) {
-  std::string text;
-  for (const std::string& place : places) text += (text.empty() ? "" : ", ") + place;
-  return text;
-}
+constexpr ProgramCall Call = {
+    "qwkfetch",
+    "Usage: qwkfetch CONFIG\n",
+    "Fetches the new articles of the groups CONFIG's .LST names from the news\n"
+    "server its .NNTP names into its spool directory (line 6), each once.\n"
+    "CONFIG is a file or a name looked for beside the program, in\n"
+    "~/.config/zt/ and in /etc/zt/; qwksync runs it in its round.\n"};
 
 int Fetch() {
-  const std::vector<std::string>& arguments = DosArguments();
-  if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-')
-    EndRunWithMessage(2, "Usage: qwkfetch CONFIG (the configuration zt reads; see qwkfetch(1))");
-  ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
-  if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + Joined(config.Places));
+  const std::vector<std::string>& arguments = ProgramArguments();
+  if (AnswerHelpOrVersion(Call, arguments)) return 0;
+  if (arguments.size() != 1) WrongCall(Call, "wrong number of arguments");
+  if (arguments[0].empty() || arguments[0][0] == '-') WrongCall(Call, "unknown option '" + arguments[0] + "'");
+  ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
+  if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + JoinedPlaces(config));
   ConfigPath = config.Path;
   ReadConfig();
   FetchRun run;
@@ -46,13 +50,14 @@ int Fetch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   int exit_code = 0;
   try {
     exit_code = Fetch();
   } catch (const RunEnded& end) {
     exit_code = end.ExitCode;
-    if (!RunEndMessage.empty()) DosWritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
+    if (!RunEndMessage.empty()) WritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
   }
   return exit_code;
 }

@@ -6,6 +6,7 @@
 #include "base/run_end.h"
 #include "os/environment.h"
 #include "os/exact_files.h"
+#include "os/program_call.h"
 #include "os/std_streams.h"
 #include "post/post_report.h"
 #include "post/post_run.h"
@@ -13,12 +14,16 @@
 
 namespace {
 
-[[noreturn]] void WrongCall(const std::string& why) {
-  DosWriteAll(2, "qwkpost: " + why + "\n");
-  DosWriteAll(2, "usage: qwkpost NEWSDIR [MAILDIR]  or  qwkpost -s SETTINGS (for example HOMEBBS.OUT)"
-                 "  or  qwkpost CONFIG (for example HOMEBBS)\n");
-  EndRun(2);
-}
+constexpr ProgramCall Call = {
+    "qwkpost",
+    "usage: qwkpost NEWSDIR [MAILDIR]  or  qwkpost -s SETTINGS (for example HOMEBBS.OUT)"
+    "  or  qwkpost CONFIG (for example HOMEBBS)\n",
+    "Posts the articles (*.art) of NEWSDIR and sends the mails (*.mail) of\n"
+    "MAILDIR that `zt CONFIG /out` wrote; with CONFIG, over the news server of\n"
+    "its .NNTP, to the directories its .OUT names. What was posted is removed,\n"
+    "what failed stays with a note of why.\n"};
+
+[[noreturn]] void WrongCall(const std::string& why) { WrongCall(Call, why); }
 
 PostPlan PlanFor(const std::vector<std::string>& args) {
   if (args.empty() || args.size() > 2) WrongCall("wrong number of arguments");
@@ -34,12 +39,8 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
     return plan;
   }
   if (args.size() == 1 && !IsDirectory(args[0])) {
-    ConfigLookup lookup = FindConfig(DosProgramPath(), args[0]);
-    if (!lookup.Found) {
-      std::string places;
-      for (const std::string& p : lookup.Places) places += (places.empty() ? "" : ", ") + p;
-      WrongCall("cannot find the configuration: " + Shown(places));
-    }
+    ConfigLookup lookup = FindConfig(OwnProgramPath(), args[0]);
+    if (!lookup.Found) WrongCall("cannot find the configuration: " + Shown(JoinedPlaces(lookup)));
     std::string error;
     plan = PlanForConfig(lookup.Path, error);
     if (!error.empty()) WrongCall(error);
@@ -55,11 +56,13 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  DosSetArguments(argc, argv);
+  SetProgramArguments(argc, argv);
   try {
-    PostTally tally = PostReplies(PlanFor(DosArguments()));
+    if (AnswerHelpOrVersion(Call, ProgramArguments())) return 0;
+    PostTally tally = PostReplies(PlanFor(ProgramArguments()));
     return tally.Failed ? 1 : 0;
   } catch (const RunEnded& end) {
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     return end.ExitCode;
   }
 }

@@ -2,9 +2,10 @@
 
 std::string RunEndMessage;
 
-void EndRun(int exit_code) { throw RunEnded{exit_code}; }
+void EndRun(int exit_code) { throw RunEnded{exit_code, {}}; }
 
-void EndRunWithMessage(int exit_code, std::string_view message) {
+namespace {
+void KeepMessage(std::string_view message) {
   RunEndMessage.clear();
   bool at_break = false;
   for (char c : message) {
@@ -16,5 +17,20 @@ void EndRunWithMessage(int exit_code, std::string_view message) {
     at_break = false;
     RunEndMessage += c;
   }
+}
+}  // namespace
+
+void EndRunWithMessage(int exit_code, std::string_view message) {
+  KeepMessage(message);
   EndRun(exit_code);
+}
+
+void StopRun(std::string_view message) {
+  KeepMessage(message);
+  throw RunEnded{1, std::string(message)};
+}
+
+void EndRunShown(std::string_view message) {
+  KeepMessage(message);
+  EndRun(1);
 }

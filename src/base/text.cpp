@@ -48,3 +48,9 @@ std::string Centre(std::string_view text, long width) {
   out += Blanks(after);
   return out;
 }
+
+bool HasBlankOrControl(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return true;
+  return false;
+}

@@ -28,6 +28,9 @@ inline char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char
 // The text without its trailing characters of code 32 or below (blanks and
 // control characters alike), as DOS file names are given.
 std::string_view WithoutTrailingControls(std::string_view text);
+// True when the text holds a blank, a control byte or DEL: no part of a
+// host name, a user name or a value that must stay one line of a file.
+bool HasBlankOrControl(std::string_view text);
 bool Contains(std::string_view text, std::string_view part);
 inline bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 // A literal prefix, compared in place: every header line is tested so.

@@ -33,12 +33,12 @@ void FillPicture(TerminalPicture& picture) {
 void StartConsole() {
   // A terminal has no scan lines to report: the shape the text driver starts with stands.
   StartupCursorShape = static_cast<std::uint16_t>(CursorEndLine * 16 + (CursorStartLine & 0x1F));
-  DosInstallSignalHandlers();
+  InstallSignalHandlers();
   FailureTextSink = ConsoleWriteFailure;
-  if (DosTerminalFits()) {
+  if (TerminalFits()) {
     CurrentConsoleMode = ConsoleMode::Terminal;
-    DosTerminalOpen(FillPicture);
-    ScreenChangedHook = DosTerminalChanged;
+    TerminalOpen(FillPicture);
+    ScreenChangedHook = TerminalChanged;
     PreviousTerminate = std::set_terminate(TerminateAfterRestoring);
   } else {
     CurrentConsoleMode = ConsoleMode::Plain;
@@ -47,19 +47,19 @@ void StartConsole() {
 }
 
 void StopConsole() {
-  bool was_terminal = DosTerminalActive();
+  bool was_terminal = TerminalActive();
   if (was_terminal) {
     ScreenChangedHook = nullptr;
-    DosTerminalClose();
+    TerminalClose();
     std::set_terminate(PreviousTerminate);
   }
-  DosEndPlainLines();
+  EndPlainLines();
   // The message box goes away after its wait and the picture then looks like
   // a success: the message that ended the run stands below it.
   if (was_terminal && !RunEndMessage.empty()) PlainErrorSink(RunEndMessage + "\n");
   RunEndMessage.clear();
-  DosRestoreTerminalModes();
-  DosRemoveSignalHandlers();
+  RestoreTerminalModes();
+  RemoveSignalHandlers();
 }
 
-void PresentScreenNow() { DosTerminalPresentNow(); }
+void PresentScreenNow() { TerminalPresentNow(); }

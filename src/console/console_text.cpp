@@ -1,5 +1,7 @@
 #include "console/console_text.h"
 
+#include <string>
+
 #include "console/screen.h"
 #include "os/std_streams.h"
 
@@ -12,8 +14,21 @@ std::uint8_t CursorStartLine = 6;
 std::uint8_t CursorEndLine = 7;
 std::uint16_t StartupCursorShape = 7 * 16 + 6;
 void (*ScreenChangedHook)() = nullptr;
-void (*PlainOutputSink)(std::string_view) = DosWritePlainStdout;
-void (*PlainErrorSink)(std::string_view) = DosWritePlainStderr;
+void (*PlainOutputSink)(std::string_view) = WritePlainStdout;
+void (*PlainErrorSink)(std::string_view) = WritePlainStderr;
+
+void PlainErrorWithName(std::string_view text) {
+  std::string named;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    std::string_view line = text.substr(at, end - at);
+    if (line != "\n" && line != "\r\n") named += "zt: ";
+    named += line;
+    at = end;
+  }
+  WritePlainStderr(named);
+}
 
 namespace {
 

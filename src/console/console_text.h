@@ -50,3 +50,6 @@ inline void NoteScreenChanged() {
 // tests replace them to capture what the program prints.
 extern void (*PlainOutputSink)(std::string_view text);
 extern void (*PlainErrorSink)(std::string_view text);
+// zt's sink for standard error: each line begins with "zt: ", as the other
+// programs' messages begin with their names (each call starts a line).
+void PlainErrorWithName(std::string_view text);

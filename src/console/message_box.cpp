@@ -60,7 +60,7 @@ void ShowMessage(std::string_view text) {
 
 std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms) {
   PresentScreenNow();
-  DosKeyboardBeginWait();
+  KeyboardBeginWait();
   std::int32_t t0 = TimeOfDayMs();
   std::int32_t deadline = t0 + limit_ms;
   std::uint8_t answer = 255;
@@ -73,19 +73,19 @@ std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms) {
     std::int32_t t = TimeOfDayMs();
     if (t > deadline || t < t0) break;  // time is up, or midnight has passed
   }
-  DosKeyboardEndWait();
+  KeyboardEndWait();
   return answer;
 }
 
 bool KeyAvailable() {
   GiveUpTimeSlice();
-  return DosKeyWaiting();
+  return KeyWaiting();
 }
 
 std::uint8_t ReadKeyCode() {
-  std::uint8_t code = DosReadKeyByte();
+  std::uint8_t code = ReadKeyByte();
   if (code != 0) return code;
-  return static_cast<std::uint8_t>(DosReadKeyByte() + 142);
+  return static_cast<std::uint8_t>(ReadKeyByte() + 142);
 }
 
 // The slice is given up by sleeping, so that a wait does not spin the
@@ -102,5 +102,5 @@ std::int32_t TimeOfDayMs() {
 
 void StopWithMessage(std::string_view text) {
   ShowMessage(text);
-  EndRunWithMessage(1, text);
+  EndRunShown(text);
 }

@@ -7,8 +7,9 @@
 #include <string_view>
 
 void ShowMessage(std::string_view text);
-// The one way to end the run on a condition the user must see: the message
-// box, then exit code 1.
+// zt's run ending on a condition the user must see: the message box, then
+// exit code 1. The steps below the run end with StopRun (base/run_end.h);
+// the run shows their message with the same box.
 [[noreturn]] void StopWithMessage(std::string_view text);
 // Key code of the next key, or 255 when limit_ms passed without one.
 std::uint8_t WaitKeyOrTimeout(std::int32_t limit_ms);

@@ -35,7 +35,7 @@ std::string FetchProgressLine(const std::string& group, std::uint64_t articles, 
 void ShowFetchProgress(FetchProgress& p, const std::string& group, std::uint64_t bytes, std::uint64_t wire_bytes) {
   const std::int64_t now = Clock.MonotonicMs();
   if (p.Shown < 0) {
-    p.Shown = DosErrorIsTerminal() ? 1 : 0;
+    p.Shown = ErrorIsTerminal() ? 1 : 0;
     p.StartMs = now;
     p.LastMs = now - EveryMs;
   }
@@ -46,12 +46,12 @@ void ShowFetchProgress(FetchProgress& p, const std::string& group, std::uint64_t
   // Raw bytes: the carriage return and the erase to the end of the line
   // are meant for the terminal; the group name was made printable.
   std::string line(1, '\r');
-  line += FetchProgressLine(group, p.Articles, p.Bytes, wire_bytes, now - p.StartMs, DosErrorColumns());
+  line += FetchProgressLine(group, p.Articles, p.Bytes, wire_bytes, now - p.StartMs, ErrorColumns());
   line += "\033[K";
-  DosWriteAll(2, line);
+  WriteAll(2, line);
 }
 
 void EndFetchProgress(FetchProgress& p) {
-  if (p.Shown == 1) DosWriteAll(2, "\r\033[K");
+  if (p.Shown == 1) WriteAll(2, "\r\033[K");
   p = FetchProgress{};
 }

@@ -1,11 +1,11 @@
 #include "fetch/fetch_run.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "base/numbers.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "os/clock.h"
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
@@ -18,14 +18,10 @@
 #include "os/clock.h"
 #include "os/error_terminal.h"
 
-std::int64_t SystemUnixSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 namespace {
 void Warn(const std::string& line) {
-  if (DosErrorIsTerminal()) DosWriteAll(2, "\r\033[K");  // over a progress line, if one is up
-  DosWritePlainStderr("qwkfetch: " + line + "\n");
+  if (ErrorIsTerminal()) WriteAll(2, "\r\033[K");  // over a progress line, if one is up
+  WritePlainStderr("qwkfetch: " + line + "\n");
 }
 
 NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
@@ -303,9 +299,11 @@ void FetchGroups(NntpConnection& c, FetchRun& run) {
 }
 }  // namespace
 
-std::string FetchSummary(const std::vector<GroupTally>& tally) {
+std::string FetchSummary(const std::vector<GroupTally>& tally, const std::string& failure) {
   long total = 0;
   for (const GroupTally& g : tally) total += g.Stored;
+  // A failed fetch is not summed up as one that found nothing new.
+  if (!failure.empty() && total == 0) return "fetching failed: " + failure;
   std::string line = "Fetched " + Counted(static_cast<std::uint64_t>(total), "article", "articles") + " from " +
                      Counted(tally.size(), "group", "groups");
   for (std::size_t i = 0; i < tally.size(); ++i) {
@@ -313,19 +311,20 @@ std::string FetchSummary(const std::vector<GroupTally>& tally) {
     line += tally[i].Name + " " + (tally[i].Missing ? "missing" : std::to_string(tally[i].Stored));
     if (tally[i].PassedOver) line += " passed over";
   }
+  if (!failure.empty()) line += "; then fetching failed: " + failure;
   return line;
 }
 
 int RunFetch(FetchRun& run) {
-  if (!run.Now) run.Now = SystemUnixSeconds;
+  if (!run.Now) run.Now = Clock.UnixSeconds;
   const std::string dir = run.State.SpoolDir;  // a copy: loading the state clears it
-  DosFileLock lock;
+  FileLock lock;
   LockSpool(dir, lock);
   try {
     RemoveSpoolLeftovers(dir);
     LoadFetchState(run.State, dir, run.Now());
   } catch (const RunEnded&) {
-    DosUnlockFile(lock);
+    UnlockFile(lock);
     throw;
   }
   run.Writer = SpoolWriter{};
@@ -341,6 +340,7 @@ int RunFetch(FetchRun& run) {
   for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false, false});
 
   int exit_code = 0;
+  std::string failure;  // why the fetch failed, for the summary
   NntpConnection c;
   try {
     NntpOpen(c, run.Settings);
@@ -348,15 +348,18 @@ int RunFetch(FetchRun& run) {
       FetchGroups(c, run);
     } catch (const NntpFailure& f) {
       Warn(f.Reason + " (what came whole before is kept)");
+      failure = f.Reason;
       exit_code = 1;
     }
     Commit(run);
   } catch (const NntpFailure& f) {
     Warn(f.Reason);
+    failure = f.Reason;
     exit_code = 1;
   } catch (const StoreFailure& f) {
     AbandonSpoolFile(run.Writer);
     Warn(f.Reason);
+    failure = f.Reason;
     exit_code = 1;
   }
   NntpClose(c);
@@ -365,10 +368,11 @@ int RunFetch(FetchRun& run) {
       !run.Tally.empty() && std::all_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.Missing; });
   if (std::any_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.PassedOver; })) exit_code = 1;
   if (exit_code == 0 && all_missing) {
-    Warn("none of the listed groups is on " + run.Settings.Server);
+    failure = "none of the listed groups is on " + run.Settings.Server;
+    Warn(failure);
     exit_code = 1;
   }
-  DosWritePlainStdout(FetchSummary(run.Tally) + "\n");
-  DosUnlockFile(lock);
+  WritePlainStdout(FetchSummary(run.Tally, failure) + "\n");
+  UnlockFile(lock);
   return exit_code;
 }

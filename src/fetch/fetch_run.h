@@ -65,13 +65,13 @@ struct FetchRun {
   std::int64_t (*Now)() = nullptr;
 };
 
-// Seconds since 1970, from the system clock.
-std::int64_t SystemUnixSeconds();
 // Locks the spool, loads the state, fetches every group and prints the
 // summary line on standard output. The exit code: 0, or 1 when it could not
 // fetch (the reason on standard error); a run stopped by the server keeps
 // what it stored. Ends the run through EndRun for a failure before fetching.
 int RunFetch(FetchRun& run);
 // "Fetched 12 articles from 3 groups: a.b 10, c.d 2, e.f missing"; a group
-// passed over: "g.h 3 passed over".
-std::string FetchSummary(const std::vector<GroupTally>& tally);
+// passed over: "g.h 3 passed over". With a failure, "fetching failed:
+// REASON" when nothing was stored, else the counts and "; then fetching
+// failed: REASON".
+std::string FetchSummary(const std::vector<GroupTally>& tally, const std::string& failure = "");

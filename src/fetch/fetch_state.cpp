@@ -4,13 +4,14 @@
 #include "os/dir_search.h"
 #include "os/dos_error.h"
 #include "os/durable_file.h"
+#include "os/exact_files.h"
 #include "os/whole_file.h"
 #include "fetch/spool_article.h"
 
 namespace {
 std::string ReadStateFile(const std::string& path) {
   std::string text;
-  int error = DosReadWholeFile(path, text);
+  int error = ReadWholeFile(path, text);
   if (error == DosFileNotFound) return "";
   if (error) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(error));
   return text;
@@ -41,18 +42,19 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   if (!ParseHistory(ReadStateFile(history), state.History, fault)) EndRunWithMessage(1, history + ": " + fault);
   for (const DosDirEntry& e : DosFindFiles(spool_dir + "fetch-*")) {
     if (e.Name <= state.History.LastSpoolFile) continue;
+    // Only a file qwkfetch wrote: a link in its place is never followed.
     std::string text;
-    if (DosReadWholeFile(spool_dir + e.Name, text) == DosOk) TakeSpoolFileIds(text, state.History, now);
+    if (ReadOrdinaryFile(spool_dir + e.Name, text).empty()) TakeSpoolFileIds(text, state.History, now);
     state.History.LastSpoolFile = e.Name;
   }
 }
 
 std::string SaveFetchState(const FetchState& state, std::int64_t now) {
   const std::string history = state.SpoolDir + ".history", newsrc = state.SpoolDir + ".newsrc";
-  if (int error = DosWriteWholeFile(history, FormatHistory(state.History, now)))
+  if (int error = WriteWholeFile(history, FormatHistory(state.History, now)))
     return history + ": " + DosWholeFileReason(history, error);
-  if (int error = DosWriteWholeFile(newsrc, FormatNewsrc(state.News)))
+  if (int error = WriteWholeFile(newsrc, FormatNewsrc(state.News)))
     return newsrc + ": " + DosWholeFileReason(newsrc, error);
-  if (int error = DosSyncDirectory(state.SpoolDir)) return state.SpoolDir + ": " + DosErrorReason(error);
+  if (int error = SyncDirectory(state.SpoolDir)) return state.SpoolDir + ": " + DosErrorReason(error);
   return "";
 }

@@ -5,14 +5,14 @@
 #include "os/dos_error.h"
 #include "os/environment.h"
 
-void LockSpool(const std::string& spool_dir, DosFileLock& lock) {
+void LockSpool(const std::string& spool_dir, FileLock& lock) {
   const std::string path = spool_dir + ".lock";
   int inherited = -1;
-  if (std::optional<std::string> value = DosGetEnv(SpoolLockVariable); value && !value->empty()) {
+  if (std::optional<std::string> value = EnvironmentValue(SpoolLockVariable); value && !value->empty()) {
     if (!WholeNumber(*value, 0, std::numeric_limits<int>::max(), inherited))
       EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + *value + ": not a descriptor number");
   }
-  int error = DosLockFile(path, inherited, lock);
+  int error = LockFile(path, inherited, lock);
   if (error == DosOk) return;
   if (error == DosSharingViolation)
     EndRunWithMessage(1, "Another qwkfetch (or qwksync) holds " + path + "; this run stops");

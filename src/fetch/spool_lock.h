@@ -21,4 +21,4 @@ constexpr const char* SpoolLockVariable = "ZT_SPOOL_LOCK_FD";
 // Takes the lock of the spool directory (ending with "/", or ""). Ends the
 // run when it cannot: exit 1 with "another qwkfetch ..." when it is held,
 // exit 1 when the file cannot be opened, exit 2 for a wrong variable.
-void LockSpool(const std::string& spool_dir, DosFileLock& lock);
+void LockSpool(const std::string& spool_dir, FileLock& lock);

@@ -77,7 +77,7 @@ void RemoveSpoolLeftovers(const std::string& dir) {
 std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
   if (w.LastName.empty()) w.LastName = GreatestSpoolName(w.Dir);
   const std::string name = w.Dir + NextSpoolName(w.LastName, StampOf(unix_seconds));
-  w.TempPath = DosTemporaryNameFor(name);
+  w.TempPath = TemporaryNameFor(name);
   w.Buffer.clear();
   w.Articles = 0;
   w.Bytes = 0;
@@ -98,12 +98,12 @@ int AddToSpoolFile(SpoolWriter& w, std::string_view bytes) {
 
 int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path) {
   int error = WriteBuffer(w);
-  if (!error) error = DosSyncHandle(w.Handle);
+  if (!error) error = SyncHandle(w.Handle);
   int closed = DosClose(w.Handle);
   w.Handle = -1;
   if (!error) error = closed;
   std::string name = NextSpoolName(w.LastName, StampOf(unix_seconds));
-  if (!error) error = DosRenameNoReplace(w.TempPath, w.Dir + name);
+  if (!error) error = RenameNoReplace(w.TempPath, w.Dir + name);
   if (error) {
     AbandonSpoolFile(w);
     return error;
@@ -113,7 +113,7 @@ int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_p
   w.LastName = name;
   w.TempPath.clear();
   final_path = w.Dir + name;
-  return DosSyncDirectory(w.Dir);
+  return SyncDirectory(w.Dir);
 }
 
 void AbandonSpoolFile(SpoolWriter& w) {

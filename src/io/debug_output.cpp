@@ -4,7 +4,7 @@
 
 #include "os/std_streams.h"
 
-void (*FailureTextSink)(std::string_view text) = DosWritePlainStderr;
+void (*FailureTextSink)(std::string_view text) = WritePlainStderr;
 
 namespace {
 void WriteToFailureSink(std::string_view text) { FailureTextSink(text); }

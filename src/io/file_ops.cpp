@@ -153,7 +153,7 @@ std::int16_t RetryCountFrom(const char* text) {
 }
 
 void ReadRetryCount() {
-  std::optional<std::string> text = DosGetEnv("RETRY_COUNT");
+  std::optional<std::string> text = EnvironmentValue("RETRY_COUNT");
   RetryCount = RetryCountFrom(text ? text->c_str() : nullptr);
 }
 

@@ -35,7 +35,7 @@ bool Peek(TextFileReader& f, char& c) {
 
 bool OpenTextFile(TextFileReader& file, std::string_view path) {
   file.Path = path;
-  DosResult r = DosOpenOrdinary(path, DosLinks::Follow, MaxTextFileBytes);
+  DosResult r = OpenOrdinary(path, LinkPolicy::Follow, MaxTextFileBytes);
   file.Handle = static_cast<int>(r.Value);
   file.Pos = file.Count = file.Taken = 0;
   file.Ended = false;

@@ -20,9 +20,9 @@ struct BlockMarks {
 };
 
 // Copies 64 bytes with each line feed turned into the QWK line end: one test
-// for most lines, whose lengths no branch can foretell. The runs taken so
-// instead of line by line cut a third of the time of "/IN" (0.20 s to
-// 0.135 s on the 240 MB spool).
+// for most lines, whose lengths no branch can foretell; taking runs so,
+// rather than line by line, is what keeps "/IN" near the speed of a copy
+// (scripts/bench measures it).
 BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
   BlockMarks marks;
 #if ZT_SSE2

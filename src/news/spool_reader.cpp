@@ -35,7 +35,7 @@ int OpenSpoolFile(std::string_view path) {
   SpoolFile = SpoolFileState{};
   // A link is not followed: whoever may write the spool directory could
   // otherwise put any file this run may read into the packet.
-  DosResult r = DosOpenOrdinary(path, DosLinks::Refuse);
+  DosResult r = OpenOrdinary(path, LinkPolicy::Refuse);
   if (r.Error) return r.Error;
   SpoolFile.Handle = static_cast<int>(r.Value);
   return 0;

@@ -18,7 +18,7 @@ void Wipe(std::string& secret) {
 // The first line of the password file, without its line end.
 std::string ReadPassword(NntpConnection& c) {
   const std::string& file = c.Settings.PasswordFile;
-  DosResult opened = DosOpenOrdinary(file);
+  DosResult opened = OpenOrdinary(file);
   if (opened.Error != DosOk) NntpFail(c, "the password file " + file + " cannot be read");
   int handle = static_cast<int>(opened.Value);
   char buffer[1024];

@@ -7,6 +7,7 @@
 #include "base/paths.h"
 #include "base/run_end.h"
 #include "base/text.h"
+#include "os/dos_error.h"
 #include "os/dos_file.h"
 #include "os/file_owner.h"
 
@@ -26,12 +27,6 @@ std::string LowerCase(std::string_view text) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-bool HasBlankOrControl(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 127) return true;
-  return false;
 }
 
 // A size in bytes, or in KiB or MiB with a K or M after the digits.
@@ -58,7 +53,7 @@ std::string OctalMode(unsigned mode) {
 }
 
 void CheckCaFile(const std::string& settings, int line, const std::string& file) {
-  FileOwnership o = DosFileOwnership(file);
+  FileOwnership o = OwnershipOf(file);
   if (!o.Found) Fault(settings, line, "ca-file " + file + ": " + o.Error);
   if (!o.Ordinary) Fault(settings, line, "ca-file " + file + " is not an ordinary file");
 }
@@ -66,7 +61,7 @@ void CheckCaFile(const std::string& settings, int line, const std::string& file)
 // The password is a secret: its file must be the user's own and closed to
 // everyone else, or the run ends before anything is sent.
 void CheckPasswordFile(const std::string& settings, int line, const std::string& file) {
-  FileOwnership o = DosFileOwnership(file);
+  FileOwnership o = OwnershipOf(file);
   if (!o.Found) Fault(settings, line, "password file " + file + ": " + o.Error);
   if (!o.Ordinary) Fault(settings, line, "password file " + file + " is not an ordinary file");
   if (!o.OwnedByUser)
@@ -84,7 +79,7 @@ void CheckSettingsGuarded(const std::string& settings) {
   std::string dir = DirectoryOf(settings);
   if (dir.empty()) dir = ".";
   for (const std::string& path : {settings, dir}) {
-    FileOwnership o = DosFileOwnership(path);
+    FileOwnership o = OwnershipOf(path);
     if (o.Found && (o.Mode & 022))
       Fault(settings, 0, (path == settings ? "is" : "is in the directory " + path + ", which is") +
                              " writable by group or others (mode " + OctalMode(o.Mode) +
@@ -128,6 +123,11 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     if (auto [at, added] = seen.emplace(key, number); !added)
       Fault(path, number, "\"" + key + "\" given twice (first on line " + std::to_string(at->second) + ")");
     if (value.empty()) Fault(path, number, "\"" + key + "\" has no value");
+    // A comment has a line of its own: "100  # newest" would be taken for
+    // the value, and a path may hold a "#".
+    if (std::size_t hash = value.find('#'); hash != std::string_view::npos && hash > 0 &&
+                                            (value[hash - 1] == ' ' || value[hash - 1] == '\t'))
+      Fault(path, number, "a comment after the value: put it on a line of its own, beginning with \"#\"");
 
     long n = 0;
     if (key == "server") {
@@ -196,13 +196,13 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
 }
 
 NntpSettings ReadNntpSettings(const std::string& path) {
-  FileOwnership there = DosFileOwnership(path);
+  FileOwnership there = OwnershipOf(path);
   if (!there.Found) Fault(path, 0, "cannot be read: " + there.Error);
   // Never a wait on a pipe or device that took the name.
-  DosResult opened = DosOpenOrdinary(path, DosLinks::Follow, MaxSettingsBytes);
+  DosResult opened = OpenOrdinary(path, LinkPolicy::Follow, MaxSettingsBytes);
   if (opened.Error == DosNotOrdinaryFile) Fault(path, 0, "is not an ordinary file");
   if (opened.Error == DosFileTooLarge) Fault(path, 0, "is too large for a settings file");
-  if (opened.Error != DosOk) Fault(path, 0, "cannot be read (DOS error " + std::to_string(opened.Error) + ")");
+  if (opened.Error != DosOk) Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(opened.Error));
   int handle = static_cast<int>(opened.Value);
   std::string text;
   char buffer[4096];
@@ -210,7 +210,7 @@ NntpSettings ReadNntpSettings(const std::string& path) {
     DosResult got = DosRead(handle, buffer, sizeof buffer);
     if (got.Error != DosOk) {
       DosClose(handle);
-      Fault(path, 0, "cannot be read (DOS error " + std::to_string(got.Error) + ")");
+      Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(got.Error));
     }
     if (got.Value == 0) break;
     text.append(buffer, static_cast<std::size_t>(got.Value));

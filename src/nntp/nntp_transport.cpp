@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "nntp/nntp_compress.h"
+#include "nntp/tls_failure.h"
 #include "os/clock.h"
 #include "os/net_socket.h"
 
@@ -110,8 +111,11 @@ void NntpStartTls(NntpConnection& c) {
     if (ret == 1) break;
     long verified = SSL_get_verify_result(c.Tls);
     if (verified != X509_V_OK)
-      NntpFail(c, "the server's certificate is not accepted for " + host + ": " +
-                      X509_verify_cert_error_string(verified));
+      NntpFail(c, TlsCertificateFault(host, c.Settings.Port, verified, c.Settings.CaFile, c.Settings.Path));
+    if (SSL_get_error(c.Tls, ret) == SSL_ERROR_SSL) {
+      int reason = ERR_GET_REASON(ERR_peek_error());
+      NntpFail(c, TlsHandshakeFault(host, c.Settings.Port, reason, OpenSslError()));
+    }
     WaitForTls(c, ret, "setting up TLS");
   }
   // The handshake succeeds only verified; checked once more in case a

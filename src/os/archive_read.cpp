@@ -64,8 +64,8 @@ std::string ProblemOf(archive* a, std::string_view fallback) {
 
 }  // namespace
 
-DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor) {
-  DosArchiveOutcome outcome;
+ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor) {
+  ArchiveOutcome outcome;
   DosResult opened = DosOpen(path, DosReadOnly);
   if (opened.Value < 0) {
     outcome.Error = opened.Error;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-struct DosArchiveVisitor {
+struct ArchiveVisitor {
   // For each member: true when its data is wanted.
   std::function<bool(std::string_view member_name)> Wants;
   // The data of a wanted member, chunk by chunk; false stops reading it.
@@ -25,11 +25,11 @@ struct DosArchiveVisitor {
   std::uint64_t MaxUnpackedBytes = 0;
 };
 
-struct DosArchiveOutcome {
+struct ArchiveOutcome {
   int Error = 0;        // DOS code of a failed open or read of the file; 0 else
   std::string Problem;  // why the archive could not be read ("" when it could)
   bool Ok() const { return Error == 0 && Problem.empty(); }
 };
 
-DosArchiveOutcome DosReadArchive(std::string_view path, const DosArchiveVisitor& visitor);
+ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor);
 

@@ -1,11 +1,12 @@
 #pragma once
 // Running another program of our own suite, or a poster such as inews or
-// sendmail, and waiting for it. Unlike DosRunProgram (the archiver's start,
-// as the DOS program did it), the program is found on the PATH when its
-// name holds no "/", it runs in this program's process group (a signal for
-// the round reaches every step), its standard input may be a file, each of
-// its output streams is either passed through or kept, and chosen
-// descriptors are handed to it (the round's lock).
+// sendmail, and waiting for it (through StartAndWait, process_start.h): the
+// program is found on the PATH when its name holds no "/", it runs in our
+// process group (what ends the group ends it too) and an ending signal for
+// us alone is passed on to it and waited for, so that none outlives a
+// killed round holding its lock;
+// its standard input may be a file, each of its output streams is either
+// passed through or kept, and a lock may be handed on to it.
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct ChildRun {
   int Input = -1;                      // a descriptor for standard input; -1: /dev/null
   bool KeepOutput = false;             // standard output into Output, else passed through
   bool KeepError = false;              // standard error into Error, else passed through
-  std::vector<int> Inherited;          // descriptors left open in the program
+  int Lock = -1;                       // a lock held open in the program (as descriptor 3)
+  std::string LockVariable;            // when set: this variable names the lock's number
   std::vector<std::string> Environment;  // "NAME=value" set on top of ours
 };
 

@@ -25,6 +25,12 @@ void SystemSleepMs(int milliseconds) {
   }
 }
 
-ClockSource Clock{SystemNow, SystemMonotonicMs, SystemSleepMs};
+std::int64_t SystemUnixSeconds() {
+  timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec);
+}
 
-void UseSystemClock() { Clock = {SystemNow, SystemMonotonicMs, SystemSleepMs}; }
+ClockSource Clock{SystemNow, SystemMonotonicMs, SystemSleepMs, SystemUnixSeconds};
+
+void UseSystemClock() { Clock = {SystemNow, SystemMonotonicMs, SystemSleepMs, SystemUnixSeconds}; }

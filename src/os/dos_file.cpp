@@ -17,13 +17,13 @@
 namespace {
 
 struct ActiveFault {
-  DosFault Fault;
+  FileFault Fault;
   long Seen = 0;
 };
 
 std::vector<ActiveFault> Faults;
 long CallCount = 0;
-std::vector<DosCallRecord>* Trace = nullptr;
+std::vector<FileCallRecord>* Trace = nullptr;
 long CallCountByKind[static_cast<int>(DosOpKind::Inspect) + 1] = {};
 int HeldLock = -1;
 std::vector<std::string> HandleNames;
@@ -31,7 +31,7 @@ std::vector<std::string> HandleNames;
 }  // namespace
 
 // Returns the DOS error a fault injects into this call, or 0.
-int DosInjectedError(DosOpKind op, std::string_view name) {
+int InjectedFileError(DosOpKind op, std::string_view name) {
   ++CallCount;
   if (Trace) Trace->push_back({op, std::string(name)});
   ++CallCountByKind[static_cast<int>(op)];
@@ -81,7 +81,7 @@ std::string DosResolveName(std::string_view name) {
 }
 
 DosResult DosOpen(std::string_view name, int access) {
-  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
+  if (int e = InjectedFileError(DosOpKind::Open, name)) return {-1, e};
   std::string path = DosResolveName(name);
   int flags = access == DosReadOnly ? O_RDONLY : access == DosWriteOnly ? O_WRONLY : O_RDWR;
   int fd = ::open(path.c_str(), flags | O_CLOEXEC);
@@ -98,13 +98,13 @@ DosResult DosOpen(std::string_view name, int access) {
   return {fd, DosOk};
 }
 
-DosResult DosOpenOrdinary(std::string_view name, DosLinks links, std::int64_t max_bytes) {
-  if (int e = DosInjectedError(DosOpKind::Open, name)) return {-1, e};
+DosResult OpenOrdinary(std::string_view name, LinkPolicy links, std::int64_t max_bytes) {
+  if (int e = InjectedFileError(DosOpKind::Open, name)) return {-1, e};
   std::string path = DosResolveName(name);
   // O_NONBLOCK: opening a pipe with no writer would wait for one.
-  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == DosLinks::Refuse ? O_NOFOLLOW : 0);
+  int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == LinkPolicy::Refuse ? O_NOFOLLOW : 0);
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0 && errno == ELOOP && links == DosLinks::Refuse) return {-1, DosNotOrdinaryFile};
+  if (fd < 0 && errno == ELOOP && links == LinkPolicy::Refuse) return {-1, DosNotOrdinaryFile};
   if (fd < 0) return Failure(errno, DosOpKind::Open, path);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -120,7 +120,7 @@ DosResult DosOpenOrdinary(std::string_view name, DosLinks links, std::int64_t ma
 }
 
 DosResult DosCreate(std::string_view name) {
-  if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
+  if (int e = InjectedFileError(DosOpKind::Create, name)) return {-1, e};
   std::string path = DosResolveName(name);
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return Failure(errno, DosOpKind::Create, path);
@@ -132,7 +132,7 @@ void (*BeforeFileReadHook)() = nullptr;
 
 DosResult DosRead(int handle, void* buffer, std::size_t count) {
   if (BeforeFileReadHook) BeforeFileReadHook();
-  if (int e = DosInjectedError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
+  if (int e = InjectedFileError(DosOpKind::Read, DosHandleName(handle))) return {-1, e};
   for (;;) {
     ssize_t n = ::read(handle, buffer, count);
     if (n >= 0) return {n, DosOk};
@@ -141,14 +141,14 @@ DosResult DosRead(int handle, void* buffer, std::size_t count) {
 }
 
 DosResult DosWrite(int handle, const void* buffer, std::size_t count) {
-  if (int e = DosInjectedError(DosOpKind::Write, DosHandleName(handle))) {
+  if (int e = InjectedFileError(DosOpKind::Write, DosHandleName(handle))) {
     if (e == DosDiskFull) return {0, DosOk};
     return {-1, e};
   }
-  return DosWriteUncounted(handle, buffer, count, DosHandleName(handle));
+  return WriteUncounted(handle, buffer, count, DosHandleName(handle));
 }
 
-DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, std::string_view name) {
+DosResult WriteUncounted(int handle, const void* buffer, std::size_t count, std::string_view name) {
   const char* p = static_cast<const char*>(buffer);
   std::size_t done = 0;
   while (done < count) {
@@ -166,7 +166,7 @@ DosResult DosWriteUncounted(int handle, const void* buffer, std::size_t count, s
 }
 
 DosResult DosSeek(int handle, std::int64_t offset, int origin) {
-  if (int e = DosInjectedError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
+  if (int e = InjectedFileError(DosOpKind::Seek, DosHandleName(handle))) return {-1, e};
   int whence = origin == DosFromStart ? SEEK_SET : origin == DosFromCurrent ? SEEK_CUR : SEEK_END;
   off_t pos = ::lseek(handle, static_cast<off_t>(offset), whence);
   if (pos < 0) return Failure(errno, DosOpKind::Seek, std::string(DosHandleName(handle)));
@@ -174,9 +174,9 @@ DosResult DosSeek(int handle, std::int64_t offset, int origin) {
 }
 
 int DosClose(int handle) {
-  DosWaitForWriteTo(handle);
+  WaitForWriteBehindTo(handle);
   std::string name(DosHandleName(handle));
-  int injected = DosInjectedError(DosOpKind::Close, name);
+  int injected = InjectedFileError(DosOpKind::Close, name);
   if (handle >= 0 && static_cast<std::size_t>(handle) < HandleNames.size()) HandleNames[handle].clear();
   int rc = handle >= 0 ? ::close(handle) : (errno = EBADF, -1);
   if (injected) return injected;
@@ -184,7 +184,7 @@ int DosClose(int handle) {
 }
 
 int DosDelete(std::string_view name) {
-  if (int e = DosInjectedError(DosOpKind::Delete, name)) return e;
+  if (int e = InjectedFileError(DosOpKind::Delete, name)) return e;
   std::string path = DosResolveName(name);
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosAccessDenied;
@@ -199,12 +199,12 @@ bool IsOwnRegularFile(const std::string& path) {
 }
 }  // namespace
 
-DosResult DosCreateTemporary(std::string_view name) {
-  if (int e = DosInjectedError(DosOpKind::Create, name)) return {-1, e};
+DosResult DosCreateTemporary(std::string_view name, unsigned mode) {
+  if (int e = InjectedFileError(DosOpKind::Create, name)) return {-1, e};
   const std::string path(name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     // O_EXCL fails on any link at the name, even one to nowhere.
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       RememberHandle(fd, name);
       return {fd, DosOk};
@@ -218,40 +218,40 @@ DosResult DosCreateTemporary(std::string_view name) {
 }
 
 bool DosRemoveLeftover(std::string_view name) {
-  if (DosInjectedError(DosOpKind::Delete, name)) return false;
+  if (InjectedFileError(DosOpKind::Delete, name)) return false;
   const std::string path(name);
   return IsOwnRegularFile(path) && ::unlink(path.c_str()) == 0;
 }
 
-DosFileStamp DosStampOf(std::string_view name) {
+FileStamp FileStampOf(std::string_view name) {
   std::string path = DosResolveName(name);
   struct stat st;
   if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
-  return DosStampFromStat(st);
+  return FileStampFromStat(st);
 }
 
-DosFileStamp DosStampFromStat(const struct stat& st) {
+FileStamp FileStampFromStat(const struct stat& st) {
   return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
           static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 int DosTruncate(int handle, std::int64_t size) {
-  if (int e = DosInjectedError(DosOpKind::Truncate, DosHandleName(handle))) return e;
+  if (int e = InjectedFileError(DosOpKind::Truncate, DosHandleName(handle))) return e;
   if (::ftruncate(handle, static_cast<off_t>(size)) == 0) return DosOk;
   return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
 }
 
 int DosCheckDirectory(std::string_view name) {
-  if (int e = DosInjectedError(DosOpKind::Inspect, name)) return e;
+  if (int e = InjectedFileError(DosOpKind::Inspect, name)) return e;
   std::string path = name.empty() ? std::string(".") : DosResolveName(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? DosPathNotFound : DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
   return S_ISDIR(st.st_mode) ? DosOk : DosPathNotFound;
 }
 
-int DosLockDirectory(std::string_view name) {
-  if (int e = DosInjectedError(DosOpKind::Lock, name)) return e;
+int LockDirectory(std::string_view name) {
+  if (int e = InjectedFileError(DosOpKind::Lock, name)) return e;
   std::string path = name.empty() ? std::string(".") : DosResolveName(name);
   // A run that holds the directory already ("/OUT" then "/IN") keeps its
   // lock: letting it go in between would let another run in.
@@ -259,10 +259,10 @@ int DosLockDirectory(std::string_view name) {
   if (HeldLock >= 0 && ::fstat(HeldLock, &held) == 0 && ::stat(path.c_str(), &wanted) == 0 &&
       held.st_dev == wanted.st_dev && held.st_ino == wanted.st_ino)
     return DosOk;
-  DosUnlockDirectory();
+  UnlockDirectory();
   int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
-  if (int e = DosFlockNow(fd, DosOpKind::Open, path.c_str())) {
+  if (int e = FlockNow(fd, DosOpKind::Open, path.c_str())) {
     ::close(fd);
     return e;
   }
@@ -270,7 +270,7 @@ int DosLockDirectory(std::string_view name) {
   return DosOk;
 }
 
-int DosFlockNow(int handle, DosOpKind kind, const char* path) {
+int FlockNow(int handle, DosOpKind kind, const char* path) {
   int rc;
   while ((rc = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
   }
@@ -278,28 +278,28 @@ int DosFlockNow(int handle, DosOpKind kind, const char* path) {
   return errno == EWOULDBLOCK ? DosSharingViolation : DosErrorFromErrno(errno, kind, path);
 }
 
-void DosUnlockDirectory() {
+void UnlockDirectory() {
   if (HeldLock < 0) return;
   ::close(HeldLock);  // the lock goes with the last descriptor of it
   HeldLock = -1;
 }
 
-int DosHeldLockHandle() { return HeldLock; }
+int HeldLockHandle() { return HeldLock; }
 
 std::string_view DosHandleName(int handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= HandleNames.size()) return {};
   return HandleNames[handle];
 }
 
-void DosAddFault(const DosFault& fault) { Faults.push_back({fault, 0}); }
+void AddFileFault(const FileFault& fault) { Faults.push_back({fault, 0}); }
 
-void DosClearFaults() {
+void ClearFileFaults() {
   Faults.clear();
   CallCount = 0;
   for (long& n : CallCountByKind) n = 0;
 }
 
-long DosCallCount() { return CallCount; }
-long DosCallCount(DosOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
+long FileCallCount() { return CallCount; }
+long FileCallCount(DosOpKind op) { return CallCountByKind[static_cast<int>(op)]; }
 
-void DosTraceCalls(std::vector<DosCallRecord>* trace) { Trace = trace; }
+void TraceFileCalls(std::vector<FileCallRecord>* trace) { Trace = trace; }

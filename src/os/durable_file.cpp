@@ -9,13 +9,13 @@
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 
-int DosSyncHandle(int handle) {
-  if (int error = DosInjectedError(DosOpKind::Write, DosHandleName(handle))) return error;
+int SyncHandle(int handle) {
+  if (int error = InjectedFileError(DosOpKind::Write, DosHandleName(handle))) return error;
   if (::fsync(handle) != 0) return DosErrorFromErrno(errno, DosOpKind::Write, nullptr);
   return DosOk;
 }
 
-int DosSyncDirectory(std::string_view dir) {
+int SyncDirectory(std::string_view dir) {
   std::string path = dir.empty() ? std::string(".") : std::string(dir);
   int handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Open, path.c_str());
@@ -24,9 +24,9 @@ int DosSyncDirectory(std::string_view dir) {
   return error;
 }
 
-int DosRenameNoReplace(std::string_view from, std::string_view to) {
+int RenameNoReplace(std::string_view from, std::string_view to) {
   std::string f(from), t(to);
-  if (int error = DosInjectedError(DosOpKind::Create, t)) return error;
+  if (int error = InjectedFileError(DosOpKind::Create, t)) return error;
   if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return DosOk;
   if (errno != EINVAL && errno != ENOSYS) return DosErrorFromErrno(errno, DosOpKind::Create, t.c_str());
   if (::link(f.c_str(), t.c_str()) != 0) return DosErrorFromErrno(errno, DosOpKind::Create, t.c_str());
@@ -34,9 +34,9 @@ int DosRenameNoReplace(std::string_view from, std::string_view to) {
   return DosOk;
 }
 
-int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) {
+int LockFile(std::string_view path, int inherited_handle, FileLock& lock) {
   std::string p(path);
-  lock = DosFileLock{};
+  lock = FileLock{};
   int handle = inherited_handle;
   if (handle >= 0) {
     struct stat held {}, named {};
@@ -49,7 +49,7 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
     if (handle < 0 && errno == ELOOP) return DosNotOrdinaryFile;
     if (handle < 0) return DosErrorFromErrno(errno, DosOpKind::Lock, p.c_str());
   }
-  if (int error = DosFlockNow(handle, DosOpKind::Lock, p.c_str())) {
+  if (int error = FlockNow(handle, DosOpKind::Lock, p.c_str())) {
     if (handle != inherited_handle) ::close(handle);
     return error;
   }
@@ -58,14 +58,33 @@ int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock) 
   return DosOk;
 }
 
-void DosUnlockFile(DosFileLock& lock) {
+void UnlockFile(FileLock& lock) {
   if (lock.Handle >= 0 && !lock.Inherited) ::close(lock.Handle);
-  lock = DosFileLock{};
+  lock.Handle = -1;
+  lock.Inherited = false;
 }
 
-int DosReadWholeFile(std::string_view path, std::string& out) {
+FileLock::FileLock(FileLock&& other) noexcept : Handle(other.Handle), Inherited(other.Inherited) {
+  other.Handle = -1;
+  other.Inherited = false;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+  if (this != &other) {
+    UnlockFile(*this);
+    Handle = other.Handle;
+    Inherited = other.Inherited;
+    other.Handle = -1;
+    other.Inherited = false;
+  }
+  return *this;
+}
+
+FileLock::~FileLock() { UnlockFile(*this); }
+
+int ReadWholeFile(std::string_view path, std::string& out) {
   out.clear();
-  DosResult opened = DosOpenOrdinary(path);
+  DosResult opened = OpenOrdinary(path);
   if (opened.Value < 0) return opened.Error;
   int handle = static_cast<int>(opened.Value);
   char buffer[65536];

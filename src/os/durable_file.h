@@ -7,18 +7,26 @@
 #include <string_view>
 
 // fsync of an open handle; DosOk or the DOS error.
-int DosSyncHandle(int handle);
+int SyncHandle(int handle);
 // fsync of a directory, so that renames and creates in it are kept; "" is
 // the current directory.
-int DosSyncDirectory(std::string_view dir);
+int SyncDirectory(std::string_view dir);
 // Renames from to to in one directory; DosFileExists when to exists (the
 // check and the rename are one step: renameat2 RENAME_NOREPLACE, or link
 // and unlink where the file system has no such rename).
-int DosRenameNoReplace(std::string_view from, std::string_view to);
+int RenameNoReplace(std::string_view from, std::string_view to);
 
-struct DosFileLock {
+// A held lock lets go when it is destroyed, on every way out of its scope
+// (a return, an ended run): as UnlockFile does.
+struct FileLock {
   int Handle = -1;        // the open lock file, -1 when none
   bool Inherited = false;  // handed down by the process that started this one
+  FileLock() = default;
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&& other) noexcept;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
 };
 // Takes an exclusive flock on path (created when missing, mode 0600) without
 // waiting: DosOk, DosSharingViolation when another process holds it,
@@ -27,10 +35,10 @@ struct DosFileLock {
 // instead of a new one, when it is open on the same file (device and inode):
 // its holder's lock is the same open file, so the flock succeeds for it and
 // fails as held for anyone else; DosInvalidHandle when it is not that file.
-int DosLockFile(std::string_view path, int inherited_handle, DosFileLock& lock);
+int LockFile(std::string_view path, int inherited_handle, FileLock& lock);
 // Lets the lock go (an inherited one stays with its holder, open).
-void DosUnlockFile(DosFileLock& lock);
+void UnlockFile(FileLock& lock);
 
 // The whole file into out: DosOk, DosFileNotFound when there is none, or the
 // DOS error of the open or read.
-int DosReadWholeFile(std::string_view path, std::string& out);
+int ReadWholeFile(std::string_view path, std::string& out);

@@ -9,13 +9,13 @@ std::vector<std::string> Arguments;
 std::string OverriddenPath;
 }
 
-void DosSetArguments(int argc, char** argv) {
+void SetProgramArguments(int argc, char** argv) {
   Arguments.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-const std::vector<std::string>& DosArguments() { return Arguments; }
+const std::vector<std::string>& ProgramArguments() { return Arguments; }
 
-std::string DosProgramPath() {
+std::string OwnProgramPath() {
   if (!OverriddenPath.empty()) return OverriddenPath;
   char buffer[PATH_MAX];
   ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
@@ -23,10 +23,10 @@ std::string DosProgramPath() {
   return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-std::optional<std::string> DosGetEnv(const char* name) {
+std::optional<std::string> EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   return std::string(value);
 }
 
-void DosOverrideProgramPath(const std::string& path) { OverriddenPath = path; }
+void OverrideOwnProgramPath(const std::string& path) { OverriddenPath = path; }

@@ -6,11 +6,11 @@
 #include <vector>
 
 // Called once by main.
-void DosSetArguments(int argc, char** argv);
+void SetProgramArguments(int argc, char** argv);
 // The arguments after the program name, as the system handed them over.
-const std::vector<std::string>& DosArguments();
+const std::vector<std::string>& ProgramArguments();
 // The program file's full path (what /proc/self/exe names).
-std::string DosProgramPath();
+std::string OwnProgramPath();
 // Tests stand in a program path of their own (empty: the real one again).
-void DosOverrideProgramPath(const std::string& path);
-std::optional<std::string> DosGetEnv(const char* name);
+void OverrideOwnProgramPath(const std::string& path);
+std::optional<std::string> EnvironmentValue(const char* name);

@@ -3,6 +3,6 @@
 // line that a long run updates in place.
 
 // True when standard error is a terminal (not a pipe, a file or cron's mail).
-bool DosErrorIsTerminal();
+bool ErrorIsTerminal();
 // The columns of standard error's terminal; 80 when it cannot be asked.
-int DosErrorColumns();
+int ErrorColumns();

@@ -81,15 +81,11 @@ void CloseFile(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-std::string ReadOrdinaryFile(const std::string& path, std::string& bytes) {
-  bool too_large = false;
-  return ReadOrdinaryFileUpTo(path, SIZE_MAX - 1, bytes, too_large);
-}
-
-std::string ReadOrdinaryFileUpTo(const std::string& path, std::size_t max_bytes, std::string& bytes,
-                                 bool& too_large) {
+std::string ReadOrdinaryFile(const std::string& path, std::string& bytes, std::size_t max_bytes, bool* too_large_out) {
   std::string error;
   bytes.clear();
+  bool ignored = false;
+  bool& too_large = too_large_out ? *too_large_out : ignored;
   too_large = false;
   int fd = OpenOrdinaryFile(path, error);
   if (fd < 0) return error;
@@ -120,27 +116,6 @@ std::string ReadOrdinaryFileUpTo(const std::string& path, std::size_t max_bytes,
   return error;
 }
 
-std::string WriteOwnerOnlyFile(const std::string& path, std::string_view bytes) {
-  std::string temp = DosTemporaryNameFor(path);
-  // A name left by a run that was killed, or planted, is removed (a link
-  // itself, never what it points to); the new one is made by this call alone.
-  if (::unlink(temp.c_str()) != 0 && errno != ENOENT) return Reason();
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return Reason();
-  std::string error;
-  while (!bytes.empty() && error.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) error = n < 0 ? Reason() : "the disk is full";
-    else bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  if (error.empty() && ::fsync(fd) != 0) error = Reason();
-  if (::close(fd) != 0 && error.empty()) error = Reason();
-  if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = Reason();
-  if (!error.empty()) ::unlink(temp.c_str());
-  return error;
-}
-
 std::string RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? "" : Reason();
 }
@@ -168,8 +143,8 @@ bool IsReadableFile(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-DosFileStamp IdentityOf(const std::string& path) {
+FileStamp IdentityOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return DosStampFromStat(st);
+  return FileStampFromStat(st);
 }

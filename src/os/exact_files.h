@@ -24,19 +24,15 @@ std::vector<DirEntry> ListEntries(const std::string& dir, std::string& error);
 const char* EntryKindName(EntryKind kind);
 // The whole of an ordinary file, not through a link: a name that is a link,
 // or that turned into something other than an ordinary file, is refused.
-std::string ReadOrdinaryFile(const std::string& path, std::string& bytes);
-// The same for a file that may be larger than the reader takes: one whose
-// size is over max_bytes is not read (too_large set, bytes empty), nor one
+// With a cap, for a file that may be larger than the reader takes: one whose
+// size is over max_bytes is not read (*too_large set, bytes empty), nor one
 // that grows past it while read; never more than max_bytes + 1 are held.
-std::string ReadOrdinaryFileUpTo(const std::string& path, std::size_t max_bytes, std::string& bytes,
-                                 bool& too_large);
+inline constexpr std::size_t NoSizeCap = static_cast<std::size_t>(-1) - 1;
+std::string ReadOrdinaryFile(const std::string& path, std::string& bytes, std::size_t max_bytes = NoSizeCap,
+                             bool* too_large = nullptr);
 // Opens an ordinary file for reading as ReadOrdinaryFile does; -1 on error.
 int OpenOrdinaryFile(const std::string& path, std::string& error);
 void CloseFile(int fd);
-// Writes the file whole (a temporary name beside it, then a rename), readable
-// and writable by its owner alone from its first byte on: for files that may
-// quote what a server said to a user's login.
-std::string WriteOwnerOnlyFile(const std::string& path, std::string_view bytes);
 std::string RenameFile(const std::string& from, const std::string& to);
 // Removing a name that is already gone is no error.
 std::string RemoveFile(const std::string& path);
@@ -49,4 +45,4 @@ bool IsDirectory(const std::string& path);
 bool IsReadableFile(const std::string& path);
 // What tells the file at path (the name exactly, through links) from
 // another that took its name since.
-DosFileStamp IdentityOf(const std::string& path);
+FileStamp IdentityOf(const std::string& path);

@@ -9,14 +9,14 @@
 
 #include "os/dos_file.h"
 
-struct DosListedFile {
+struct ListedFile {
   std::string Name;  // the name alone
-  DosFileStamp Stamp;
+  FileStamp Stamp;
 };
 
 // Every ordinary file of dir ("" is the current one), a symbolic link to one
 // included, in byte order of the names; hidden names (a leading ".") are
 // left out. error: DosOk, or the code when the directory cannot be read.
-std::vector<DosListedFile> DosListOrdinaryFiles(std::string_view dir, int& error);
+std::vector<ListedFile> ListOrdinaryFiles(std::string_view dir, int& error);
 // What the open file is now (Exists false when the handle is bad).
-DosFileStamp DosStampOfHandle(int handle);
+FileStamp FileStampOfHandle(int handle);

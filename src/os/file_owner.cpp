@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-FileOwnership DosFileOwnership(const std::string& path) {
+FileOwnership OwnershipOf(const std::string& path) {
   FileOwnership o;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {

@@ -10,4 +10,4 @@ struct FileOwnership {
   std::string Error;
 };
 
-FileOwnership DosFileOwnership(const std::string& path);
+FileOwnership OwnershipOf(const std::string& path);

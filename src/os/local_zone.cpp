@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-int DosUtcOffsetMinutes(const LocalTime& when) {
+int UtcOffsetMinutes(const LocalTime& when) {
   std::tm t{};
   t.tm_year = when.Year - 1900;
   t.tm_mon = when.Month - 1;

@@ -4,4 +4,4 @@
 #include "os/clock.h"
 
 // Minutes east of UTC; 0 when the system cannot tell.
-int DosUtcOffsetMinutes(const LocalTime& when);
+int UtcOffsetMinutes(const LocalTime& when);

@@ -13,15 +13,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-namespace {
+#include "os/clock.h"
 
-long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+namespace {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -56,7 +52,7 @@ int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
 NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
   NetConnectResult result;
   // The lookup and the connections share the one timeout.
-  long long deadline = NowMs() + timeout_ms;
+  long long deadline = SystemMonotonicMs() + timeout_ms;
   NetLookupResult looked = NetLookup(host, port, timeout_ms);
   if (!looked.List) {
     result.Error = looked.Error;
@@ -64,7 +60,7 @@ NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
   }
   addrinfo* list = looked.List;
   for (addrinfo* a = list; a; a = a->ai_next) {
-    long long left = deadline - NowMs();
+    long long left = deadline - SystemMonotonicMs();
     if (left <= 0) {
       result.Error = "timed out";
       break;
@@ -80,10 +76,10 @@ NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
 }
 
 int NetWait(int socket, bool want_write, int timeout_ms) {
-  long long deadline = NowMs() + (timeout_ms < 0 ? 0 : timeout_ms);
+  long long deadline = SystemMonotonicMs() + (timeout_ms < 0 ? 0 : timeout_ms);
   for (;;) {
     pollfd p{socket, static_cast<short>(want_write ? POLLOUT : POLLIN), 0};
-    long long left = deadline - NowMs();
+    long long left = deadline - SystemMonotonicMs();
     int n = ::poll(&p, 1, static_cast<int>(left < 0 ? 0 : left));
     if (n > 0) return 1;  // an error or hang-up shows on the read or write that follows
     if (n == 0) return 0;

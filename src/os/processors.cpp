@@ -3,7 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-int DosUsableProcessors() {
+int UsableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) == 0) {

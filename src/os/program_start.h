@@ -1,5 +1,7 @@
 #pragma once
-// Starting an outside program and waiting for it. The program file is named
+// Starting the archiver and waiting for it, as the DOS program did: the
+// converter's form of StartAndWait (process_start.h), with DOS codes and the
+// DOS status word. The program file is named
 // by its path (no shell, no search path: a name without "/" is taken from the
 // current directory); its arguments are passed each whole, as given, so
 // nothing in a name can become a command and a blank in a path splits

@@ -6,7 +6,7 @@
 
 #include "base/cp437.h"
 
-void DosWriteAll(int fd, std::string_view bytes) {
+void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -49,15 +49,15 @@ std::string PlainText(std::string_view text, PlainLines& lines) {
 }
 
 void EndPlainLine(int fd, PlainLines& lines) {
-  if (lines.PendingReturn || !lines.AtLineStart) DosWriteAll(fd, "\n");
+  if (lines.PendingReturn || !lines.AtLineStart) WriteAll(fd, "\n");
   lines = PlainLines{};
 }
 }  // namespace
 
-void DosWritePlainStdout(std::string_view text) { DosWriteAll(1, PlainText(text, PlainOut)); }
-void DosWritePlainStderr(std::string_view text) { DosWriteAll(2, PlainText(text, PlainErr)); }
+void WritePlainStdout(std::string_view text) { WriteAll(1, PlainText(text, PlainOut)); }
+void WritePlainStderr(std::string_view text) { WriteAll(2, PlainText(text, PlainErr)); }
 
-void DosEndPlainLines() {
+void EndPlainLines() {
   EndPlainLine(1, PlainOut);
   EndPlainLine(2, PlainErr);
 }

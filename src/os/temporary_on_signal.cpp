@@ -25,9 +25,9 @@ void OnEndingSignal(int) {
 
 }  // namespace
 
-bool DosRemoveOnEndingSignal(std::string_view path) {
+bool RemoveOnEndingSignal(std::string_view path) {
   if (path.size() >= sizeof TemporaryPath) return false;
-  sigset_t set = DosEndingSignalSet(), old;
+  sigset_t set = EndingSignalSet(), old;
   ::pthread_sigmask(SIG_BLOCK, &set, &old);
   std::memcpy(TemporaryPath, path.data(), path.size());
   TemporaryPath[path.size()] = '\0';
@@ -36,7 +36,7 @@ bool DosRemoveOnEndingSignal(std::string_view path) {
     struct sigaction ending {};
     ending.sa_handler = OnEndingSignal;
     ending.sa_mask = set;
-    for (int sig : DosEndingSignals) {
+    for (int sig : EndingSignals) {
       struct sigaction previous {};
       ::sigaction(sig, nullptr, &previous);
       if (previous.sa_handler != SIG_IGN) ::sigaction(sig, &ending, nullptr);
@@ -47,17 +47,17 @@ bool DosRemoveOnEndingSignal(std::string_view path) {
   return true;
 }
 
-void DosKeepEndingSignalsFromThisThread() {
-  sigset_t set = DosEndingSignalSet();
+void KeepEndingSignalsFromThisThread() {
+  sigset_t set = EndingSignalSet();
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void DosForgetTemporary() { HavePath = 0; }
+void ForgetTemporary() { HavePath = 0; }
 
-int DosRenameTemporary(std::string_view to) {
+int RenameTemporary(std::string_view to) {
   std::string target(to);
-  if (int e = DosInjectedError(DosOpKind::Create, target)) return e;
-  sigset_t set = DosEndingSignalSet(), old;
+  if (int e = InjectedFileError(DosOpKind::Create, target)) return e;
+  sigset_t set = EndingSignalSet(), old;
   ::pthread_sigmask(SIG_BLOCK, &set, &old);
   int error = DosOk;
   if (!HavePath) error = DosFileNotFound;

@@ -7,13 +7,13 @@
 
 // Installs the handlers (once) and names the file they remove (at most
 // 4095 bytes; a longer name is not taken and false comes back).
-bool DosRemoveOnEndingSignal(std::string_view path);
+bool RemoveOnEndingSignal(std::string_view path);
 // For helper threads: the ending signals are left to the thread that
 // renames, so that holding them there holds them for the whole process.
-void DosKeepEndingSignalsFromThisThread();
+void KeepEndingSignalsFromThisThread();
 // No file to remove any more (after it was deleted or renamed).
-void DosForgetTemporary();
+void ForgetTemporary();
 // Renames the temporary file to its final name with the ending signals held
 // back, so that a signal removes the file before the rename or not at all,
 // then forgets it. DosOk or the DOS code of the failed rename.
-int DosRenameTemporary(std::string_view to);
+int RenameTemporary(std::string_view to);

@@ -8,10 +8,10 @@
 
 #include "os/terminal_modes.h"
 
-bool DosInputIsForegroundTerminal() { return ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp(); }
+bool InputIsForegroundTerminal() { return ::isatty(0) && ::tcgetpgrp(0) == ::getpgrp(); }
 
-bool DosEnterKeyWaitMode() {
-  DosSaveTerminalModes();
+bool EnterKeyWaitMode() {
+  SaveTerminalModes();
   termios t;
   if (::tcgetattr(0, &t) != 0) return false;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -22,7 +22,7 @@ bool DosEnterKeyWaitMode() {
   return ::tcsetattr(0, TCSANOW, &t) == 0;
 }
 
-bool DosInputReady(int timeout_ms) {
+bool InputReady(int timeout_ms) {
   pollfd p{0, POLLIN, 0};
   int r;
   do r = ::poll(&p, 1, timeout_ms);
@@ -30,16 +30,16 @@ bool DosInputReady(int timeout_ms) {
   return r > 0 && (p.revents & POLLIN);
 }
 
-std::size_t DosReadInput(char* to, std::size_t size) {
+std::size_t ReadInput(char* to, std::size_t size) {
   ssize_t n;
   do n = ::read(0, to, size);
   while (n < 0 && errno == EINTR);
   return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-bool DosOutputIsTerminal() { return ::isatty(1); }
+bool OutputIsTerminal() { return ::isatty(1); }
 
-bool DosOutputTerminalSize(int& columns, int& rows) {
+bool OutputTerminalSize(int& columns, int& rows) {
   winsize ws{};
   if (::ioctl(1, TIOCGWINSZ, &ws) != 0) return false;
   columns = ws.ws_col;

@@ -10,7 +10,7 @@
 #include "os/dos_error.h"
 #include "os/dos_file.h"
 
-std::string DosTemporaryNameFor(std::string_view path) {
+std::string TemporaryNameFor(std::string_view path) {
   std::size_t slash = path.rfind('/');
   std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
   std::string temp(path.substr(0, name_at));
@@ -20,9 +20,9 @@ std::string DosTemporaryNameFor(std::string_view path) {
   return temp;
 }
 
-int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
-  std::string temp = DosTemporaryNameFor(path);
-  DosResult created = DosCreateTemporary(temp);
+int WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode) {
+  std::string temp = TemporaryNameFor(path);
+  DosResult created = DosCreateTemporary(temp, mode);
   if (created.Value < 0) return created.Error;
   int handle = static_cast<int>(created.Value);
   int error = DosOk;
@@ -31,12 +31,12 @@ int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
   else if (static_cast<std::size_t>(written.Value) < bytes.size()) error = DosDiskFull;
   // A disk that runs full on the flush, not on the write, still fails here.
   // The flush counts as a write to the fault seam.
-  if (!error) error = DosInjectedError(DosOpKind::Write, temp);
+  if (!error) error = InjectedFileError(DosOpKind::Write, temp);
   if (!error && ::fsync(handle) != 0) error = DosErrorFromErrno(errno, DosOpKind::Write, temp.c_str());
   int closed = DosClose(handle);
   if (!error) error = closed;
   // The rename makes the final name: a create to the fault seam.
-  if (!error) error = DosInjectedError(DosOpKind::Create, path);
+  if (!error) error = InjectedFileError(DosOpKind::Create, path);
   if (!error && std::rename(temp.c_str(), std::string(path).c_str()) != 0)
     error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
   if (error) DosDelete(temp);
@@ -45,7 +45,7 @@ int DosWriteWholeFile(std::string_view path, std::string_view bytes) {
 
 std::string DosWholeFileReason(std::string_view path, int error) {
   if (error != DosTemporaryTaken) return DosErrorReason(error);
-  return "its temporary name " + DosTemporaryNameFor(path) + " is " + DosErrorReason(error);
+  return "its temporary name " + TemporaryNameFor(path) + " is " + DosErrorReason(error);
 }
 
 namespace {
@@ -59,7 +59,7 @@ bool IsLeftoverName(std::string_view name) {
 }
 }  // namespace
 
-int DosRemoveLeftoverTemporaries(std::string_view dir) {
+int RemoveLeftoverTemporaries(std::string_view dir) {
   std::string path = dir.empty() ? std::string(".") : std::string(dir);
   DIR* d = ::opendir(path.c_str());
   if (!d) return 0;

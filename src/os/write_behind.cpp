@@ -31,7 +31,7 @@ struct Writer {
       if (!Queued) return;
       Job job = Pending;
       hold.unlock();
-      DosResult result = DosWriteUncounted(job.Handle, job.Bytes, job.Count, job.Name);
+      DosResult result = WriteUncounted(job.Handle, job.Bytes, job.Count, job.Name);
       hold.lock();
       Result = result;
       Queued = false;
@@ -56,16 +56,16 @@ Writer& TheWriter() {
   return writer;
 }
 
-// A result not yet taken by DosFinishWrite: one injected by a fault when
+// A result not yet taken by FinishWriteBehind: one injected by a fault when
 // the write was started, which the thread never sees.
 bool Injected = false;
 DosResult InjectedResult{0, DosOk};
 }  // namespace
 
-void DosStartWrite(int handle, const void* bytes, std::size_t count) {
-  DosWaitForWriteTo(-1);
+void StartWriteBehind(int handle, const void* bytes, std::size_t count) {
+  WaitForWriteBehindTo(-1);
   std::string_view name = DosHandleName(handle);
-  if (int e = DosInjectedError(DosOpKind::Write, name)) {
+  if (int e = InjectedFileError(DosOpKind::Write, name)) {
     Injected = true;
     InjectedResult = e == DosDiskFull ? DosResult{0, DosOk} : DosResult{-1, e};
     return;
@@ -81,7 +81,7 @@ void DosStartWrite(int handle, const void* bytes, std::size_t count) {
   w.Changed.notify_all();
 }
 
-DosResult DosFinishWrite() {
+DosResult FinishWriteBehind() {
   if (Injected) {
     Injected = false;
     return InjectedResult;
@@ -94,7 +94,7 @@ DosResult DosFinishWrite() {
   return result;
 }
 
-void DosWaitForWriteTo(int handle) {
+void WaitForWriteBehindTo(int handle) {
   Writer& w = TheWriter();
   if (!w.Started) return;
   std::unique_lock<std::mutex> hold(w.Lock);

@@ -10,12 +10,12 @@
 #include "os/dos_file.h"
 
 // Starts writing count bytes at the handle's position. The result of the
-// write started before must have been taken with DosFinishWrite. The bytes
-// must stay as they are until DosFinishWrite has returned.
-void DosStartWrite(int handle, const void* bytes, std::size_t count);
+// write started before must have been taken with FinishWriteBehind. The bytes
+// must stay as they are until FinishWriteBehind has returned.
+void StartWriteBehind(int handle, const void* bytes, std::size_t count);
 // Waits for the write started last and gives its result as DosWrite would
 // have: a full disk as a short count. {0, DosOk} when none was started.
-DosResult DosFinishWrite();
+DosResult FinishWriteBehind();
 // Waits, leaving the result to be taken, when a write to the handle is under
 // way: DosClose calls it, so that no write outlives its handle.
-void DosWaitForWriteTo(int handle);
+void WaitForWriteBehindTo(int handle);

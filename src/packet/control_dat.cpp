@@ -1,7 +1,6 @@
 #include "packet/control_dat.h"
 
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "os/clock.h"
 #include "base/numbers.h"
 #include "setup/conference_table.h"
@@ -42,7 +41,7 @@ void WriteControlDat() {
   ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
   TextFileWriter file;
   if (!CreateTextFile(file, ControlDatPath)) {
-    StopWithMessage("Unable to create: " + PathAndReason(ControlDatPath, file.CreateError));
+    StopRun("Unable to create: " + PathAndReason(ControlDatPath, file.CreateError));
   }
   WriteTextLine(file, Config.BbsName);
   WriteTextLine(file, Config.BbsCity);

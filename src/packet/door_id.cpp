@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "io/file_error_stop.h"
 #include "io/text_file.h"
 #include "setup/config.h"
@@ -24,7 +23,7 @@ std::string DoorIdText() {
 void WriteDoorId() {
   std::string path = Config.WorkDir.Str() + "DOOR.ID";
   TextFileWriter file;
-  if (!CreateTextFile(file, path)) StopWithMessage("Unable to create: " + PathAndReason(path, file.CreateError));
+  if (!CreateTextFile(file, path)) StopRun("Unable to create: " + PathAndReason(path, file.CreateError));
   for (const char* line : DoorLines) WriteTextLine(file, line);
   CloseTextFile(file);
 }

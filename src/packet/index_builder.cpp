@@ -1,4 +1,5 @@
 #include "packet/index_builder.h"
+#include "base/run_end.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +7,6 @@
 
 #include "base/paths.h"
 #include "io/file_queries.h"
-#include "console/message_box.h"
 #include "console/screen.h"
 #include "os/dos_error.h"
 #include "io/file_error_stop.h"
@@ -81,7 +81,7 @@ void ShowProgress() {
 // short stops the run at once, so a short write still set is the cause.
 [[noreturn]] void StopOnIndexWriteError(std::string_view name) {
   int error = ShortWrite ? ShortWriteError : FileLastError();
-  StopWithMessage("Unable to write index file: " + PathAndReason(name, error ? error : DosGeneralFailure));
+  StopRun("Unable to write index file: " + PathAndReason(name, error ? error : DosGeneralFailure));
 }
 
 BufFile& CurrentIndex() { return Indexing.CurrentSlot < 0 ? Indexing.ConferenceIndex : Indexing.Kept[Indexing.CurrentSlot].File; }

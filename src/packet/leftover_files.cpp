@@ -1,10 +1,10 @@
 #include "packet/leftover_files.h"
+#include "base/run_end.h"
 
 #include <string>
 
 #include "base/text.h"
 #include "console/console_text.h"
-#include "console/message_box.h"
 #include "console/status_line.h"
 #include "os/dir_search.h"
 #include "os/dos_file.h"
@@ -42,7 +42,7 @@ int RemoveLeftoverWorkFiles() {
   for (const DosDirEntry& entry : DosFindFiles(dir + "*.*")) {
     if (!IsRunWorkFileName(entry.Name)) continue;
     std::string path = dir + entry.Name;
-    if (int error = DosDelete(path)) StopWithMessage("Cannot remove a file left by an unfinished run: " + PathAndReason(path, error));
+    if (int error = DosDelete(path)) StopRun("Cannot remove a file left by an unfinished run: " + PathAndReason(path, error));
     ++removed;
   }
   if (removed > 0) ShowRemoved(removed);

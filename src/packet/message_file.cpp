@@ -4,7 +4,6 @@
 
 #include "base/paths.h"
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
 #include "packet/index_feed.h"
@@ -31,7 +30,7 @@ std::string MakeHeaderBlock() {
 }
 
 [[noreturn]] void CannotOpen(int error) {
-  StopWithMessage("Cannot open/create: " + PathAndReason(MessagesPath, error));
+  StopRun("Cannot open/create: " + PathAndReason(MessagesPath, error));
 }
 }  // namespace
 
@@ -60,5 +59,5 @@ void CloseMessageFile() {
 }
 
 void StopOnMessageWriteError() {
-  StopWithMessage("Unable to write to disk!  Disk may be full!");
+  StopRun("Unable to write to disk!  Disk may be full!");
 }

@@ -28,5 +28,6 @@ void OpenMessageFile();
 // Writes out the stream's buffer and closes the file. A failure of either is
 // reported as a full disk, as any other write failure of the file is.
 void CloseMessageFile();
-// The fatal report of a failed write: message box, then exit code 1.
+// The fatal report of a failed write: the run stops on its message (the
+// box shows it), exit code 1.
 [[noreturn]] void StopOnMessageWriteError();

@@ -34,7 +34,7 @@ bool Check(MessageStream& s, DosResult r, std::size_t count) {
 bool FinishWriting(MessageStream& s) {
   if (!s.Writing) return !s.Error;
   s.Writing = false;
-  return Check(s, DosFinishWrite(), s.WritingBytes);
+  return Check(s, FinishWriteBehind(), s.WritingBytes);
 }
 
 bool MoveTo(MessageStream& s, std::uint32_t at) {
@@ -71,7 +71,7 @@ void MakeRoom(MessageStream& s) {
   if (s.KeepFrom >= s.BufferStart + MessageStreamBufferBytes / 2 && s.KeepFrom < BufferEnd(s))
     out = s.KeepFrom - s.BufferStart;
   if (!FinishWriting(s) || !MoveTo(s, s.BufferStart)) return;
-  DosStartWrite(s.Handle, s.Buffer, out);
+  StartWriteBehind(s.Handle, s.Buffer, out);
   s.Writing = true;
   s.WritingBytes = out;
   Advance(s, s.BufferStart, out);

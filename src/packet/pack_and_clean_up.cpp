@@ -3,7 +3,6 @@
 #include "base/paths.h"
 #include "io/file_queries.h"
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "console/program_window.h"
 #include "os/dir_search.h"
 #include "os/dos_file.h"
@@ -21,7 +20,7 @@ std::vector<std::string> ArchiverArguments() {
   return {ArchivePath(), pattern};
 }
 
-std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after) {
+std::string ArchiverFailure(const FileStamp& before, const FileStamp& after) {
   std::string archiver(Config.ArchiverPath.View());
   if (archiver.empty()) return "no archiver is configured";
   if (ProgramStartError) return "cannot start " + archiver + ": " + DosErrorReason(ProgramStartError);
@@ -38,9 +37,9 @@ void PackAndCleanUp() { PackAndCleanUpWith({}); }
 
 void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   std::string archive = ArchivePath();
-  DosFileStamp before = DosStampOf(archive);
+  FileStamp before = FileStampOf(archive);
   RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
-  std::string failure = ArchiverFailure(before, DosStampOf(archive));
+  std::string failure = ArchiverFailure(before, FileStampOf(archive));
 
   // The work files go even without a packet: the spool still holds every
   // article, and a MESSAGES.DAT left behind would be continued, and its
@@ -53,7 +52,7 @@ void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
     DeleteMatching(pattern);
   }
   for (const std::string& name : more_files) DeleteFileUnreported(Config.WorkDir.Str() + name);
-  if (!failure.empty()) StopWithMessage("Unable to create packet: " + archive + ": " + failure);
+  if (!failure.empty()) StopRun("Unable to create packet: " + archive + ": " + failure);
 }
 
 void DeleteMatching(std::string_view pattern) {

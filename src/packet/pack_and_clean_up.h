@@ -23,7 +23,7 @@ void PackAndCleanUp();
 void PackAndCleanUpWith(const std::vector<std::string>& more_files);
 // Why the archiver made no packet, "" when it made one; before and after:
 // the archive's stamp around the archiver's run.
-std::string ArchiverFailure(const DosFileStamp& before, const DosFileStamp& after);
+std::string ArchiverFailure(const FileStamp& before, const FileStamp& after);
 // Deletes every ordinary file that the pattern matches, in the directory that
 // was searched (the pattern up to its last "/"); nothing is reported.
 void DeleteMatching(std::string_view pattern);

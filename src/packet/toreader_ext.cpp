@@ -1,7 +1,6 @@
 #include "packet/toreader_ext.h"
 
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "io/file_error_stop.h"
 #include "io/text_file.h"
 #include "setup/conference_table.h"
@@ -19,7 +18,7 @@ std::string ToReaderExtText(int highest, const std::vector<bool>& dropped) {
 void WriteToReaderExt(const std::vector<bool>& dropped) {
   std::string path = Config.WorkDir.Str() + "TOREADER.EXT";
   TextFileWriter file;
-  if (!CreateTextFile(file, path)) StopWithMessage("Unable to create: " + PathAndReason(path, file.CreateError));
+  if (!CreateTextFile(file, path)) StopRun("Unable to create: " + PathAndReason(path, file.CreateError));
   std::string text = ToReaderExtText(ConferenceTable.HighestNumber, dropped);
   std::string_view rest = text;
   while (!rest.empty()) {

@@ -45,7 +45,7 @@ OutgoingArticle ReadOutgoingArticle(const std::string& path) {
   OutgoingArticle a;
   bool too_large = false;
   std::string bytes;
-  a.Refusal = ReadOrdinaryFileUpTo(path, MaxArticleBytes, bytes, too_large);
+  a.Refusal = ReadOrdinaryFile(path, bytes, MaxArticleBytes, &too_large);
   if (!a.Refusal.empty()) return a;
   if (too_large) {
     a.Read = true;

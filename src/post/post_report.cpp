@@ -5,14 +5,14 @@
 void ReportPosted(std::string_view line) {
   std::string text(line);
   text += '\n';
-  DosWriteAll(1, text);
+  WriteAll(1, text);
 }
 
 void ReportFailure(std::string_view line) {
   std::string text = "qwkpost: ";
   text += line;
   text += '\n';
-  DosWriteAll(2, text);
+  WriteAll(2, text);
 }
 
 std::string Shown(std::string_view path) {

@@ -28,9 +28,9 @@ PostPlan PlanForConfig(const std::string& config_path, std::string& error) {
 PostTally PostReplies(const PostPlan& plan) {
   PostTally tally;
   const std::string& lock_dir = plan.NewsDir.empty() ? plan.MailDir : plan.NewsDir;
-  DosFileLock lock;
+  FileLock lock;
   if (!lock_dir.empty()) {
-    int error = DosLockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
+    int error = LockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
     if (error != DosOk) {
       ReportFailure(error == DosSharingViolation
                         ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
@@ -48,7 +48,7 @@ PostTally PostReplies(const PostPlan& plan) {
       } catch (const RunEnded&) {
         // The settings' fault is kept for the end of the run, not shown yet.
         ReportFailure(RunEndMessage);
-        DosUnlockFile(lock);
+        UnlockFile(lock);
         throw;
       }
       PostOverNntp(settings, plan.NewsDir, articles, tally);
@@ -56,6 +56,6 @@ PostTally PostReplies(const PostPlan& plan) {
       PostThroughProgram(NewsPoster(), plan.NewsDir, articles, tally);
   }
   if (!plan.MailDir.empty()) PostThroughProgram(MailPoster(), plan.MailDir, FilesToPost(plan.MailDir, "mail", tally.Failed), tally);
-  DosUnlockFile(lock);
+  UnlockFile(lock);
   return tally;
 }

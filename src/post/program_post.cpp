@@ -52,7 +52,7 @@ void PostThroughProgram(const PosterProgram& poster, const std::string& dir, con
     run.KeepError = true;
     ChildOutcome outcome = RunChild(run);
     CloseFile(fd);
-    DosWriteAll(2, outcome.Error);
+    WriteAll(2, outcome.Error);
     bool ok = !outcome.StartErrno && outcome.Signal == 0 && outcome.ExitCode == 0;
     if (ok && poster.News && outcome.Error.find("will be spooled") != std::string::npos) {
       ReportFailure(program + " did not reach the server for '" + Shown(file) +

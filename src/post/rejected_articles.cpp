@@ -1,6 +1,7 @@
 #include "post/rejected_articles.h"
 
 #include "os/exact_files.h"
+#include "os/whole_file.h"
 #include "post/post_report.h"
 
 std::string SetAsideArticle(const std::string& news_dir, const std::string& path, const std::string& reason,
@@ -9,8 +10,9 @@ std::string SetAsideArticle(const std::string& news_dir, const std::string& path
   std::string name = path.substr(path.rfind('/') + 1);
   std::string target = JoinPath(dir, name);
   error = MakeDirectoryHere(dir);
+  // The reason may quote the server: its owner alone reads it.
   if (error.empty())
-    error = WriteOwnerOnlyFile(target + ".reason", reason + "\n");
+    if (int e = WriteWholeFile(target + ".reason", reason + "\n", 0600)) error = DosWholeFileReason(target + ".reason", e);
   if (error.empty()) error = RenameFile(path, target);
   return target;
 }

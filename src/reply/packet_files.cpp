@@ -1,9 +1,9 @@
 #include "reply/packet_files.h"
+#include "base/run_end.h"
 
 #include <vector>
 
 #include "base/text.h"
-#include "console/message_box.h"
 #include "os/archive_read.h"
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
@@ -16,7 +16,7 @@ std::string TooLarge(const std::string& path) {
 
 std::string ReadPlainFile(const std::string& path) {
   // A pipe put in its place must not make the run wait, holding the lock.
-  DosResult opened = DosOpenOrdinary(path);
+  DosResult opened = OpenOrdinary(path);
   if (opened.Value < 0) StopOnFileError(opened.Error, "opening", path);
   int handle = static_cast<int>(opened.Value);
   std::string bytes;
@@ -30,7 +30,7 @@ std::string ReadPlainFile(const std::string& path) {
     if (r.Value == 0) break;
     if (bytes.size() + static_cast<std::size_t>(r.Value) > MaxReplyMessageBytes) {
       DosClose(handle);
-      StopWithMessage(TooLarge(path));
+      StopRun(TooLarge(path));
     }
     bytes.append(chunk.data(), static_cast<std::size_t>(r.Value));
   }
@@ -38,9 +38,9 @@ std::string ReadPlainFile(const std::string& path) {
   return bytes;
 }
 
-void StopOnArchive(const DosArchiveOutcome& outcome, const std::string& what, const std::string& path) {
+void StopOnArchive(const ArchiveOutcome& outcome, const std::string& what, const std::string& path) {
   if (outcome.Error) StopOnFileError(outcome.Error, "reading", path);
-  StopWithMessage("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
+  StopRun("Unable to read " + what + ": " + path + " (" + outcome.Problem + ")");
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
   std::string bytes;
   bool found = false, too_large = false;
   int members = 0;
-  DosArchiveVisitor visitor;
+  ArchiveVisitor visitor;
   visitor.MaxUnpackedBytes = MaxReplyArchiveBytes;
   visitor.Wants = [&](std::string_view name) { return SameIgnoringCase(name, member_name) && ++members == 1; };
   visitor.Data = [&](const std::uint8_t* data, std::size_t count) {
@@ -62,11 +62,11 @@ std::string ReadReplyMessages(const std::string& path, const std::string& member
     return true;
   };
   visitor.MemberEnd = [&](std::string_view) { found = true; };
-  DosArchiveOutcome outcome = DosReadArchive(path, visitor);
-  if (too_large) StopWithMessage(TooLarge(path));
+  ArchiveOutcome outcome = ReadArchive(path, visitor);
+  if (too_large) StopRun(TooLarge(path));
   if (!outcome.Ok()) StopOnArchive(outcome, "reply packet", path);
-  if (!found) StopWithMessage("No " + member_name + " in reply packet: " + path);
-  if (members > 1) StopWithMessage("Reply packet holds " + member_name + " more than once: " + path);
+  if (!found) StopRun("No " + member_name + " in reply packet: " + path);
+  if (members > 1) StopRun("Reply packet holds " + member_name + " more than once: " + path);
   return bytes;
 }
 
@@ -79,7 +79,7 @@ OriginalPacket ReadOriginalPacket(const std::string& path, const std::set<Messag
   scan.Wanted = wanted;
   scan.Found = &packet.Originals;
   enum { None, Control, Messages } reading = None;
-  DosArchiveVisitor visitor;
+  ArchiveVisitor visitor;
   visitor.Wants = [&](std::string_view name) {
     if (SameIgnoringCase(name, "CONTROL.DAT") && !control_found) reading = Control;
     else if (SameIgnoringCase(name, "MESSAGES.DAT") && !wanted.empty()) reading = Messages;
@@ -99,9 +99,9 @@ OriginalPacket ReadOriginalPacket(const std::string& path, const std::set<Messag
     if (reading == Control) control_found = true;
     if (reading == Messages) EndMessageScan(scan);
   };
-  DosArchiveOutcome outcome = DosReadArchive(path, visitor);
+  ArchiveOutcome outcome = ReadArchive(path, visitor);
   if (!outcome.Ok()) StopOnArchive(outcome, "packet", path);
-  if (!control_found) StopWithMessage("No CONTROL.DAT in packet: " + path);
+  if (!control_found) StopRun("No CONTROL.DAT in packet: " + path);
   packet.Conferences = ParseControlDat(control);
   return packet;
 }

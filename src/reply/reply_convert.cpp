@@ -136,7 +136,7 @@ std::string NewsgroupsValue(std::string_view line) {
 std::string DateValue(const ReplyRun& run, const PacketReply& r) {
   LocalTime when;
   if (!ReplyDateTime(r.Date, r.Time, when)) when = run.RunTime;
-  return MailDateText(when, DosUtcOffsetMinutes(when));
+  return MailDateText(when, UtcOffsetMinutes(when));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "reply/reply_settings.h"
+#include "base/run_end.h"
 
 #include "base/paths.h"
 #include "base/text.h"
-#include "console/message_box.h"
 #include "io/text_file.h"
 #include "io/file_error_stop.h"
 #include "os/dos_error.h"
@@ -24,8 +24,8 @@ std::string OutPathFor(std::string_view config_path) { return WithoutExtension(c
 void ReadReplySettings(const std::string& path) {
   TextFileReader file;
   if (!OpenTextFile(file, path)) {
-    if (file.OpenError == DosFileNotFound) StopWithMessage("Unable to open OUT file: " + path);
-    StopWithMessage("Unable to open OUT file: " + PathAndReason(path, file.OpenError));
+    if (file.OpenError == DosFileNotFound) StopRun("Unable to open OUT file: " + path);
+    StopRun("Unable to open OUT file: " + PathAndReason(path, file.OpenError));
   }
   std::string lines[4];
   for (std::string& line : lines) {
@@ -41,5 +41,5 @@ void ReadReplySettings(const std::string& path) {
   // A bare address: it stands between "<" and ">" in every From.
   bool bare = ReplySettings.Address.find_first_of(" \t<>,;\"()") == std::string::npos;
   if (!bare || at == std::string::npos || at == 0 || at + 1 == ReplySettings.Address.size())
-    StopWithMessage("Unable to open OUT file: " + path);
+    StopRun("Unable to open OUT file: " + path);
 }

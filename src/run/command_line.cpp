@@ -4,7 +4,7 @@
 
 std::string ReadCommandTail() {
   std::string tail;
-  for (const std::string& argument : DosArguments()) {
+  for (const std::string& argument : ProgramArguments()) {
     tail += ' ';
     tail += argument;
   }

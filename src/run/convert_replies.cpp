@@ -75,7 +75,7 @@ std::string ReplyPath(const ConvertedReply& reply) {
 }
 
 void WriteReply(const std::string& path, const ConvertedReply& reply) {
-  int error = DosWriteWholeFile(path, reply.Text);
+  int error = WriteWholeFile(path, reply.Text);
   if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!  (" + path + ")");
   if (error == DosTemporaryTaken) StopWithMessage("Unable to create: " + path + ": " + DosWholeFileReason(path, error));
   if (error) StopWithMessage("Unable to create: " + PathAndReason(path, error));
@@ -130,7 +130,7 @@ void ConvertReplies() {
     return;
   }
   ReadReplySettings(OutPathFor(ConfigPath));
-  DosFileStamp claimed = DosStampOf(packet_path);
+  FileStamp claimed = FileStampOf(packet_path);
   if (!claimed.Exists) {
     ReportLine(no_packet);
     return;
@@ -140,7 +140,7 @@ void ConvertReplies() {
   std::string bytes = ReadReplyMessages(packet_path, msg_name, plain);
   // A reader still saving it, or a new packet put in its place: what was
   // read may be neither the old packet nor the new one.
-  if (DosStampOf(packet_path) != claimed) StopWithMessage("Reply packet changed while it was read: " + packet_path);
+  if (FileStampOf(packet_path) != claimed) StopWithMessage("Reply packet changed while it was read: " + packet_path);
   ReplyPacket packet = ParseReplyPacket(bytes, Config.BbsId);
   if (!packet.Damage.empty()) StopWithMessage("Reply packet is damaged: " + packet_path + ": " + packet.Damage);
   if (!packet.ForThisSystem)
@@ -153,7 +153,7 @@ void ConvertReplies() {
   OriginalPacket originals;
   if (FileExists(qwk_path)) originals = ReadOriginalPacket(DosResolveName(qwk_path), wanted);
   ReplyRun run = RunFor(originals);
-  run.PacketBeforeReplies = originals.Present && DosStampOf(qwk_path).ModifiedNs <= claimed.ModifiedNs;
+  run.PacketBeforeReplies = originals.Present && FileStampOf(qwk_path).ModifiedNs <= claimed.ModifiedNs;
 
   std::vector<ConvertedReply> converted;
   std::vector<RefusedReply> refused;
@@ -187,8 +187,8 @@ void ConvertReplies() {
       StopWithMessage(std::string("Cannot find ") + (reply.IsMail ? "mail" : "news") + " directory: " + dir);
   }
   // What a run ended by a signal left half-written goes before this one writes.
-  DosRemoveLeftoverTemporaries(ReplySettings.NewsDir);
-  if (!ReplySettings.MailDir.empty()) DosRemoveLeftoverTemporaries(ReplySettings.MailDir);
+  RemoveLeftoverTemporaries(ReplySettings.NewsDir);
+  if (!ReplySettings.MailDir.empty()) RemoveLeftoverTemporaries(ReplySettings.MailDir);
   // All the replies or none: a run that fails half-way takes back the files
   // it made, or the next run would write them again and they would be
   // posted twice. A file that was there before stays: it is the same reply.
@@ -197,14 +197,14 @@ void ConvertReplies() {
   try {
     for (const ConvertedReply& reply : converted) {
       std::string path = ReplyPath(reply);
-      bool was_there = DosStampOf(path).Exists;
+      bool was_there = FileStampOf(path).Exists;
       WriteReply(path, reply);
       if (!was_there) made.push_back(path);
       ++(reply.IsMail ? mails : articles);
     }
     // Only the packet that was read goes: one that a reader saved since is
     // the next run's.
-    new_packet = DosStampOf(packet_path) != claimed;
+    new_packet = FileStampOf(packet_path) != claimed;
     if (!new_packet)
       if (int error = DosDelete(packet_path)) StopOnFileError(error, "erasing", packet_path);
   } catch (const RunEnded&) {

@@ -44,7 +44,7 @@ void CheckRunDirectories() {
 
 void LockWorkDirectory() {
   std::string dir(Config.WorkDir.View());
-  int error = DosLockDirectory(dir);
+  int error = LockDirectory(dir);
   if (error == DosSharingViolation) StopWithMessage("Another run is using the work directory: " + dir);
   if (error) StopWithMessage("Cannot lock the work directory: " + PathAndReason(dir, error));
 }

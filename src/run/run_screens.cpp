@@ -68,7 +68,7 @@ void ShowUsage() {
   } Lines[] = {
       {5, "Usage: ZT config_file in/out /index"},
       {7, "Examples:"},
-      {9, "   Convert articles to to QWK: ZT HOMEBBS /in /index"},
+      {9, "   Convert articles to QWK:    ZT HOMEBBS /in /index"},
       {10, "   Convert REP to articles:    ZT HOMEBBS /out"},
   };
   for (const auto& line : Lines) {

@@ -22,22 +22,10 @@
 #include "setup/run_values.h"
 
 namespace {
-std::string JoinedPlaces(const std::vector<std::string>& places) {
-  std::string text;
-  for (const std::string& place : places) {
-    if (!text.empty()) text += ", ";
-    text += place;
-  }
-  return text;
-}
-}  // namespace
 
-void StartUp() {
-  ReadRetryCount();
-  StartConsole();
-}
-
-void RunSequence() {
+// The steps of the run; a condition they stop on comes back to RunSequence
+// with its message unshown.
+void Sequence() {
   PaintInitialScreen();
   std::string tail = ReadCommandTail();
   std::vector<std::string> arguments = CommandWords(tail);
@@ -46,9 +34,9 @@ void RunSequence() {
   bool convert = Contains(Direction, "/IN");
   bool reverse = Contains(Direction, "/OUT");
   if (!convert && !reverse) ShowUsage();
-  ConfigLookup config = FindConfig(DosProgramPath(), arguments[0]);
+  ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
   ConfigPath = config.Path;
-  if (!config.Found) ConfigPlaces = JoinedPlaces(config.Places);
+  if (!config.Found) ConfigPlaces = JoinedPlaces(config);
   CommandTail = UpperCase(tail);
   IndexWanted = Contains(CommandTail, "/INDEX");
   ReadConfig();
@@ -62,8 +50,25 @@ void RunSequence() {
   if (convert) ConvertArticles();
   GotoXY(1, 25);
 }
+}  // namespace
+
+void StartUp() {
+  ReadRetryCount();
+  StartConsole();
+}
+
+void RunSequence() {
+  try {
+    Sequence();
+  } catch (RunEnded& end) {
+    // Only the run draws the box: the steps below end with their message.
+    if (!end.Unshown.empty()) ShowMessage(end.Unshown);
+    end.Unshown.clear();
+    throw;
+  }
+}
 
 void ShutDown() {
   StopConsole();
-  DosUnlockDirectory();
+  UnlockDirectory();
 }

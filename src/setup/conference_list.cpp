@@ -2,7 +2,6 @@
 
 #include "base/run_end.h"
 #include "base/text.h"
-#include "console/message_box.h"
 #include "io/file_error_stop.h"
 #include "setup/conference_table.h"
 #include "setup/run_values.h"
@@ -11,7 +10,7 @@
 void ReadConferenceList() {
   TextFileReader file;
   if (!OpenTextFile(file, ListPath)) {
-    StopWithMessage("Unable to open/read conflist file: " + PathAndReason(ListPath, file.OpenError));
+    StopRun("Unable to open/read conflist file: " + PathAndReason(ListPath, file.OpenError));
   }
   while (!TextFileAtEnd(file)) {
     std::string line = ReadTextLine(file, 255);

@@ -1,7 +1,6 @@
 #include "setup/config.h"
 
 #include "base/run_end.h"
-#include "console/message_box.h"
 #include "setup/run_values.h"
 #include "io/text_file.h"
 #include "io/file_error_stop.h"
@@ -26,8 +25,8 @@ void ReadConfig() {
     // A file that is there but refused is named with the reason; a missing
     // one by every place looked at.
     if (file.OpenError == DosNotOrdinaryFile || file.OpenError == DosFileTooLarge)
-      StopWithMessage("Unable to open CFG file: " + PathAndReason(ConfigPath, file.OpenError));
-    StopWithMessage("Unable to open CFG file: " + (ConfigPlaces.empty() ? ConfigPath : ConfigPlaces));
+      StopRun("Unable to open CFG file: " + PathAndReason(ConfigPath, file.OpenError));
+    StopRun("Unable to open CFG file: " + (ConfigPlaces.empty() ? ConfigPath : ConfigPlaces));
   }
   ReadField(file, Config.BbsName);
   ReadField(file, Config.BbsCity);

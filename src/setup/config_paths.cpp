@@ -27,8 +27,8 @@ std::string CandidateIn(const std::string& path) {
 std::vector<std::string> ConfigDirectories(std::string_view program_path) {
   // A program path without a directory (no /proc to ask) looks in the root.
   std::vector<std::string> dirs{program_path.find('/') == std::string_view::npos ? "/" : DirectoryOf(program_path)};
-  std::optional<std::string> xdg = DosGetEnv("XDG_CONFIG_HOME");
-  std::optional<std::string> home = DosGetEnv("HOME");
+  std::optional<std::string> xdg = EnvironmentValue("XDG_CONFIG_HOME");
+  std::optional<std::string> home = EnvironmentValue("HOME");
   // A relative value is not a base directory: it is passed over, as for any
   // program that keeps its settings there.
   if (xdg && !xdg->empty() && (*xdg)[0] == '/') dirs.push_back(AsDirectory(*xdg) + "zt/");
@@ -56,3 +56,9 @@ ConfigLookup FindConfig(std::string_view program_path, std::string_view argument
 }
 
 std::string ListPathFor(std::string_view config_path) { return WithoutExtension(config_path) + ".LST"; }
+
+std::string JoinedPlaces(const ConfigLookup& lookup) {
+  std::string text;
+  for (const std::string& place : lookup.Places) text += (text.empty() ? "" : ", ") + place;
+  return text;
+}

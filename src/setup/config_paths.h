@@ -27,5 +27,8 @@ std::vector<std::string> ConfigDirectories(std::string_view program_path);
 // each place ".CFG" is appended when no file of the name exists and its last
 // component holds no ".".
 ConfigLookup FindConfig(std::string_view program_path, std::string_view argument);
+// Every place the lookup looked at, ", " between them, as the programs'
+// messages about a missing configuration name them.
+std::string JoinedPlaces(const ConfigLookup& lookup);
 // The configuration path without the extension of its last component, then ".LST".
 std::string ListPathFor(std::string_view config_path);

@@ -7,7 +7,7 @@
 
 namespace {
 std::string Handed(const char* name) {
-  std::optional<std::string> value = DosGetEnv(name);
+  std::optional<std::string> value = EnvironmentValue(name);
   return value ? *value : std::string();
 }
 }  // namespace

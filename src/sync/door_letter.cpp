@@ -51,7 +51,7 @@ std::string WriteDoorLetter(const std::string& spool_dir, const std::string& tex
   std::string base = spool_dir + "zt-door-" + Stamp(when);
   std::string path = base + ".txt";
   for (int n = 2; FileExists(path); ++n) path = base + "-" + std::to_string(n) + ".txt";
-  int error = DosWriteWholeFile(path, text);
-  if (error == DosOk) error = DosSyncDirectory(spool_dir);
+  int error = WriteWholeFile(path, text);
+  if (error == DosOk) error = SyncDirectory(spool_dir);
   return error == DosOk ? "" : path + ": " + DosErrorReason(error);
 }

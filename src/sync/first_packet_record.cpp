@@ -41,16 +41,16 @@ namespace {
 
 constexpr const char* FirstLine = "qwksync packet record 1";
 
-std::string IdentityText(const DosFileStamp& id) {
+std::string IdentityText(const FileStamp& id) {
   if (!id.Exists) return "none";
   return std::to_string(id.Device) + " " + std::to_string(id.Inode) + " " + std::to_string(id.Size) + " " +
          std::to_string(id.ModifiedNs);
 }
 
-bool ParseIdentity(std::istringstream& in, DosFileStamp& id) {
+bool ParseIdentity(std::istringstream& in, FileStamp& id) {
   std::string first;
   if (!(in >> first)) return false;
-  id = DosFileStamp{};
+  id = FileStamp{};
   if (first == "none") return true;
   id.Exists = true;
   std::istringstream number(first);
@@ -112,7 +112,7 @@ bool ParseFirstPacketRecord(const std::string& text, FirstPacketRecord& r) {
   return ended;
 }
 
-void SettlePending(FirstPacketRecord& r, const DosFileStamp& at_path) {
+void SettlePending(FirstPacketRecord& r, const FileStamp& at_path) {
   if (!r.Pending) return;
   if (at_path.Exists && !(at_path == r.Before)) {
     r.Made = true;
@@ -121,6 +121,6 @@ void SettlePending(FirstPacketRecord& r, const DosFileStamp& at_path) {
     r.Files = r.PendingFiles;
   }
   r.Pending = false;
-  r.Before = DosFileStamp{};
+  r.Before = FileStamp{};
   r.PendingFiles.clear();
 }

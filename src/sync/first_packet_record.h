@@ -19,12 +19,12 @@ struct SpoolFile {
 
 struct FirstPacketRecord {
   bool Made = false;  // a packet of the round stands (or stood) at the path
-  DosFileStamp Packet;
+  FileStamp Packet;
   bool Taken = false;  // a newer reply packet was found
   std::vector<SpoolFile> Files;
 
   bool Pending = false;  // zt was started on PendingFiles
-  DosFileStamp Before;
+  FileStamp Before;
   std::vector<SpoolFile> PendingFiles;
   bool operator==(const FirstPacketRecord&) const = default;
 };
@@ -35,7 +35,7 @@ bool ParseFirstPacketRecord(const std::string& text, FirstPacketRecord& record);
 // A pending packet settled by what stands at its path now: the packet there
 // is the new one when it is not what stood there before zt ran; with none
 // there, the packet is taken as never made (its files stay in the spool).
-void SettlePending(FirstPacketRecord& record, const DosFileStamp& at_path);
+void SettlePending(FirstPacketRecord& record, const FileStamp& at_path);
 // The record's files encoded one a line ("%XX" for blanks, control bytes
 // and "%"), and back; a name read back is a spool file's own, never a path.
 std::string EncodedName(const std::string& name);

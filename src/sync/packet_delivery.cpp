@@ -20,17 +20,17 @@ std::string SyncFile(const std::string& path) {
   std::string error;
   int fd = OpenOrdinaryFile(path, error);
   if (fd < 0) return "cannot open " + path + ": " + error;
-  int e = DosSyncHandle(fd);
+  int e = SyncHandle(fd);
   CloseFile(fd);
   return e == DosOk ? "" : "cannot write " + path + " to the disk: " + DosErrorReason(e);
 }
 
-bool SameFile(const DosFileStamp& a, const DosFileStamp& b) {
+bool SameFile(const FileStamp& a, const FileStamp& b) {
   return a.Exists && b.Exists && a.Device == b.Device && a.Inode == b.Inode;
 }
 
 std::string Delivered(const DeliveryPlaces& at, PacketRecord& record) {
-  if (int e = DosSyncDirectory(at.Output); e != DosOk) return "cannot sync " + at.Output + ": " + DosErrorReason(e);
+  if (int e = SyncDirectory(at.Output); e != DosOk) return "cannot sync " + at.Output + ": " + DosErrorReason(e);
   record.Stage = PacketStage::Delivered;
   return Saved(at, record);
 }
@@ -57,9 +57,11 @@ std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& erro
   std::vector<SpoolFile> files;
   std::string dir = spool_dir.empty() || spool_dir.back() == '/' ? spool_dir : spool_dir + "/";
   for (const DirEntry& e : ListEntries(spool_dir, error)) {
-    if (e.Name[0] == '.' || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
-    // One that cannot be read (a link to no file, no permission) is not
-    // packed: it stays, and zt names it.
+    // A link is no spool file: zt does not read it, so no packet holds it
+    // and the round never removes it.
+    if (e.Name[0] == '.' || e.Kind != EntryKind::Ordinary) continue;
+    // One that cannot be read (no permission) is not packed: it stays, and
+    // zt names it.
     std::string head;
     if (ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head).empty() && !ArchiveKind(head))
       files.push_back({e.Name, e.Size});
@@ -79,7 +81,7 @@ std::string PlacePacket(const DeliveryPlaces& at, PacketRecord& record) {
     record.Stage = PacketStage::Placing;
     record.Target = NewPacketName(names, at.BbsId);
     if (std::string e = Saved(at, record); !e.empty()) return e;
-    int e = DosRenameNoReplace(staged, at.Output + record.Target);
+    int e = RenameNoReplace(staged, at.Output + record.Target);
     if (e == DosFileExists) continue;
     if (e != DosOk) return "cannot move " + staged + " to " + at.Output + record.Target + ": " + DosErrorReason(e);
     return Delivered(at, record);
@@ -120,7 +122,7 @@ std::string FinishLeftOver(const DeliveryPlaces& at, PacketRecord& record, Remov
     return "";
   }
   if (record.Stage == PacketStage::Placing) {
-    DosFileStamp left = IdentityOf(staged);
+    FileStamp left = IdentityOf(staged);
     if (!left.Exists) {
       // The rename went through before the kill.
       if (std::string e = Delivered(at, record); !e.empty()) return e;

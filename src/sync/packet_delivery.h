@@ -22,8 +22,8 @@ std::string StagedPacket(const DeliveryPlaces& at);
 // Removes every file of the staging directory (the directory stays).
 std::string EmptyStaging(const DeliveryPlaces& at);
 // The files zt packs from the spool: every name not beginning with "."
-// that is an ordinary file (or a link to one) that can be read and does not
-// begin as an archive, in byte order.
+// that is an ordinary file (never a link: zt follows none) that can be read
+// and does not begin as an archive, in byte order.
 std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error);
 
 // Each step below saves the record as it moves on; "" when it went through,

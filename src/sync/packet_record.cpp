@@ -72,7 +72,7 @@ bool ParsePacketRecord(const std::string& text, PacketRecord& r) {
   return ended;
 }
 
-PacketRecord CarriedOver(FirstPacketRecord old, const DosFileStamp& at_old_packet, const std::string& old_name) {
+PacketRecord CarriedOver(FirstPacketRecord old, const FileStamp& at_old_packet, const std::string& old_name) {
   SettlePending(old, at_old_packet);
   PacketRecord r;
   // Taken or not, the packet was made: its articles are the reader's now.
@@ -101,7 +101,7 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& o
 }
 
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
-  int error = DosWriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
-  if (error == DosOk) error = DosSyncDirectory(spool_dir);
+  int error = WriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
+  if (error == DosOk) error = SyncDirectory(spool_dir);
   return error == DosOk ? "" : DosWholeFileReason(PacketRecordPath(spool_dir), error);
 }

@@ -34,4 +34,4 @@ std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& 
 std::string PacketRecordText(const PacketRecord& record);
 bool ParsePacketRecord(const std::string& text, PacketRecord& record);
 // The record of the first release, as it carries over.
-PacketRecord CarriedOver(FirstPacketRecord old, const DosFileStamp& at_old_packet, const std::string& old_name);
+PacketRecord CarriedOver(FirstPacketRecord old, const FileStamp& at_old_packet, const std::string& old_name);

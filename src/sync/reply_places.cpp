@@ -21,7 +21,7 @@ std::string WithSlash(const std::string& dir) {
 struct Found {
   std::int64_t Time;
   std::string Path;
-  DosFileStamp Stamp;
+  FileStamp Stamp;
 };
 
 }  // namespace
@@ -69,7 +69,7 @@ std::vector<std::string> FindReplyPackets(const std::vector<std::string>& dirs, 
       bool wanted = d == 0 ? IsReplyPacketName(e.Name, bbs_id) : SameIgnoringCase(e.Name, bbs_id + ".REP");
       if (!wanted || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
       std::string path = WithSlash(dirs[d]) + e.Name;
-      DosFileStamp stamp = DosStampOf(path);
+      FileStamp stamp = FileStampOf(path);
       if (!stamp.Exists) continue;
       bool again = std::any_of(found.begin(), found.end(), [&](const Found& f) {
         return f.Stamp.Device == stamp.Device && f.Stamp.Inode == stamp.Inode;
@@ -90,7 +90,7 @@ std::string PacketAnswered(const std::string& output_dir, const std::string& bbs
   for (const DirEntry& e : ListEntries(output_dir, error)) {
     if (!IsPacketName(e.Name, bbs_id)) continue;
     if (!ReadFileStart(output_dir + e.Name, ArchiveSignatureBytes, head).empty() || !ArchiveKind(head)) continue;
-    DosFileStamp stamp = DosStampOf(output_dir + e.Name);
+    FileStamp stamp = FileStampOf(output_dir + e.Name);
     if (stamp.Exists && (newest.empty() || stamp.ModifiedNs > time)) {
       newest = output_dir + e.Name;
       time = stamp.ModifiedNs;

@@ -21,6 +21,7 @@
 #include "sync/packet_name.h"
 #include "sync/packet_record.h"
 #include "sync/reply_places.h"
+#include "sync/round_checks.h"
 #include "sync/round_programs.h"
 #include "sync/subscriptions.h"
 
@@ -30,7 +31,7 @@ struct Round {
   std::string Found;       // the configuration file, read here
   std::string ConfigPath;  // how the programs the round runs are told of it
   DeliveryPlaces At;
-  DosFileLock Lock;
+  FileLock Lock;
   PacketRecord Record;
   bool Failed = false;
   bool WorkHoldsArchive = false;  // zt would pack it into the packet
@@ -44,10 +45,10 @@ struct Round {
 
 std::string WithSlash(const std::string& dir) { return dir.empty() ? "./" : dir.back() == '/' ? dir : dir + "/"; }
 
-void Step(const std::string& line) { DosWriteAll(1, "qwksync: " + line + "\n"); }
+void Step(const std::string& line) { WriteAll(1, "qwksync: " + line + "\n"); }
 
 void Failure(Round& round, const std::string& step, const std::string& why) {
-  DosWriteAll(2, "qwksync: " + step + " failed: " + why + "\n");
+  WriteAll(2, "qwksync: " + step + " failed: " + why + "\n");
   round.Failed = true;
 }
 
@@ -77,7 +78,7 @@ void NameForeignFiles(Round& round) {
     for (const ForeignFile& f : ForeignFilesIn(place.Dir, round.At.BbsId, error)) {
       std::string belongs = f.What == "a reply packet" ? "a reply packet is looked for in " + Listed(round.ReplyDirs)
                                                         : "packets belong in " + round.At.Output;
-      DosWriteAll(2, "qwksync: " + f.Path + " is " + f.What + " in the " + place.Name +
+      WriteAll(2, "qwksync: " + f.Path + " is " + f.What + " in the " + place.Name +
                          " directory: not read, not packed, left where it is (" + belongs + ")\n");
       round.Failed = true;
       if (place.Name == std::string("work")) round.WorkHoldsArchive = true;
@@ -118,8 +119,9 @@ bool ConvertAndPost(Round& round) {
     Step("posting: " + plan.NewsDir + (plan.MailDir.empty() ? "" : " and " + plan.MailDir));
     round.Posted = PostReplies(plan);
     if (round.Posted.Failed) Failure(round, "posting", Counted(round.Posted.Failed, "file", "files") + " not posted");
-  } catch (const RunEnded&) {
-    // The settings' own message has been written.
+  } catch (const RunEnded& end) {
+    // The settings' own message: written by the poster, or here.
+    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
     Failure(round, "posting", "see the message above");
   }
   return true;
@@ -208,14 +210,16 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   round.ConfigPath = for_programs;
   ConfigPath = config_path;
   ReadConfig();
+  // Before any step: a fault of the setup is not found after a long fetch.
+  if (!RoundMayStart(config_path)) return 2;
   round.At = {WithSlash(Config.SpoolDir.Str()), WithSlash(Config.OutputDir.Str()), Config.BbsId.Str()};
   if (!IsDirectory(round.At.Spool)) {
-    DosWriteAll(2, "qwksync: cannot find spool directory: " + round.At.Spool + "\n");
+    WriteAll(2, "qwksync: cannot find spool directory: " + round.At.Spool + "\n");
     return 1;
   }
   std::string lock_path = round.At.Spool + ".lock";
-  if (int error = DosLockFile(lock_path, -1, round.Lock); error != DosOk) {
-    DosWriteAll(2, "qwksync: " +
+  if (int error = LockFile(lock_path, -1, round.Lock); error != DosOk) {
+    WriteAll(2, "qwksync: " +
                        (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.At.Spool
                                                      : "cannot lock " + lock_path + ": " + DosErrorReason(error)) +
                        "\n");
@@ -224,7 +228,7 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   std::string error;
   round.Record = ReadPacketRecord(round.At.Spool, round.At.Output + round.At.BbsId + ".QWK", error);
   if (!error.empty()) {
-    DosWriteAll(2, "qwksync: " + error + "; the spool is left alone\n");
+    WriteAll(2, "qwksync: " + error + "; the spool is left alone\n");
     return 1;
   }
   // What a killed round (or the first release) left, finished first.
@@ -235,7 +239,7 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   }
   ReportRemoved(round, removed);
 
-  std::optional<std::string> home = DosGetEnv("HOME");
+  std::optional<std::string> home = EnvironmentValue("HOME");
   ReplyPlaces places = ReplyDirectories(round.Found, round.At.Output, home ? *home : "");
   round.ReplyDirs = places.Dirs;
   if (!places.Error.empty()) Failure(round, "replies", places.Error);
@@ -243,6 +247,6 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   if (!ConvertAndPost(round)) return 1;
   Fetch(round);
   Pack(round);
-  DosWriteAll(1, Summary(round) + "\n");
+  WriteAll(1, Summary(round) + "\n");
   return round.Failed ? 1 : 0;
 }

@@ -24,7 +24,7 @@ std::string LineStarting(const std::string& output, const std::string& prefix) {
 }  // namespace
 
 std::string ProgramBesideUs(const std::string& name) {
-  std::string own = DosProgramPath();
+  std::string own = OwnProgramPath();
   if (!own.empty()) {
     std::string beside = DirectoryOf(own) + name;
     if (ProgramFound(beside)) return beside;
@@ -39,12 +39,10 @@ StepRun RunStep(const std::string& program, const std::vector<std::string>& argu
   run.Arguments.insert(run.Arguments.end(), arguments.begin(), arguments.end());
   run.KeepOutput = true;
   run.Environment = environment;
-  if (lock >= 0) {
-    run.Inherited.push_back(lock);
-    if (hand_lock_over) run.Environment.push_back(std::string(SpoolLockVariable) + "=" + std::to_string(lock));
-  }
+  run.Lock = lock;
+  if (hand_lock_over) run.LockVariable = SpoolLockVariable;
   ChildOutcome outcome = RunChild(run);
-  DosWriteAll(1, outcome.Output);
+  WriteAll(1, outcome.Output);
   StepRun step;
   step.Output = std::move(outcome.Output);
   step.Ok = !outcome.StartErrno && !outcome.Signal && outcome.ExitCode == 0;

@@ -4,9 +4,11 @@
 // the ones on the PATH. Each gets the configuration's path as found, so
 // that it reads the same files. What a program writes on standard output
 // is kept for the summary and then passed on; standard error goes straight
-// through. The spool's lock is held open in each program (a program left
-// running by a killed round keeps the next round out until it ends), and
-// qwkfetch is told to run under it.
+// through. Each runs in the round's process group (what ends the group, a
+// terminal's interrupt or a kill of the session, ends it too), and a signal
+// that ends the round alone is passed on to the program and waited for: no
+// program outlives the round holding the spool's lock. The lock is held
+// open in each program, and qwkfetch is told to run under it.
 #include <string>
 #include <vector>
 

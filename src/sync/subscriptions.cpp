@@ -37,12 +37,12 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
   ReaderParts parts;
   std::string message_name = Config.BbsId.Str() + ".MSG";
   if (SameIgnoringCase(reply_path.substr(reply_path.size() < 4 ? 0 : reply_path.size() - 4), ".MSG")) {
-    if (int error = DosReadWholeFile(reply_path, parts.Messages); error != DosOk)
+    if (int error = ReadWholeFile(reply_path, parts.Messages); error != DosOk)
       parts.Problem = reply_path + ": " + DosErrorReason(error);
     return parts;
   }
   std::string* into = nullptr;
-  DosArchiveVisitor visitor;
+  ArchiveVisitor visitor;
   visitor.MaxUnpackedBytes = MaxReplyArchiveBytes;
   visitor.Wants = [&](std::string_view name) {
     into = SameIgnoringCase(name, "TODOOR.EXT") ? &parts.ToDoor
@@ -56,7 +56,7 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
     return true;
   };
   visitor.MemberEnd = [](std::string_view) {};
-  DosArchiveOutcome outcome = DosReadArchive(reply_path, visitor);
+  ArchiveOutcome outcome = ReadArchive(reply_path, visitor);
   if (!outcome.Ok())
     parts.Problem = reply_path + ": " + (outcome.Problem.empty() ? DosErrorReason(outcome.Error) : outcome.Problem);
   return parts;
@@ -94,8 +94,8 @@ void Unsubscribe(Lists& lists, const std::string& group, std::vector<std::string
 }
 
 std::string Save(const std::string& path, const std::string& text) {
-  int error = DosWriteWholeFile(path, text);
-  if (error == DosOk) error = DosSyncDirectory(DirectoryOf(path));
+  int error = WriteWholeFile(path, text);
+  if (error == DosOk) error = SyncDirectory(DirectoryOf(path));
   return error == DosOk ? "" : "cannot write " + path + ": " + DosErrorReason(error);
 }
 }  // namespace
@@ -127,8 +127,8 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const Rea
   Lists lists;
   lists.Path = ListPathFor(config_path);
   lists.DroppedPath = DroppedPathFor(config_path);
-  DosReadWholeFile(lists.Path, lists.Listed);
-  DosReadWholeFile(lists.DroppedPath, lists.Dropped);
+  ReadWholeFile(lists.Path, lists.Listed);
+  ReadWholeFile(lists.DroppedPath, lists.Dropped);
   std::map<std::uint32_t, std::string> conferences = PacketConferences(asked.Packet);
   std::vector<std::string> said, patterns;
   for (const DoorRequest& r : requests) {
@@ -173,7 +173,7 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const Rea
   // configuration shows in the next packet's list of areas.
   if (asked.ByMessage) {
     LocalTime now = Clock.Now();
-    std::string letter = DoorLetterText(Config.UserName.Str(), said, now, DosUtcOffsetMinutes(now));
+    std::string letter = DoorLetterText(Config.UserName.Str(), said, now, UtcOffsetMinutes(now));
     std::string error = WriteDoorLetter(Config.SpoolDir.Str(), letter, now);
     if (!error.empty() && outcome.Error.empty()) outcome.Error = "cannot write the door's letter " + error;
   }
@@ -183,8 +183,8 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const Rea
 
 bool ApplySubscriptionStep(const std::string& config_path, const ReaderRequests& asked) {
   SubscriptionOutcome outcome = ApplySubscriptions(config_path, asked);
-  for (const std::string& line : outcome.Done) DosWriteAll(1, "qwksync: subscriptions: " + line + "\n");
+  for (const std::string& line : outcome.Done) WriteAll(1, "qwksync: subscriptions: " + line + "\n");
   if (outcome.Error.empty()) return true;
-  DosWriteAll(2, "qwksync: subscriptions failed: " + outcome.Error + "\n");
+  WriteAll(2, "qwksync: subscriptions failed: " + outcome.Error + "\n");
   return false;
 }

@@ -36,41 +36,41 @@ void DecodePending(bool more_may_follow) {
   Keys.PendingLength -= at;
 }
 
-bool TerminalInput() { return !Keys.TestsOnly && DosInputIsForegroundTerminal(); }
+bool TerminalInput() { return !Keys.TestsOnly && InputIsForegroundTerminal(); }
 
 bool ReadSome() {
   if (Keys.PendingLength >= sizeof Keys.Pending) return false;
-  std::size_t n = DosReadInput(Keys.Pending + Keys.PendingLength, sizeof Keys.Pending - Keys.PendingLength);
+  std::size_t n = ReadInput(Keys.Pending + Keys.PendingLength, sizeof Keys.Pending - Keys.PendingLength);
   Keys.PendingLength += n;
   return n > 0;
 }
 
 void FillFromTerminal(int timeout_ms) {
-  if (!Keys.InWait || !DosInputReady(timeout_ms) || !ReadSome()) return;
+  if (!Keys.InWait || !InputReady(timeout_ms) || !ReadSome()) return;
   DecodePending(true);
   // A sequence cut short: give its rest a moment, then take what is there.
-  if (Keys.PendingLength > 0 && DosInputReady(EscapeRestMs)) ReadSome();
+  if (Keys.PendingLength > 0 && InputReady(EscapeRestMs)) ReadSome();
   DecodePending(false);
 }
 }  // namespace
 
-void DosKeyboardBeginWait() {
+void KeyboardBeginWait() {
   if (Keys.InWait || !TerminalInput()) return;
-  if (DosEnterKeyWaitMode()) Keys.InWait = true;
+  if (EnterKeyWaitMode()) Keys.InWait = true;
 }
 
-void DosKeyboardEndWait() {
+void KeyboardEndWait() {
   if (!Keys.InWait) return;
-  DosRestoreTerminalModes();
+  RestoreTerminalModes();
   Keys.InWait = false;
 }
 
-bool DosKeyWaiting() {
+bool KeyWaiting() {
   if (Keys.Head == Keys.Tail) FillFromTerminal(0);
   return Keys.Head != Keys.Tail;
 }
 
-std::uint8_t DosReadKeyByte() {
+std::uint8_t ReadKeyByte() {
   while (Keys.Head == Keys.Tail) {
     if (Keys.InWait) {
       FillFromTerminal(-1);
@@ -81,7 +81,7 @@ std::uint8_t DosReadKeyByte() {
   return Keys.Codes[Keys.Head++];
 }
 
-void DosInjectKeyInputForTests(std::string_view terminal_bytes) {
+void InjectKeyInputForTests(std::string_view terminal_bytes) {
   Keys.TestsOnly = true;
   for (char c : terminal_bytes) {
     if (Keys.PendingLength == sizeof Keys.Pending) DecodePending(false);
@@ -90,8 +90,8 @@ void DosInjectKeyInputForTests(std::string_view terminal_bytes) {
   DecodePending(false);
 }
 
-void DosResetKeyboardForTests() {
-  DosKeyboardEndWait();
+void ResetKeyboardForTests() {
+  KeyboardEndWait();
   Keys.Head = Keys.Tail = 0;
   Keys.PendingLength = 0;
   Keys.TestsOnly = true;

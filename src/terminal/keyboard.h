@@ -8,14 +8,14 @@
 
 // Enter and leave the wait's terminal modes (nothing without a terminal, or
 // when the program is not in the terminal's foreground).
-void DosKeyboardBeginWait();
-void DosKeyboardEndWait();
+void KeyboardBeginWait();
+void KeyboardEndWait();
 // True when a code is waiting; looks at the terminal without blocking.
-bool DosKeyWaiting();
+bool KeyWaiting();
 // The next code, waiting for one when none is there.
-std::uint8_t DosReadKeyByte();
+std::uint8_t ReadKeyByte();
 
 // Tests: terminal input as if typed (decoded like real input), and an empty
 // buffer with the terminal left alone.
-void DosInjectKeyInputForTests(std::string_view terminal_bytes);
-void DosResetKeyboardForTests();
+void InjectKeyInputForTests(std::string_view terminal_bytes);
+void ResetKeyboardForTests();

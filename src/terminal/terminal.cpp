@@ -44,8 +44,8 @@ void Present() {
   if (TerminalResized) {
     TerminalResized = 0;
     if (Presenting.RealTerminal) {
-      DosOutputTerminalSize(Presenting.Columns, Presenting.Rows);
-      DosSetSignalRestoreText(BelowPictureText());
+      OutputTerminalSize(Presenting.Columns, Presenting.Rows);
+      SetSignalRestoreText(BelowPictureText());
     }
     Presenting.ShownValid = false;
   }
@@ -61,7 +61,7 @@ void Present() {
 
 void Open(PictureSource source, void (*sink)(std::string_view)) {
   Presenting.Active = true;
-  BeforeFileReadHook = DosTerminalCatchUp;
+  BeforeFileReadHook = TerminalCatchUp;
   Presenting.Source = source;
   Presenting.Sink = sink;
   Presenting.ShownValid = false;
@@ -72,58 +72,58 @@ void Open(PictureSource source, void (*sink)(std::string_view)) {
 }
 }  // namespace
 
-bool DosTerminalFits() {
-  if (!DosOutputIsTerminal()) return false;
-  std::optional<std::string> term = DosGetEnv("TERM");
+bool TerminalFits() {
+  if (!OutputIsTerminal()) return false;
+  std::optional<std::string> term = EnvironmentValue("TERM");
   if (!term || term->empty() || *term == "dumb") return false;
   int columns = 0, rows = 0;
-  return DosOutputTerminalSize(columns, rows) && columns >= PictureColumns && rows >= MinimumRows;
+  return OutputTerminalSize(columns, rows) && columns >= PictureColumns && rows >= MinimumRows;
 }
 
-void DosTerminalOpen(PictureSource source) {
-  Open(source, DosWriteTerminal);
+void TerminalOpen(PictureSource source) {
+  Open(source, WriteTerminal);
   Presenting.RealTerminal = true;
-  if (!DosOutputTerminalSize(Presenting.Columns, Presenting.Rows)) Presenting.Columns = PictureColumns, Presenting.Rows = PictureRows;
+  if (!OutputTerminalSize(Presenting.Columns, Presenting.Rows)) Presenting.Columns = PictureColumns, Presenting.Rows = PictureRows;
   // A signal leaves the last picture standing and puts the prompt below it.
-  DosSetSignalRestoreText(BelowPictureText());
+  SetSignalRestoreText(BelowPictureText());
 }
 
-void DosTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view)) {
+void TerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view)) {
   Open(source, sink);
   Presenting.RealTerminal = false;
   Presenting.Columns = columns;
   Presenting.Rows = rows;
 }
 
-void DosTerminalResizeForTests(int columns, int rows) {
+void TerminalResizeForTests(int columns, int rows) {
   Presenting.Columns = columns;
   Presenting.Rows = rows;
   TerminalResized = 1;
 }
 
-void DosTerminalChanged() {
+void TerminalChanged() {
   if (!Presenting.Active) return;
   Presenting.Dirty = true;
   if (TerminalResized || Clock.MonotonicMs() - Presenting.LastMs >= PictureIntervalMs) Present();
 }
 
-void DosTerminalPresentNow() {
+void TerminalPresentNow() {
   if (Presenting.Active && (Presenting.Dirty || TerminalResized)) Present();
 }
 
-void DosTerminalCatchUp() {
+void TerminalCatchUp() {
   if (Presenting.Active && Presenting.Dirty && Clock.MonotonicMs() - Presenting.LastMs >= PictureIntervalMs) Present();
 }
 
-void DosTerminalClose() {
+void TerminalClose() {
   if (!Presenting.Active) return;
-  DosTerminalPresentNow();
+  TerminalPresentNow();
   Presenting.Sink(BelowPictureText());
-  DosSetSignalRestoreText("");
+  SetSignalRestoreText("");
   Presenting.Active = false;
   BeforeFileReadHook = nullptr;
   Presenting.Source = nullptr;
   Presenting.Sink = nullptr;
 }
 
-bool DosTerminalActive() { return Presenting.Active; }
+bool TerminalActive() { return Presenting.Active; }

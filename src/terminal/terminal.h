@@ -15,23 +15,23 @@ using PictureSource = void (*)(TerminalPicture& picture);
 // True when standard output is a terminal of at least 80 columns and 24 rows
 // and TERM names a terminal other than "dumb". On 24 rows the picture's rows
 // 1 to 24 show.
-bool DosTerminalFits();
+bool TerminalFits();
 // Starts presenting on standard output; nothing is drawn until the first
 // change. The ending signals then also reset the terminal (see terminal_modes.h).
-void DosTerminalOpen(PictureSource source);
+void TerminalOpen(PictureSource source);
 // The picture changed: shown now when the last picture is 33 ms old or a
 // resize is pending, otherwise at a later call. Cheap: one clock read.
-void DosTerminalChanged();
+void TerminalChanged();
 // Shows the latest picture now (nothing is written when nothing changed).
-void DosTerminalPresentNow();
+void TerminalPresentNow();
 // Shows a change that has waited 33 ms for a later one. The file reads call
 // it, so that a long quiet read does not leave the picture behind the run.
-void DosTerminalCatchUp();
+void TerminalCatchUp();
 // Shows the latest picture, resets attributes, shows the cursor at column 1
 // of the picture's last row, writes a line feed and stops presenting.
-void DosTerminalClose();
-bool DosTerminalActive();
+void TerminalClose();
+bool TerminalActive();
 
 // Tests: present into sink for a terminal of the given size.
-void DosTerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view));
-void DosTerminalResizeForTests(int columns, int rows);
+void TerminalOpenForTests(PictureSource source, int columns, int rows, void (*sink)(std::string_view));
+void TerminalResizeForTests(int columns, int rows);

@@ -43,10 +43,10 @@ PackPlan MakePackPlan(const std::string& archive, const std::string& pattern, lo
   if (DosCheckDirectory(archive) == DosOk) return plan.Error = "the archive '" + archive + "' is a directory", plan;
 
   int error = DosOk;
-  std::vector<DosListedFile> files = DosListOrdinaryFiles(dir, error);
+  std::vector<ListedFile> files = ListOrdinaryFiles(dir, error);
   if (error) return plan.Error = "cannot read the directory '" + dir + "': " + DosErrorReason(error), plan;
-  DosFileStamp old_archive = DosStampOf(archive);
-  for (const DosListedFile& f : files) {
+  FileStamp old_archive = FileStampOf(archive);
+  for (const ListedFile& f : files) {
     if (::fnmatch(name.c_str(), f.Name.c_str(), 0) != 0) continue;
     if (old_archive.Exists && old_archive.Device == f.Stamp.Device && old_archive.Inode == f.Stamp.Inode) continue;
     std::uint64_t size = static_cast<std::uint64_t>(f.Stamp.Size);

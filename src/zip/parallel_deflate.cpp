@@ -64,7 +64,7 @@ void DeflateSlot(z_stream& z, Slot& s) {
 }
 
 void Worker(int level) {
-  DosKeepEndingSignalsFromThisThread();
+  KeepEndingSignalsFromThisThread();
   z_stream z{};
   bool ready = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   std::unique_lock<std::mutex> hold(ThePool.Lock);
@@ -149,7 +149,7 @@ void StopDeflatePool() {
 DeflatedFile DeflateOpenFile(int handle, std::uint64_t expected_size, DeflatedPieceSink sink, void* context) {
   DeflatedFile result;
   if (!ThePool.Running) StartDeflatePool(DeflateSettings{});
-  const DosFileStamp before = DosStampOfHandle(handle);
+  const FileStamp before = FileStampOfHandle(handle);
   const std::size_t count = ThePool.Slots.size();
   std::uint64_t chunks_read = 0, chunks_written = 0;
   bool all_read = false;
@@ -180,7 +180,7 @@ DeflatedFile DeflateOpenFile(int handle, std::uint64_t expected_size, DeflatedPi
         unsigned char probe;
         DosResult more = ReadFull(handle, &probe, 1);
         if (more.Value < 0) return fail(std::string("cannot read it: ") + DosErrorReason(more.Error));
-        if (more.Value > 0 || DosStampOfHandle(handle).Size != before.Size) return fail("it grew while it was packed");
+        if (more.Value > 0 || FileStampOfHandle(handle).Size != before.Size) return fail("it grew while it was packed");
         all_read = true;
       }
       {
@@ -205,6 +205,6 @@ DeflatedFile DeflateOpenFile(int handle, std::uint64_t expected_size, DeflatedPi
     oldest.State = SlotState::Free;
     ++chunks_written;
   }
-  if (DosStampOfHandle(handle) != before) result.Error = "it changed while it was packed";
+  if (FileStampOfHandle(handle) != before) result.Error = "it changed while it was packed";
   return result;
 }

@@ -18,12 +18,12 @@
 namespace {
 
 [[noreturn]] void Fail(const std::string& reason) {
-  DosWriteAll(2, "qwkzip: " + reason + "\n");
+  WriteAll(2, "qwkzip: " + reason + "\n");
   EndRun(1);
 }
 
 bool ReadSetting(const char* name, int low, int high, int& value, std::string& error) {
-  std::optional<std::string> text = DosGetEnv(name);
+  std::optional<std::string> text = EnvironmentValue(name);
   if (!text || text->empty()) return true;
   int n = 0;
   if (!WholeNumber(*text, low, high, n)) {
@@ -41,7 +41,7 @@ bool PutPiece(void* context, const unsigned char* bytes, std::size_t count) {
 
 // One file into the open archive; empty on success, else the reason.
 std::string PackOne(ZipOutput& out, const PackInput& input) {
-  DosResult opened = DosOpenOrdinary(input.Path);
+  DosResult opened = OpenOrdinary(input.Path);
   if (opened.Value < 0) return "cannot open '" + input.Path + "': " + DosErrorReason(opened.Error);
   int handle = static_cast<int>(opened.Value);
   std::string why;
@@ -60,7 +60,7 @@ std::string PackOne(ZipOutput& out, const PackInput& input) {
 // The settings from the environment; on a bad value, error says why.
 DeflateSettings DeflateSettingsFromEnvironment(std::string& error) {
   DeflateSettings settings;
-  settings.Threads = std::min(DosUsableProcessors(), ZipMaxThreads);
+  settings.Threads = std::min(UsableProcessors(), ZipMaxThreads);
   int threads = settings.Threads;
   if (!ReadSetting("ZT_ZIP_LEVEL", 0, 9, settings.Level, error)) return settings;
   if (!ReadSetting("ZT_ZIP_THREADS", 1, 1024, threads, error)) return settings;
@@ -71,14 +71,14 @@ DeflateSettings DeflateSettingsFromEnvironment(std::string& error) {
 }  // namespace
 
 void RunQwkZip(const std::vector<std::string>& arguments) {
-  if (arguments.size() != 2) Fail("usage: qwkzip ARCHIVE PATTERN (for example out/HOMEBBS.QWK work/*.*)");
+  if (arguments.size() != 2) Fail("wants ARCHIVE and PATTERN");  // main has told the user already
   std::string error;
   DeflateSettings settings = DeflateSettingsFromEnvironment(error);
   if (!error.empty()) Fail(error);
   PackPlan plan = MakePackPlan(arguments[0], arguments[1], static_cast<long>(::getpid()));
   if (!plan.Error.empty()) Fail(plan.Error);
 
-  if (!DosRemoveOnEndingSignal(plan.Temporary)) Fail("the archive's name is too long: '" + plan.Archive + "'");
+  if (!RemoveOnEndingSignal(plan.Temporary)) Fail("the archive's name is too long: '" + plan.Archive + "'");
   StartDeflatePool(settings);
   ZipOutput out;
   std::string why;
@@ -97,12 +97,12 @@ void RunQwkZip(const std::vector<std::string>& arguments) {
   if (!why.empty()) {
     ZipAbandon(out);
     if (created) DosDelete(plan.Temporary);
-    DosForgetTemporary();
+    ForgetTemporary();
     Fail(why + " (making '" + plan.Archive + "')");
   }
-  if (int e = DosRenameTemporary(plan.Archive)) {
+  if (int e = RenameTemporary(plan.Archive)) {
     DosDelete(plan.Temporary);
-    DosForgetTemporary();
+    ForgetTemporary();
     Fail("cannot rename the new archive to '" + plan.Archive + "': " + DosErrorReason(e));
   }
 }

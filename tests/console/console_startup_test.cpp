@@ -39,14 +39,14 @@ struct RunEnd : ::testing::Test {
     FailureTextSink = Nothing;  // the line at the cursor is not what is tested here
   }
   void TearDown() override {
-    if (DosTerminalActive()) DosTerminalClose();
+    if (TerminalActive()) TerminalClose();
     CurrentConsoleMode = ConsoleMode::Plain;
     RunEndMessage.clear();
   }
   void OpenTerminal(int rows) {
     CurrentConsoleMode = ConsoleMode::Terminal;
-    DosTerminalOpenForTests(FillBlank, 80, rows, ToTerminal);
-    DosTerminalPresentNow();
+    TerminalOpenForTests(FillBlank, 80, rows, ToTerminal);
+    TerminalPresentNow();
     Log.clear();
   }
 };

@@ -23,8 +23,8 @@ struct ConsoleText : ::testing::Test {
   }
   void TearDown() override {
     CurrentConsoleMode = ConsoleMode::Plain;
-    PlainOutputSink = DosWritePlainStdout;
-    PlainErrorSink = DosWritePlainStderr;
+    PlainOutputSink = WritePlainStdout;
+    PlainErrorSink = WritePlainStderr;
     ResetConsoleState();
   }
 };

@@ -36,7 +36,7 @@ const Cell& MidAt(int column, int row) { return Mid.Cells[(column - 1) + 80 * (r
 struct MessageBox : ::testing::Test {
   void SetUp() override {
     ResetConsoleState();
-    DosResetKeyboardForTests();
+    ResetKeyboardForTests();
     UseSteppingClock(12 * 3600000);
     Mid = MidWait{};
     Errors.clear();
@@ -52,9 +52,9 @@ struct MessageBox : ::testing::Test {
   }
   void TearDown() override {
     UseSystemClock();
-    DosResetKeyboardForTests();
+    ResetKeyboardForTests();
     CurrentConsoleMode = ConsoleMode::Plain;
-    PlainErrorSink = DosWritePlainStderr;
+    PlainErrorSink = WritePlainStderr;
     ResetConsoleState();
   }
 };
@@ -127,19 +127,19 @@ TEST_F(MessageBox, CentringAndTheCutOfLongMessages) {
 }
 
 TEST_F(MessageBox, WaitingKeyEndsTheWaitAtOnceAndIsConsumed) {
-  DosInjectKeyInputForTests("x");
+  InjectKeyInputForTests("x");
   ShowMessage("Unable to create: CONTROL.DAT");
   EXPECT_LE(TestClock.SleptMs, 20);  // two time slices at most
-  EXPECT_FALSE(DosKeyWaiting());
+  EXPECT_FALSE(KeyWaiting());
   EXPECT_EQ(At(40, 17).Char, ' ');  // the box is gone
   EXPECT_EQ(At(40, 17).Attr, 0x17);
 }
 
 TEST_F(MessageBox, ExtendedKeyGivingCodeZeroWaitsAgain) {
   // Ctrl-Left arrow: 0 then 115 gives 1; scan code 114 gives (114 + 142) mod 256 = 0.
-  DosInjectKeyInputForTests(std::string("\0\x72", 2));
+  InjectKeyInputForTests(std::string("\0\x72", 2));
   EXPECT_EQ(WaitKeyOrTimeout(5000), 0);
-  DosInjectKeyInputForTests(std::string("\0\x72", 2));
+  InjectKeyInputForTests(std::string("\0\x72", 2));
   ShowMessage("again");
   EXPECT_GE(TestClock.SleptMs, 5000);  // the key's 0 answer did not end the box
 }

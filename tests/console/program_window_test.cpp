@@ -78,7 +78,7 @@ class ProgramWindow : public ::testing::Test {
   }
   void TearDown() override {
     ScreenChangedHook = nullptr;
-    PlainOutputSink = DosWritePlainStdout;
+    PlainOutputSink = WritePlainStdout;
   }
 
   void ExpectDisplayAsBefore() {

@@ -101,7 +101,7 @@ TEST(ConvertRun, PacketFilesOnAFullDisk) {
     std::filesystem::create_symlink("/dev/full", zt.Dir / ("work/" + std::string(c.file)));
     ProgramResult r = zt.Run();
     EXPECT_EQ(r.ExitCode, c.exit_code);
-    EXPECT_EQ(r.Stderr.rfind(c.stderr_start, 0), 0u) << r.Stderr;
+    EXPECT_EQ(r.Stderr.rfind("zt: " + std::string(c.stderr_start), 0), 0u) << r.Stderr;
     EXPECT_EQ(r.Stderr.find('\n'), r.Stderr.size() - 1) << "one line: " << r.Stderr;
     EXPECT_EQ(std::filesystem::read_symlink(zt.Dir / ("work/" + std::string(c.file))), "/dev/full") << "the link stays";
     if (c.messages) {

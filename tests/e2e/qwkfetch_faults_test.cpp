@@ -11,15 +11,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/fetch_fixture.h"
 #include "support/inn_server.h"
 
 namespace {
 class QwkfetchFaults : public ::testing::Test {
  protected:
-  void Start(const InnOptions& options = {}) {
+  // Here, not in Start: a skip in a helper would only end the helper.
+  void SetUp() override {
     if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    if (CorpusArticles("misc.test", "probe", 0, 1).empty()) GTEST_SKIP() << "no corpus";
+    if (std::string missing = CorpusMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  }
+  void Start(const InnOptions& options = {}) {
     ASSERT_EQ(StartInn(Server, options), "");
   }
   void Load(const std::vector<std::string>& articles) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/fetch_fixture.h"
 #include "support/inn_server.h"
 #include "support/multimail_packet_check.h"
@@ -39,7 +40,7 @@ TEST(QwkfetchRoundTrip, FetchedArticlesBecomeOneWholeMessageEachThatMultiMailOpe
   if (std::string missing = MultiMailMissing(); !missing.empty()) GTEST_SKIP() << missing;
   if (RunShell("command -v faketime").ExitCode != 0) GTEST_SKIP() << "faketime is not installed";
   std::vector<std::string> articles = CorpusArticles("sci.space,rec.autos", "rt", 0, 40);
-  if (articles.empty()) GTEST_SKIP() << "no corpus";
+  if (articles.empty()) GTEST_SKIP() << CorpusMissing();
   InnServer server;
   InnOptions options;
   options.Groups = {"sci.space", "comp.graphics", "rec.autos"};

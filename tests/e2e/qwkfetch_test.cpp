@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus.h"
 #include "support/fetch_fixture.h"
 #include "support/inn_server.h"
 
@@ -16,9 +17,12 @@ namespace fs = std::filesystem;
 namespace {
 class QwkfetchTest : public ::testing::Test {
  protected:
-  void Start(const std::vector<std::string>& groups) {
+  // Here, not in Start: a skip in a helper would only end the helper.
+  void SetUp() override {
     if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    if (CorpusArticles("misc.test", "probe", 0, 1).empty()) GTEST_SKIP() << "no corpus";
+    if (std::string missing = CorpusMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  }
+  void Start(const std::vector<std::string>& groups) {
     InnOptions options;
     options.Groups = groups;
     ASSERT_EQ(StartInn(Server, options), "");
@@ -128,7 +132,7 @@ TEST_F(QwkfetchTest, GapsAreDoneAndAMissingGroupIsNamedAndPassedOver) {
   WriteFetchSite(Site, {"gone.test"}, PlainSettings(Server.Port));
   r = RunQwkfetch(Site);
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Out, "Fetched 0 articles from 1 group: gone.test missing\n");
+  EXPECT_EQ(r.Out, "fetching failed: none of the listed groups is on 127.0.0.1\n");
 }
 
 // Numbers that went down: the group is fetched as on its first fetch, and

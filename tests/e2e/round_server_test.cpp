@@ -291,9 +291,9 @@ namespace {
 bool SpoolFree(const RoundTree& t) {
   return WaitFor(
       [&] {
-        DosFileLock lock;
-        if (DosLockFile(t.Spool + "/.lock", -1, lock) != DosOk) return false;
-        DosUnlockFile(lock);
+        FileLock lock;
+        if (LockFile(t.Spool + "/.lock", -1, lock) != DosOk) return false;
+        UnlockFile(lock);
         return RunShell("flock -n " + ShellQuote(t.Work) + " true").ExitCode == 0;
       },
       30000);

@@ -52,7 +52,7 @@ TEST(ProgramRun, UsageInPlainMode) {
     ProgramResult r = zt.Run(arguments);
     EXPECT_FALSE(r.TimedOut);
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_EQ(r.Stderr, PlainUsageText);
+    EXPECT_EQ(r.Stderr, ZtNamed(PlainUsageText));
     EXPECT_EQ(r.Stdout, "");
   }
 }
@@ -67,8 +67,8 @@ TEST(ProgramRun, MissingConfigurationNamesEveryPlaceLookedAt) {
   WriteFileBytes(elsewhere / (MissingName + ".CFG"), "not the one: the current directory is no place\n");
   ProgramResult r = RunProgram(zt.Program, {MissingName, "/in"}, elsewhere.Path, {"XDG_CONFIG_HOME=" + xdg.Path});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_EQ(r.Stderr, "Unable to open CFG file: " + (zt.Dir / (MissingName + ".CFG")) + ", " + xdg.Path + "/zt/" +
-                          MissingName + ".CFG, /etc/zt/" + MissingName + ".CFG\n");
+  EXPECT_EQ(r.Stderr, ZtNamed("Unable to open CFG file: " + (zt.Dir / (MissingName + ".CFG")) + ", " + xdg.Path +
+                               "/zt/" + MissingName + ".CFG, /etc/zt/" + MissingName + ".CFG\n"));
 }
 
 // Kept where Linux keeps settings, the configuration is found from any
@@ -188,7 +188,7 @@ TEST(ProgramRun, SettingsFilesThatAreNoOrdinaryFilesAreRefusedAtOnce) {
     EXPECT_EQ(r.ExitCode, c.ExitCode);
     std::string expected = c.Stderr;
     if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, zt.Dir.Path);
-    EXPECT_EQ(r.Stderr, expected);
+    EXPECT_EQ(r.Stderr, ZtNamed(expected));
   }
 }
 
@@ -213,7 +213,7 @@ TEST(ProgramRun, ALinkInTheSpoolIsNotFollowed) {
   ASSERT_EQ(::symlink((zt.Dir / "private").c_str(), (zt.Dir / "spool/link").c_str()), 0);
   ProgramResult r = zt.Run({"HOMEBBS", "/in"});
   EXPECT_EQ(r.ExitCode, 0) << r.Stderr;
-  EXPECT_EQ(r.Stderr, "Cannot read spool file spool/link: not an ordinary file (DOS error 102); passed over\n");
+  EXPECT_EQ(r.Stderr, ZtNamed("Cannot read spool file spool/link: not an ordinary file (DOS error 102); passed over\n"));
   EXPECT_EQ(r.Stdout.substr(r.Stdout.find("Messages Processed:")),
             "Messages Processed: 1 in 1 conference; packet qwk/HOMEBBS.QWK; 1 spool file passed over\n");
 }

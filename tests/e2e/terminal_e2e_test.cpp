@@ -84,7 +84,7 @@ TEST_F(TerminalRun, TitleScreenAndUsageText) {
     const char* Text;
   } lines[] = {{5, "Usage: ZT config_file in/out /index"},
                {7, "Examples:"},
-               {9, "   Convert articles to to QWK: ZT HOMEBBS /in /index"},
+               {9, "   Convert articles to QWK:    ZT HOMEBBS /in /index"},
                {10, "   Convert REP to articles:    ZT HOMEBBS /out"}};
   for (const Line& l : lines) {
     EXPECT_EQ(s.Row(l.Row).find(l.Text), s.Row(l.Row).find("\u2551") + 4) << l.Row;  // column 3
@@ -93,7 +93,7 @@ TEST_F(TerminalRun, TitleScreenAndUsageText) {
   }
   ExpectTerminalGivenBack();
   // Below the picture: the usage line on standard error, then the prompt's row.
-  EXPECT_EQ(s.Row(26), "Usage: ZT config_file in/out /index");
+  EXPECT_EQ(s.Row(26), "zt: Usage: ZT config_file in/out /index");
   EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, 27));
 }
 
@@ -126,7 +126,7 @@ TEST_F(TerminalRun, MessageBoxShowsDuringItsWaitAndGoesAway) {
   ExpectTerminalGivenBack();
   // The message stays visible: whole, on standard error, below the picture
   // (the box showed only its first 74 characters).
-  const std::string message = "Unable to open CFG file: " + (Dir / "missing.CFG").string() + ", " +
+  const std::string message = "zt: Unable to open CFG file: " + (Dir / "missing.CFG").string() + ", " +
                               (Dir / "zt/missing.CFG").string() + ", /etc/zt/missing.CFG";
   const int message_rows = static_cast<int>((message.size() + 79) / 80);
   std::string below;
@@ -255,8 +255,8 @@ TEST_F(TerminalRun, ScreenOnEveryTerminalSizeAndTheLinesBelowIt) {
     TmuxScreen s = CaptureTmuxWithHistory(Session);
     if (c.PictureRows == 0) {
       // Plain lines from the top, nothing drawn.
-      EXPECT_EQ(s.Row(1), "Usage: ZT config_file in/out /index");
-      EXPECT_EQ(s.Row(2), "Examples:");
+      EXPECT_EQ(s.Row(1), "zt: Usage: ZT config_file in/out /index");
+      EXPECT_EQ(s.Row(2), "zt: Examples:");
       EXPECT_FALSE(s.Contains("\u2554"));
       EXPECT_FALSE(s.Contains("ZT 1.01"));
       continue;
@@ -265,7 +265,7 @@ TEST_F(TerminalRun, ScreenOnEveryTerminalSizeAndTheLinesBelowIt) {
     EXPECT_NE(s.Row(5).find("Usage: ZT config_file in/out /index"), std::string::npos) << s.Row(5);
     // On 24 rows nothing of row 25 (the frame's bottom) is drawn.
     EXPECT_EQ(s.Contains("\u255D"), c.PictureRows == 25);
-    EXPECT_EQ(s.Row(c.PictureRows + 1), "Usage: ZT config_file in/out /index");
+    EXPECT_EQ(s.Row(c.PictureRows + 1), "zt: Usage: ZT config_file in/out /index");
     EXPECT_EQ(TmuxCursorWithHistory(Session), std::make_pair(1, c.PictureRows + 2));
   }
 }
@@ -275,7 +275,10 @@ TEST_F(TerminalRun, ScreenOnEveryTerminalSizeAndTheLinesBelowIt) {
 // lands on the row below the picture.
 TEST_F(TerminalRun, ExamplesOn80x24ShowTheProgressAndPutThePromptBelow) {
   const fs::path examples = fs::path(ZT_SOURCE_DIR) / "examples";
-  for (const char* name : {"HOMEBBS.CFG", "HOMEBBS.LST"}) fs::copy_file(examples / name, Dir / name);
+  // The example's lines with the directories and archiver of the test.
+  std::ofstream(Dir / "HOMEBBS.CFG") << "News from news.example.net\nUsenet\nnone\nHOMEBBS\nJane Reader\n"
+                                        "spool/\nwork/\nqwk/\nreserved\nreserved\n./qwkzip\nreserved\n";
+  fs::copy_file(examples / "HOMEBBS.LST", Dir / "HOMEBBS.LST");
   fs::copy(examples / "spool", Dir / "spool");
   for (const char* d : {"work", "qwk"}) fs::create_directory(Dir / d);
   std::ofstream(Dir / "qwkzip") << "#!/bin/sh\n: > \"$1\"\n";

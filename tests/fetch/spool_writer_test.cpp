@@ -66,10 +66,10 @@ TEST(SpoolWriter, AFailedWriteRemovesTheHiddenFile) {
   w.Dir = dir.Path + "/";
   ASSERT_EQ(BeginSpoolFile(w, 1798794000), "");
   AddToSpoolFile(w, "one\n");
-  DosAddFault({DosOpKind::Write, false, ".fetch-", 1, true, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, ".fetch-", 1, true, DosDiskFull});
   std::string path;
   EXPECT_NE(FinishSpoolFile(w, 1798794000, path), 0);
-  DosClearFaults();
+  ClearFileFaults();
   EXPECT_EQ(path, "");
   EXPECT_TRUE(fs::is_empty(dir.Path));
 }

@@ -42,7 +42,7 @@ const std::string& FuzzDir() {
 
 void StartQuietRun() {
   UseInstantClock();
-  DosClearFaults();
+  ClearFileFaults();
   CurrentConsoleMode = ConsoleMode::Plain;
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;

@@ -29,12 +29,12 @@ class BufioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    DosClearFaults();
+    ClearFileFaults();
     held_before = MemoryBytesHeld();
   }
   void TearDown() override {
     BufClose(f);
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(MemoryBytesHeld(), held_before);
   }
   std::string Make(const std::string& name, const std::string& bytes) {
@@ -97,19 +97,19 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_EQ(f.Handle, -1);
   EXPECT_EQ(f.Buffer, nullptr);
   EXPECT_EQ(MemoryBytesHeld(), held_before);
-  long calls = DosCallCount();
+  long calls = FileCallCount();
   BufClose(f);
   char record[128] = {};
   BufWrite(f, record);
   EXPECT_TRUE(BufResult);
-  EXPECT_EQ(DosCallCount(), calls);
+  EXPECT_EQ(FileCallCount(), calls);
 
   BufOpen(f, Make("F.DAT", "x"), 8, 1);
   BufWrite(f, "y");
   BufClose(f);
-  calls = DosCallCount();
+  calls = FileCallCount();
   BufClose(f);
-  EXPECT_EQ(DosCallCount(), calls);
+  EXPECT_EQ(FileCallCount(), calls);
   EXPECT_EQ(ReadFileBytes(dir / "F.DAT"), "y");
   EXPECT_TRUE(capture.Lines.empty());
 }
@@ -118,7 +118,7 @@ TEST_F(BufioTest, ShortFlushSetsBufResult) {
   std::string path = Make("F.DAT", Records(4, 4));
   BufOpen(f, path, 8, 4);
   BufWrite(f, "abcd");
-  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   BufFlush(f);
   EXPECT_TRUE(BufResult);
   EXPECT_TRUE(capture.Lines.empty());
@@ -138,7 +138,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
 
   std::string path = Make("F.NDX", "");
   BufOpen(f, path, 512, 5);
-  DosAddFault({DosOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
+  AddFileFault({DosOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
   BufSeekEnd(f);
   EXPECT_TRUE(BufResult);
   BufWrite(f, "zzzzz");
@@ -151,7 +151,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufSeekEnd(f);
   BufWrite(f, "bbbbb");
   // The flush's placing seek fails: the record is dropped.
-  DosAddFault({DosOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
+  AddFileFault({DosOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
   BufFlush(f);
   EXPECT_TRUE(BufResult);
   BufWrite(f, "ccccc");

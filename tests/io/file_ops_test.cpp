@@ -16,21 +16,21 @@ class MdosioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    DosClearFaults();
+    ClearFileFaults();
     ::unsetenv("RETRY_COUNT");
     WriteFileBytes(dir / "DATA.BIN", "0123456789");
   }
   void TearDown() override {
-    DosClearFaults();
+    ClearFileFaults();
     ::unsetenv("RETRY_COUNT");
     ResetFileOpsForTests();
   }
   void FailEveryOpen(int error) {
-    DosFault f;
+    FileFault f;
     f.Op = DosOpKind::Open;
     f.FromThenOn = true;
     f.Error = error;
-    DosAddFault(f);
+    AddFileFault(f);
   }
 
   ScratchDir dir;
@@ -46,7 +46,7 @@ TEST_F(MdosioTest, MissingFileGivesNoLineAndNoPause) {
 TEST_F(MdosioTest, MissingDirectoryReportsOnceWithoutRetry) {
   std::string name = dir / "nodir/MESSAGES.DAT";
   EXPECT_EQ(FileOpen(name, 2), -1);
-  EXPECT_EQ(DosCallCount(DosOpKind::Open), 1);
+  EXPECT_EQ(FileCallCount(DosOpKind::Open), 1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [DIR NOT FOUND] on file [" + name + "] during [OPEN]");
   EXPECT_EQ(capture.Pauses, 1);
@@ -66,12 +66,12 @@ TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
     if (c.env) ::setenv("RETRY_COUNT", c.env, 1); else ::unsetenv("RETRY_COUNT");
     ReadRetryCount();
 
-    DosClearFaults();
+    ClearFileFaults();
     FailEveryOpen(DosAccessDenied);
     capture.Lines.clear();
     capture.Pauses = 0;
     EXPECT_EQ(FileOpen(name, 0), -1);
-    EXPECT_EQ(DosCallCount(DosOpKind::Open), c.attempts);
+    EXPECT_EQ(FileCallCount(DosOpKind::Open), c.attempts);
     ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
     for (const std::string& line : capture.Lines)
       EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [OPEN]");
@@ -80,7 +80,7 @@ TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
 }
 
 TEST_F(MdosioTest, OpenSucceedsOnALaterAttempt) {
-  DosAddFault({DosOpKind::Open, false, "", 1, false, DosSharingViolation});
+  AddFileFault({DosOpKind::Open, false, "", 1, false, DosSharingViolation});
   int handle = FileOpen(dir / "DATA.BIN", 0);
   EXPECT_GE(handle, 0);
   ASSERT_EQ(capture.Lines.size(), 1u);
@@ -90,11 +90,11 @@ TEST_F(MdosioTest, OpenSucceedsOnALaterAttempt) {
 
 TEST_F(MdosioTest, BlankNameMakesNoCallAndNoReport) {
   for (const char* name : {"", "   ", " \t\r\n"}) {
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(FileOpen(name, 2), -1);
     EXPECT_EQ(FileCreate(name), -1);
     FileDelete(name);
-    EXPECT_EQ(DosCallCount(), 0);
+    EXPECT_EQ(FileCallCount(), 0);
   }
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
@@ -106,7 +106,7 @@ TEST_F(MdosioTest, TrailingBlanksAreNotPartOfTheName) {
   ASSERT_GE(handle, 0);
   EXPECT_EQ(LastFileName, name);
   FileClose(handle);
-  DosAddFault({DosOpKind::Create, false, "", 1, false, DosTooManyOpenFiles});
+  AddFileFault({DosOpKind::Create, false, "", 1, false, DosTooManyOpenFiles});
   EXPECT_EQ(FileCreate(dir / "NEW.NDX  "), -1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [4] on file [" + (dir / "NEW.NDX") + "] during [CREAT]");
@@ -117,13 +117,13 @@ TEST_F(MdosioTest, ShortWriteIsSetWithoutReport) {
   ASSERT_GE(handle, 0);
   FileWrite(handle, "abcd", 4);
   EXPECT_FALSE(ShortWrite);
-  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   FileWrite(handle, "efgh", 4);
   EXPECT_TRUE(ShortWrite);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
   // A failed write is reported and counts as short too.
-  DosAddFault({DosOpKind::Write, false, "", 1, false, DosAccessDenied});
+  AddFileFault({DosOpKind::Write, false, "", 1, false, DosAccessDenied});
   FileWrite(handle, "ijkl", 4);
   EXPECT_TRUE(ShortWrite);
   ASSERT_EQ(capture.Lines.size(), 1u);
@@ -140,7 +140,7 @@ TEST_F(MdosioTest, SeeksAndTheirReports) {
   FileSeekRecord(handle, 3, 2, DosFromStart);
   EXPECT_EQ(FileLastPosition(), 6u);
   EXPECT_TRUE(capture.Lines.empty());
-  DosAddFault({DosOpKind::Seek, false, "", 1, true, DosSeekError});
+  AddFileFault({DosOpKind::Seek, false, "", 1, true, DosSeekError});
   FileSeek(handle, 0, DosFromStart);
   FileSeekRecord(handle, 1, 1, DosFromStart);
   ASSERT_EQ(capture.Lines.size(), 2u);
@@ -187,7 +187,7 @@ TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
   RetryCount = 2;
   FailEveryOpen(DosAccessDenied);
   EXPECT_EQ(FileOpen(dir / "DATA.BIN", 2), -1);
-  DosAddFault({DosOpKind::Create, false, "", 1, false, DosAccessDenied});
+  AddFileFault({DosOpKind::Create, false, "", 1, false, DosAccessDenied});
   EXPECT_EQ(FileCreate(dir / "NEW.BIN"), -1);
   EXPECT_EQ(Log.Sleeps, (std::vector<int>{3000, 3000, 3000}));
   EXPECT_EQ(Log.LinesAtSleep, (std::vector<std::size_t>{1, 2, 3}));

@@ -45,7 +45,7 @@ struct SpoolFileFailures : ::testing::Test {
     fs::create_directory(Root + "/work");
     UseDirectories(Root + "/spool", Root + "/work");
   }
-  void TearDown() override { DosClearFaults(); }
+  void TearDown() override { ClearFileFaults(); }
 };
 }  // namespace
 
@@ -66,7 +66,7 @@ TEST_F(SpoolFileFailures, AReadErrorInTheMiddleReportsAndKeepsWhatCameBefore) {
     SCOPED_TRACE(c.What);
     ResetConversionState();
     UseDirectories(Root + "/spool", Root + "/work");
-    DosAddFault({.Op = DosOpKind::Read, .NamePart = "a-big", .Nth = 2, .Error = c.Error});
+    AddFileFault({.Op = DosOpKind::Read, .NamePart = "a-big", .Nth = 2, .Error = c.Error});
     EXPECT_EQ(RunConversionSteps(false), -1) << "the run goes on";
     EXPECT_EQ(CapturedFailureText, "Cannot read spool file " + Root + "/spool/a-big: " +
                                        (c.Error == DosReadFault ? "read fault (DOS error 30)" : "access denied (DOS error 5)") +

@@ -104,7 +104,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   while (bytes.size() + tail.size() < 3 * SpoolBufferBytes + 10) tail += "0123456789abcdef\n";
   bytes += tail;
   WriteFileBytes(dir + "/s", bytes);
-  DosClearFaults();
+  ClearFileFaults();
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {
@@ -113,7 +113,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   }
   CloseSpoolFile();
   // open, four reads with data, one read at the end, close
-  EXPECT_EQ(DosCallCount(), 1 + 4 + 1 + 1);
+  EXPECT_EQ(FileCallCount(), 1 + 4 + 1 + 1);
   // Rebuild the physical lines: the 255-character cuts of the long first
   // part are the only difference to the file.
   std::size_t at = 0;
@@ -226,7 +226,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   EXPECT_EQ(CurrentLine.View(), "a");
   CloseSpoolFile();
 
-  DosAddFault({DosOpKind::Read, false, "/s", 2, false, DosReadFault});
+  AddFileFault({DosOpKind::Read, false, "/s", 2, false, DosReadFault});
   std::string big(SpoolBufferBytes + 50, 'y');
   big[10] = '\n';
   WriteFileBytes(dir + "/s", big);

@@ -158,7 +158,7 @@ TEST_F(SpoolScanTest, FromWithoutAtKeepsEachArticleWhole) {
 }
 
 TEST_F(SpoolScanTest, EmptyFileAndUnreadableFileAndMessageNumbers) {
-  DosAddFault({DosOpKind::Open, false, "c-locked", 1, false, DosAccessDenied});
+  AddFileFault({DosOpKind::Open, false, "c-locked", 1, false, DosAccessDenied});
   ConvertedSpool run({{"a-empty", ""},
                       {"b-one", Article(Basic, {"x"})},
                       {"c-locked", Article(Basic, {"never"})},

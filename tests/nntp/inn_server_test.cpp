@@ -23,7 +23,7 @@ class InnServerTest : public ::testing::Test {
   void SetUp() override {
     std::string missing = InnMissing();
     if (!missing.empty()) GTEST_SKIP() << missing;
-    if (CorpusArticleFiles().empty()) GTEST_SKIP() << "no corpus";
+    if (std::string m = CorpusMissing(); !m.empty()) GTEST_SKIP() << m;
     std::string started = StartInn(server, {{"misc.test", "alt.test"}});
     ASSERT_EQ(started, "");
   }

@@ -37,11 +37,13 @@ class NntpInnTest : public ::testing::Test {
   ScratchDir dir;
   std::vector<std::string> articles;
 
+  // Here, not in Start: a skip in a helper would only end the helper.
+  void SetUp() override {
+    if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
+    if (std::string missing = CorpusMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  }
   void Start(const InnOptions& options = {}) {
-    std::string missing = InnMissing();
-    if (!missing.empty()) GTEST_SKIP() << missing;
     std::vector<std::string> files = CorpusArticleFiles();
-    if (files.empty()) GTEST_SKIP() << "no corpus";
     ASSERT_EQ(StartInn(server, options), "");
     for (std::size_t i = 0; i < 40; ++i)
       articles.push_back(ReaddressedArticle(ReadFileBytes(files[i * 50]), "misc.test",
@@ -184,7 +186,7 @@ TEST_F(NntpInnTest, TlsRefusesACertificateForAnotherName) {
     s.CaFile = server.Certificates.CaFile;
     std::string reason = FailureOf([&] { NntpOpen(c, s); });
     EXPECT_NE(reason.find(std::string("certificate is not accepted for ") + host), std::string::npos) << reason;
-    EXPECT_NE(reason.find("mismatch"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("it is for another name"), std::string::npos) << reason;
     NntpClose(c);
   }
 }

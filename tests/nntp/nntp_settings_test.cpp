@@ -7,6 +7,8 @@
 
 #include "base/run_end.h"
 #include "nntp/nntp_settings.h"
+#include "os/dos_error.h"
+#include "os/dos_file.h"
 #include "support/scratch.h"
 
 namespace {
@@ -123,6 +125,8 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\nport = +119\n", ":2: port \"+119\" is not 1 to 65535"},
       {"server = n\ntls = yes\n", ":2: tls \"yes\" is not implicit, starttls or off"},
       {"server = n\nfirst-fetch = -1\n", ":2: first-fetch \"-1\" is not a count of 0 or more"},
+      {"server = n\nfirst-fetch = 100  # newest\n", ":2: a comment after the value: put it on a line of its own, beginning with \"#\""},
+      {"server = n # the provider's\n", ":1: a comment after the value: put it on a line of its own, beginning with \"#\""},
       {"server = n\nmax-per-group = 0\n", ":2: max-per-group \"0\" is not a count of 1 or more"},
       {"server = n\ntimeout = 0\n", ":2: timeout \"0\" is not 1 to 86400 seconds"},
       {"server = n\ntimeout = 1.5\n", ":2: timeout \"1.5\" is not 1 to 86400 seconds"},
@@ -151,6 +155,24 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
   EXPECT_EQ(FaultOf(dir / "FIFO.NNTP"), dir / "FIFO.NNTP" + ": is not an ordinary file");
   WriteFileBytes(dir / "LARGE.NNTP", "server = n\n" + std::string(70000, '#') + "\n");
   EXPECT_EQ(FaultOf(dir / "LARGE.NNTP"), dir / "LARGE.NNTP" + ": is too large for a settings file");
+  // A file that opens and then fails: why, in words, never a DOS code.
+  struct IoFault {
+    DosOpKind Op;
+    int Error;
+    const char* Says;
+  } faults[] = {{DosOpKind::Open, DosAccessDenied, ": cannot be read: access denied"},
+                {DosOpKind::Read, DosReadFault, ": cannot be read: read fault"}};
+  for (const IoFault& f : faults) {
+    WriteFileBytes(file, "server = n\n");
+    FileFault fault;
+    fault.Op = f.Op;
+    fault.NamePart = "HOMEBBS.NNTP";
+    fault.Error = f.Error;
+    AddFileFault(fault);
+    std::string said = FaultOf(file);
+    ClearFileFaults();
+    EXPECT_EQ(said, file + f.Says);
+  }
 }
 
 TEST_F(NntpSettingsTest, RefusesAPasswordFileOthersCanReach) {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "nntp/nntp_connection.h"
 #include "nntp/nntp_secret.h"
 #include "support/fake_nntp_server.h"
@@ -16,6 +18,27 @@ namespace {
 const std::string Password = "s3cret-Pw";
 
 bool HasPassword(const std::string& text) { return text.find(Password) != std::string::npos; }
+
+// A server that takes reader's login with the password and then answers
+// every other line by answer(line), until QUIT.
+void ServeAfterLogin(FakeSession& s, const std::function<void(const std::string&)>& answer) {
+  FakeSend(s, "200 ready\r\n");
+  for (;;) {
+    std::size_t before = s.Received.size();
+    std::string line = FakeReadLine(s);
+    if (s.Received.size() == before) return;
+    if (line == "CAPABILITIES")
+      FakeSend(s, "101 list\r\nVERSION 2\r\nREADER\r\nOVER\r\nAUTHINFO USER\r\n.\r\n");
+    else if (line == "AUTHINFO USER reader")
+      FakeSend(s, "381 password please\r\n");
+    else if (line == "AUTHINFO PASS " + Password)
+      FakeSend(s, "281 welcome\r\n");
+    else if (line == "QUIT")
+      return FakeSend(s, "205 bye\r\n");
+    else
+      answer(line);
+  }
+}
 
 }  // namespace
 
@@ -86,22 +109,9 @@ TEST(PasswordMasking, LaterAnswersOfTheConnectionAreQuotedMasked) {
 TEST(PasswordMasking, QwkfetchShowsTheServersAnswerMasked) {
   FakeNntpServer server;
   StartFakeServer(server, [](FakeSession& s) {
-    FakeSend(s, "200 ready\r\n");
-    for (;;) {
-      std::size_t before = s.Received.size();
-      std::string line = FakeReadLine(s);
-      if (s.Received.size() == before) return;
-      if (line == "CAPABILITIES")
-        FakeSend(s, "101 list\r\nVERSION 2\r\nREADER\r\nOVER\r\nAUTHINFO USER\r\n.\r\n");
-      else if (line == "AUTHINFO USER reader")
-        FakeSend(s, "381 password please\r\n");
-      else if (line == "AUTHINFO PASS " + Password)
-        FakeSend(s, "281 welcome\r\n");
-      else if (line == "QUIT")
-        return FakeSend(s, "205 bye\r\n");
-      else
-        FakeSend(s, "502 no access for reader with password " + Password + " here\r\n");
-    }
+    ServeAfterLogin(s, [&](const std::string&) {
+      FakeSend(s, "502 no access for reader with password " + Password + " here\r\n");
+    });
   });
   FetchSite site;
   WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));
@@ -120,18 +130,8 @@ TEST(PasswordMasking, QwkfetchNamesAnArticlesHeaderMasked) {
   const std::string id = "<" + Password + ">";  // no "@": not a Message-ID
   FakeNntpServer server;
   StartFakeServer(server, [&](FakeSession& s) {
-    FakeSend(s, "200 ready\r\n");
-    for (;;) {
-      std::size_t before = s.Received.size();
-      std::string line = FakeReadLine(s);
-      if (s.Received.size() == before) return;
-      if (line == "CAPABILITIES")
-        FakeSend(s, "101 list\r\nVERSION 2\r\nREADER\r\nOVER\r\nAUTHINFO USER\r\n.\r\n");
-      else if (line == "AUTHINFO USER reader")
-        FakeSend(s, "381 password please\r\n");
-      else if (line == "AUTHINFO PASS " + Password)
-        FakeSend(s, "281 welcome\r\n");
-      else if (line == "GROUP misc.test")
+    ServeAfterLogin(s, [&](const std::string& line) {
+      if (line == "GROUP misc.test")
         FakeSend(s, "211 1 1 1 misc.test\r\n");
       else if (line.rfind("OVER", 0) == 0)
         FakeSend(s, "224 overview\r\n1\tHello\tA <a@example.net>\tTue, 20 Apr 1993 10:00:00 GMT\t" + id +
@@ -139,11 +139,9 @@ TEST(PasswordMasking, QwkfetchNamesAnArticlesHeaderMasked) {
       else if (line == "ARTICLE 1")
         FakeSend(s, "220 1 " + id + "\r\nFrom: A <a@example.net>\r\nNewsgroups: misc.test\r\nSubject: Hello\r\n"
                     "Date: Tue, 20 Apr 1993 10:00:00 GMT\r\nMessage-ID: " + id + "\r\n\r\nbody\r\n.\r\n");
-      else if (line == "QUIT")
-        return FakeSend(s, "205 bye\r\n");
       else
         FakeSend(s, "500 what\r\n");
-    }
+    });
   });
   FetchSite site;
   WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));

@@ -14,7 +14,7 @@
 namespace {
 
 struct Read {
-  DosArchiveOutcome Outcome;
+  ArchiveOutcome Outcome;
   std::map<std::string, std::string> Members;  // the wanted ones, whole
   std::vector<std::string> Seen;               // every member offered
   int Chunks = 0;
@@ -23,7 +23,7 @@ struct Read {
 Read ReadWanting(const std::string& path, const std::string& wanted_prefix) {
   Read r;
   std::string current;
-  DosArchiveVisitor v;
+  ArchiveVisitor v;
   v.Wants = [&](std::string_view name) {
     r.Seen.emplace_back(name);
     current = name;
@@ -35,7 +35,7 @@ Read ReadWanting(const std::string& path, const std::string& wanted_prefix) {
     return true;
   };
   v.MemberEnd = [&](std::string_view name) { r.Members[std::string(name)]; };
-  r.Outcome = DosReadArchive(path, v);
+  r.Outcome = ReadArchive(path, v);
   return r;
 }
 
@@ -97,16 +97,16 @@ TEST(ArchiveRead, FileErrorsComeBackAsDosCodes) {
   ASSERT_EQ(ZipReplyPacket(dir / "p.zip", {{"A.TXT", Pattern(200000)}}), "");
   for (long nth : {1L, 2L, 3L}) {
     SCOPED_TRACE(nth);
-    DosClearFaults();
-    DosAddFault({DosOpKind::Read, false, "p.zip", nth, true, DosReadFault});
+    ClearFileFaults();
+    AddFileFault({DosOpKind::Read, false, "p.zip", nth, true, DosReadFault});
     Read r = ReadWanting(dir / "p.zip", "A");
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(r.Outcome.Error, DosReadFault);
     EXPECT_FALSE(r.Outcome.Ok());
   }
-  DosAddFault({DosOpKind::Open, false, "p.zip", 1, false, DosAccessDenied});
+  AddFileFault({DosOpKind::Open, false, "p.zip", 1, false, DosAccessDenied});
   EXPECT_EQ(ReadWanting(dir / "p.zip", "A").Outcome.Error, DosAccessDenied);
-  DosClearFaults();
+  ClearFileFaults();
 }
 
 TEST(ArchiveRead, NamesAreMatchedAsDosMatchesThem) {

@@ -15,3 +15,16 @@ TEST(SystemClock, SleepWaitsWithoutSpinning) {
   EXPECT_GE(waited, 120);
   EXPECT_LT(cpu_ms, 60.0);
 }
+
+// Unix time agrees with the C library's, and a test's clock of the three
+// older readings keeps the real Unix time rather than a null reading.
+TEST(SystemClock, UnixSecondsAreTheSystemsAndSurviveAReplacedClock) {
+  std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
+  std::int64_t now = Clock.UnixSeconds();
+  EXPECT_GE(now, before);
+  EXPECT_LE(now, static_cast<std::int64_t>(std::time(nullptr)));
+  Clock = {SystemNow, SystemMonotonicMs, SystemSleepMs};
+  ASSERT_NE(Clock.UnixSeconds, nullptr);
+  EXPECT_GE(Clock.UnixSeconds(), before);
+  UseSystemClock();
+}

@@ -68,19 +68,19 @@ TEST(FaultSeam, ChosenCallsFail) {
   ScratchDir dir;
   WriteFileBytes(dir / "a.dat", "abcdef");
   WriteFileBytes(dir / "b.dat", "abcdef");
-  DosClearFaults();
-  DosFault second_read;
+  ClearFileFaults();
+  FileFault second_read;
   second_read.Op = DosOpKind::Read;
   second_read.NamePart = "a.dat";
   second_read.Nth = 2;
   second_read.Error = DosReadFault;
-  DosAddFault(second_read);
-  DosFault full_disk;
+  AddFileFault(second_read);
+  FileFault full_disk;
   full_disk.Op = DosOpKind::Write;
   full_disk.Nth = 1;
   full_disk.FromThenOn = true;
   full_disk.Error = DosDiskFull;
-  DosAddFault(full_disk);
+  AddFileFault(full_disk);
 
   int a = static_cast<int>(DosOpen(dir / "a.dat", DosReadWrite).Value);
   int b = static_cast<int>(DosOpen(dir / "b.dat", DosReadOnly).Value);
@@ -96,19 +96,19 @@ TEST(FaultSeam, ChosenCallsFail) {
     EXPECT_EQ(w.Error, DosOk) << "a full disk is a short write, not an error";
     EXPECT_EQ(w.Value, 0);
   }
-  EXPECT_EQ(DosCallCount(), 8) << "two opens, four reads, two writes";
+  EXPECT_EQ(FileCallCount(), 8) << "two opens, four reads, two writes";
   DosClose(a);
   DosClose(b);
   EXPECT_EQ(ReadFileBytes(dir / "a.dat"), "abcdef");
 
-  DosClearFaults();
-  EXPECT_EQ(DosCallCount(), 0);
-  DosFault any;
+  ClearFileFaults();
+  EXPECT_EQ(FileCallCount(), 0);
+  FileFault any;
   any.AnyOp = true;
   any.Error = DosAccessDenied;
-  DosAddFault(any);
+  AddFileFault(any);
   EXPECT_EQ(DosOpen(dir / "a.dat", DosReadOnly).Error, DosAccessDenied);
-  DosClearFaults();
+  ClearFileFaults();
   DosResult again = DosOpen(dir / "a.dat", DosReadOnly);
   EXPECT_EQ(again.Error, DosOk);
   DosClose(static_cast<int>(again.Value));
@@ -116,7 +116,7 @@ TEST(FaultSeam, ChosenCallsFail) {
 
 // The opener of spool and settings files never waits and takes ordinary
 // files only; links are followed or refused as asked, and a size cap holds.
-TEST(DosOpenOrdinary, OrdinaryFilesOnlyWithoutWaiting) {
+TEST(OpenOrdinary, OrdinaryFilesOnlyWithoutWaiting) {
   ScratchDir dir;
   WriteFileBytes(dir / "file", "12345");
   ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
@@ -126,23 +126,23 @@ TEST(DosOpenOrdinary, OrdinaryFilesOnlyWithoutWaiting) {
   struct Case {
     const char* Name;
     std::string Path;
-    DosLinks Links;
+    LinkPolicy Links;
     std::int64_t MaxBytes;
     int Error;
   } cases[] = {
-      {"an ordinary file", dir / "file", DosLinks::Refuse, INT64_MAX, DosOk},
-      {"a link to it, followed", dir / "link", DosLinks::Follow, INT64_MAX, DosOk},
-      {"a link to it, refused", dir / "link", DosLinks::Refuse, INT64_MAX, DosNotOrdinaryFile},
-      {"a link to a device", dir / "zero", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"a pipe without a writer", dir / "fifo", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"a directory", dir / "sub", DosLinks::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"missing", dir / "missing", DosLinks::Refuse, INT64_MAX, DosFileNotFound},
-      {"at the cap", dir / "file", DosLinks::Follow, 5, DosOk},
-      {"past the cap", dir / "file", DosLinks::Follow, 4, DosFileTooLarge},
+      {"an ordinary file", dir / "file", LinkPolicy::Refuse, INT64_MAX, DosOk},
+      {"a link to it, followed", dir / "link", LinkPolicy::Follow, INT64_MAX, DosOk},
+      {"a link to it, refused", dir / "link", LinkPolicy::Refuse, INT64_MAX, DosNotOrdinaryFile},
+      {"a link to a device", dir / "zero", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a pipe without a writer", dir / "fifo", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a directory", dir / "sub", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"missing", dir / "missing", LinkPolicy::Refuse, INT64_MAX, DosFileNotFound},
+      {"at the cap", dir / "file", LinkPolicy::Follow, 5, DosOk},
+      {"past the cap", dir / "file", LinkPolicy::Follow, 4, DosFileTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    DosResult r = DosOpenOrdinary(c.Path, c.Links, c.MaxBytes);
+    DosResult r = OpenOrdinary(c.Path, c.Links, c.MaxBytes);
     EXPECT_EQ(r.Error, c.Error);
     EXPECT_EQ(r.Value >= 0, c.Error == DosOk);
     if (r.Value >= 0) DosClose(static_cast<int>(r.Value));

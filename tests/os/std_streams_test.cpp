@@ -14,8 +14,8 @@ std::string SentToStderr(const std::vector<std::string>& chunks) {
   EXPECT_EQ(::pipe(pipe_fds), 0);
   int saved = ::dup(2);
   ::dup2(pipe_fds[1], 2);
-  for (const std::string& chunk : chunks) DosWritePlainStderr(chunk);
-  DosEndPlainLines();
+  for (const std::string& chunk : chunks) WritePlainStderr(chunk);
+  EndPlainLines();
   ::dup2(saved, 2);
   ::close(saved);
   ::close(pipe_fds[1]);

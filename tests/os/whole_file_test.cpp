@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,25 +21,44 @@ std::vector<std::string> Names(const std::string& dir) {
 }
 
 TEST(WholeFile, TemporaryNameIsHiddenBesideTheFile) {
-  EXPECT_EQ(DosTemporaryNameFor("news/abc.art"), "news/.abc.art.tmp");
-  EXPECT_EQ(DosTemporaryNameFor("abc.mail"), ".abc.mail.tmp");
-  EXPECT_EQ(DosTemporaryNameFor("/a/b/c"), "/a/b/.c.tmp");
+  EXPECT_EQ(TemporaryNameFor("news/abc.art"), "news/.abc.art.tmp");
+  EXPECT_EQ(TemporaryNameFor("abc.mail"), ".abc.mail.tmp");
+  EXPECT_EQ(TemporaryNameFor("/a/b/c"), "/a/b/.c.tmp");
 }
 
 TEST(WholeFile, WritesOrReplacesAndLeavesNoTemporaryFile) {
   ScratchDir dir;
-  EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "first\n"), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "x.art", "first\n"), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "first\n");
-  EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "second, longer\n"), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "x.art", "second, longer\n"), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "second, longer\n");
-  EXPECT_EQ(DosWriteWholeFile(dir / "empty.art", ""), DosOk);
+  EXPECT_EQ(WriteWholeFile(dir / "empty.art", ""), DosOk);
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"empty.art", "x.art"}));
+}
+
+// The mode asked for holds from the first byte: under a umask that would let
+// others read, a 0600 file is its owner's alone, the temporary too (it is the
+// same file, renamed), and a file that was there before gets the new mode.
+TEST(WholeFile, TheModeAskedForHoldsFromTheStart) {
+  ScratchDir dir;
+  mode_t old_mask = ::umask(022);
+  struct Case {
+    unsigned Mode;
+    unsigned Expected;
+  } cases[] = {{0666, 0644}, {0600, 0600}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(WriteWholeFile(dir / "x.reason", "said\n", c.Mode), DosOk);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir / "x.reason").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, c.Expected) << std::oct << c.Mode;
+  }
+  ::umask(old_mask);
 }
 
 TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
   struct Case {
     const char* Name;
-    DosFault Fault;
+    FileFault Fault;
     int Expected;
   } cases[] = {
       {"a full disk", {DosOpKind::Write, false, "x.art", 1, false, DosDiskFull}, DosDiskFull},
@@ -53,10 +73,10 @@ TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     WriteFileBytes(dir / "x.art", "old\n");
-    DosClearFaults();
-    DosAddFault(c.Fault);
-    EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
-    DosClearFaults();
+    ClearFileFaults();
+    AddFileFault(c.Fault);
+    EXPECT_EQ(WriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
+    ClearFileFaults();
     EXPECT_EQ(ReadFileBytes(dir / "x.art"), "old\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"x.art"});
   }
@@ -70,17 +90,17 @@ TEST(WholeFile, LeftoverTemporariesGoAndNothingElse) {
                                   std::string(".keep.tmp"), digest + ".art", "." + std::string(63, 'a') + ".art.tmp",
                                   "." + std::string(64, 'A') + ".art.tmp"})
     WriteFileBytes(dir / name, "x");
-  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir.Path), 2);
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir.Path), 2);
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"." + std::string(64, 'A') + ".art.tmp",
                                                         "." + digest + ".txt.tmp",
                                                         "." + std::string(63, 'a') + ".art.tmp", ".keep.tmp",
                                                         digest + ".art"}));
-  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir / "missing"), 0);
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir / "missing"), 0);
 }
 
 TEST(WholeFile, AMissingDirectoryIsAPathError) {
   ScratchDir dir;
-  EXPECT_EQ(DosWriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
+  EXPECT_EQ(WriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
   EXPECT_FALSE(PathExists(dir / "none"));
 }
 
@@ -121,7 +141,7 @@ TEST(WholeFile, TheTemporaryNameIsMadeNewNeverThroughALink) {
     WriteFileBytes(outside, "outside\n");
     c.Plant(temp, outside);
     const fs::file_status planted = fs::symlink_status(temp);
-    const int error = DosWriteWholeFile(final_path, "new\n");
+    const int error = WriteWholeFile(final_path, "new\n");
     EXPECT_EQ(ReadFileBytes(outside), "outside\n");
     EXPECT_FALSE(PathExists(outside + ".new"));
     EXPECT_EQ(Names(dir / "outside"), std::vector<std::string>{"file"});
@@ -146,7 +166,7 @@ TEST(WholeFile, LeftoverSweepsTakeRegularFilesOfOursOnly) {
   WriteFileBytes(dir / "outside", "outside\n");
   WriteFileBytes(dir / ("news/." + digest + ".art.tmp"), "left");
   std::filesystem::create_symlink(dir / "outside", dir / ("news/." + digest + ".mail.tmp"));
-  EXPECT_EQ(DosRemoveLeftoverTemporaries(dir / "news"), 1);
+  EXPECT_EQ(RemoveLeftoverTemporaries(dir / "news"), 1);
   EXPECT_EQ(Names(dir / "news"), std::vector<std::string>{"." + digest + ".mail.tmp"});
   EXPECT_EQ(ReadFileBytes(dir / "outside"), "outside\n");
   EXPECT_FALSE(DosRemoveLeftover(dir / ("news/." + digest + ".mail.tmp")));

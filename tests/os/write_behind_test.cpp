@@ -12,8 +12,8 @@ namespace {
 class WriteBehind : public ::testing::Test {
  protected:
   void TearDown() override {
-    DosTraceCalls(nullptr);
-    DosClearFaults();
+    TraceFileCalls(nullptr);
+    ClearFileFaults();
   }
   ScratchDir dir;
 
@@ -35,14 +35,14 @@ TEST_F(WriteBehind, WritesLandInTheOrderStartedWhileTheCallerFillsTheOtherBuffer
     b.assign(100000 + i * 7, static_cast<char>('a' + i % 26));
     expected += b;
     if (i > 0) {
-      DosResult r = DosFinishWrite();
+      DosResult r = FinishWriteBehind();
       EXPECT_EQ(r.Error, DosOk);
       EXPECT_EQ(r.Value, static_cast<std::int64_t>(buffers[(i - 1) % 2].size()));
     }
-    DosStartWrite(handle, b.data(), b.size());
+    StartWriteBehind(handle, b.data(), b.size());
   }
-  EXPECT_EQ(DosFinishWrite().Value, static_cast<std::int64_t>(buffers[1].size()));
-  DosResult none = DosFinishWrite();
+  EXPECT_EQ(FinishWriteBehind().Value, static_cast<std::int64_t>(buffers[1].size()));
+  DosResult none = FinishWriteBehind();
   EXPECT_EQ(none.Value, 0) << "nothing under way";
   EXPECT_EQ(none.Error, DosOk);
   EXPECT_EQ(DosClose(handle), DosOk);
@@ -52,14 +52,14 @@ TEST_F(WriteBehind, WritesLandInTheOrderStartedWhileTheCallerFillsTheOtherBuffer
 TEST_F(WriteBehind, ClosingTheHandleWaitsForItsWrite) {
   int handle = Create("out");
   std::string bytes(8 << 20, 'z');
-  DosStartWrite(handle, bytes.data(), bytes.size());
+  StartWriteBehind(handle, bytes.data(), bytes.size());
   EXPECT_EQ(DosClose(handle), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "out").size(), bytes.size());
-  EXPECT_EQ(DosFinishWrite().Value, static_cast<std::int64_t>(bytes.size())) << "the result is still there to take";
+  EXPECT_EQ(FinishWriteBehind().Value, static_cast<std::int64_t>(bytes.size())) << "the result is still there to take";
 }
 
 // Faults are matched, and calls counted and traced, when a write is started,
-// in the caller's thread; the outcome comes with DosFinishWrite, as DosWrite
+// in the caller's thread; the outcome comes with FinishWriteBehind, as DosWrite
 // gives it.
 TEST_F(WriteBehind, FaultsAndFailuresComeBackAsDosWriteGivesThem) {
   struct Case {
@@ -75,24 +75,24 @@ TEST_F(WriteBehind, FaultsAndFailuresComeBackAsDosWriteGivesThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DosClearFaults();
+    ClearFileFaults();
     std::string name = c.read_only ? "ro" : "rw";
     DosClose(Create(name));
     DosResult opened = DosOpen(dir / name, c.read_only ? DosReadOnly : DosReadWrite);
     ASSERT_EQ(opened.Error, DosOk);
     int handle = static_cast<int>(opened.Value);
-    if (c.fault) DosAddFault({DosOpKind::Write, false, name, 1, false, c.fault});
-    std::vector<DosCallRecord> trace;
-    DosTraceCalls(&trace);
+    if (c.fault) AddFileFault({DosOpKind::Write, false, name, 1, false, c.fault});
+    std::vector<FileCallRecord> trace;
+    TraceFileCalls(&trace);
     std::string bytes(5000, 'q');
-    DosStartWrite(handle, bytes.data(), bytes.size());
+    StartWriteBehind(handle, bytes.data(), bytes.size());
     ASSERT_EQ(trace.size(), 1u) << "counted when started";
     EXPECT_EQ(trace[0].Op, DosOpKind::Write);
     EXPECT_EQ(trace[0].Name, dir / name);
-    DosTraceCalls(nullptr);
-    DosResult behind = DosFinishWrite();
-    DosClearFaults();
-    if (c.fault) DosAddFault({DosOpKind::Write, false, name, 1, false, c.fault});
+    TraceFileCalls(nullptr);
+    DosResult behind = FinishWriteBehind();
+    ClearFileFaults();
+    if (c.fault) AddFileFault({DosOpKind::Write, false, name, 1, false, c.fault});
     DosResult direct = DosWrite(handle, bytes.data(), bytes.size());
     EXPECT_EQ(behind.Value, direct.Value);
     EXPECT_EQ(behind.Error, direct.Error);

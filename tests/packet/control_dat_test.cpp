@@ -86,7 +86,7 @@ TEST_F(ControlDatTest, CannotCreate) {
 
 TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
   struct Case {
-    DosFault fault;
+    FileFault fault;
     int exit_code;
     std::size_t lines_kept;
   } cases[] = {
@@ -95,8 +95,8 @@ TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
       {{DosOpKind::Close, false, "CONTROL.DAT", 1, false, DosWriteFault}, 29, 13},
   };
   for (const Case& c : cases) {
-    DosClearFaults();
-    DosAddFault(c.fault);
+    ClearFileFaults();
+    AddFileFault(c.fault);
     CapturedFailureText.clear();
     EXPECT_EQ(ExitCodeOf(WriteControlDat), c.exit_code);
     EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;

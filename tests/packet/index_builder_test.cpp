@@ -36,12 +36,12 @@ class BuildIndexesTest : public ::testing::Test {
   void SetUp() override {
     ResetFileOpsForTests();
     ResetConsoleState();
-    DosClearFaults();
+    ClearFileFaults();
     packet = dir / "MESSAGES.DAT";
   }
   void TearDown() override {
     ClearIndexFeed();
-    DosClearFaults();
+    ClearFileFaults();
   }
   // The index files from the notes of the packet's messages, as the
   // conversion would have made them.
@@ -55,13 +55,9 @@ class BuildIndexesTest : public ::testing::Test {
   }
   // The exit code of a run that must end, with the line it wrote.
   int BuildExpectingEnd(const std::string& user = "Nobody Here") {
-    try {
-      BuildFromNotes(user);
-    } catch (const RunEnded& e) {
-      return e.ExitCode;
-    }
-    ADD_FAILURE() << "the run did not end";
-    return -1;
+    int code = ExitCodeOf([&] { BuildFromNotes(user); });
+    if (code < 0) ADD_FAILURE() << "the run did not end";
+    return code;
   }
   Entries Ndx(const std::string& name) { return ReadNdxFile(dir / name); }
   bool Exists(const std::string& name) { return std::filesystem::exists(dir / name); }
@@ -250,8 +246,8 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
     for (const std::string& name : NdxFiles()) std::filesystem::remove(dir / name);
     if (c.Existing) WriteFileBytes(dir / c.File, "");
     RetryCount = 2;
-    DosClearFaults();
-    DosAddFault({c.Op, false, c.File, 1, true, c.Error});
+    ClearFileFaults();
+    AddFileFault({c.Op, false, c.File, 1, true, c.Error});
     WritePacketFile(packet, {M(5, "John Smith", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
     PlainCapture plain;
     EXPECT_EQ(BuildExpectingEnd("John Smith"), 1);

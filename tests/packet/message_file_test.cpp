@@ -80,7 +80,7 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
       {"the file cannot be created",
        [](const std::string& work) {
          WriteFileBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
-         DosAddFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+         AddFileFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
        },
        "access denied (DOS error 5)"},
   };
@@ -130,8 +130,8 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
     ConvertedSpool run({{"a", spool}});
     std::string problem;
     ASSERT_EQ(WalkBlockCounts(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
-    long writes = DosCallCount(DosOpKind::Write);
-    long seeks = DosCallCount(DosOpKind::Seek);
+    long writes = FileCallCount(DosOpKind::Write);
+    long seeks = FileCallCount(DosOpKind::Seek);
     long size = static_cast<long>(run.Messages.size());
     long buffers = (size + static_cast<long>(B) - 1) / static_cast<long>(B);
     EXPECT_GE(writes, buffers);
@@ -165,22 +165,22 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   ASSERT_EQ(r.Error, 0);
   MessageStream& s = MessageFile;
   StartStream(s, static_cast<int>(r.Value), path, 0, 0);
-  DosAddFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   std::string chunk(MessageStreamBufferBytes, 'x');
   StreamWrite(s, chunk.data(), chunk.size());
-  EXPECT_EQ(DosCallCount(DosOpKind::Write), 0);  // still in the buffer
+  EXPECT_EQ(FileCallCount(DosOpKind::Write), 0);  // still in the buffer
   StreamWrite(s, "y", 1);
   // The full buffer went to the writer thread; its failure shows at the
   // next hand-over, here the flush.
-  EXPECT_EQ(DosCallCount(DosOpKind::Write), 1);
+  EXPECT_EQ(FileCallCount(DosOpKind::Write), 1);
   EXPECT_EQ(s.Error, 0);
   StreamFlush(s);
   EXPECT_EQ(s.Error, DosDiskFull);
-  EXPECT_EQ(DosCallCount(DosOpKind::Write), 1) << "nothing more is written after the failure";
-  long calls = DosCallCount();
+  EXPECT_EQ(FileCallCount(DosOpKind::Write), 1) << "nothing more is written after the failure";
+  long calls = FileCallCount();
   StreamWrite(s, chunk.data(), chunk.size());
   StreamFlush(s);
-  EXPECT_EQ(DosCallCount(), calls);
+  EXPECT_EQ(FileCallCount(), calls);
   EXPECT_EQ(s.Error, DosDiskFull);
   StreamClose(s);
   EXPECT_EQ(ReadFileBytes(path), "");
@@ -188,19 +188,19 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   // Positions are 32-bit: a write past 4 GiB fails before any call.
   r = DosCreate(path);
   StartStream(s, static_cast<int>(r.Value), path, 0xFFFFFF00u, 0xFFFFFF00u);
-  calls = DosCallCount();
+  calls = FileCallCount();
   StreamWrite(s, chunk.data(), 0xFF);
   EXPECT_EQ(s.Error, 0);
   StreamWrite(s, chunk.data(), 2);
   EXPECT_EQ(s.Error, DosDiskFull);
-  EXPECT_EQ(DosCallCount(), calls);
+  EXPECT_EQ(FileCallCount(), calls);
   s.BufferUsed = 0;  // nothing of this may reach the file
   StreamClose(s);
 }
 
 TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   // About three buffers of messages; the second write finds the disk full.
-  DosAddFault({DosOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
   ConvertedSpool run({{"a", Articles(6200, 300)}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
@@ -220,7 +220,7 @@ TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
 TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
   struct Case {
     const char* what;
-    DosFault fault;
+    FileFault fault;
   } cases[] = {
       {"the last write comes up short", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosDiskFull}},
       {"the last write fails", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosWriteFault}},
@@ -228,7 +228,7 @@ TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
   };
   for (const Case& c : cases) {
     ResetConversionState();
-    DosAddFault(c.fault);
+    AddFileFault(c.fault);
     ConvertedSpool run({{"a", Articles(3)}});
     EXPECT_EQ(run.ExitCode, 1) << c.what;
     EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n") << c.what;

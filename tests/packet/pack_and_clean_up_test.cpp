@@ -59,9 +59,9 @@ class PackAndCleanUpTest : public ::testing::Test {
     unsetenv("FAKE_ARCHIVER_KILLED");
   }
   void TearDown() override {
-    PlainOutputSink = DosWritePlainStdout;
-    PlainErrorSink = DosWritePlainStderr;
-    DosClearFaults();
+    PlainOutputSink = WritePlainStdout;
+    PlainErrorSink = WritePlainStderr;
+    ClearFileFaults();
     Config = ConfigRecord{};
     MessagesPath.clear();
     ControlDatPath.clear();
@@ -164,7 +164,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
       fs::remove("WORK/CONTROL.DAT");
     } else {
       WriteFileBytes("WORK/CONTROL.DAT", "x");
-      DosAddFault({.Op = DosOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
+      AddFileFault({.Op = DosOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
     }
     IndexWanted = true;
     Err.clear();
@@ -174,7 +174,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
     EXPECT_FALSE(fs::exists("WORK/MESSAGES.DAT")) << c.What;
     EXPECT_EQ(fs::exists("WORK/CONTROL.DAT"), !c.Missing) << c.What;
     EXPECT_TRUE(fs::exists("WORK/000.NDX") && fs::exists("WORK/PERSONAL.NDX")) << c.What;
-    DosClearFaults();
+    ClearFileFaults();
   }
 }
 

@@ -80,7 +80,7 @@ TEST(ReplyDate, LocalOffsetFollowsTheZoneAndItsSummerTime) {
   for (const ZoneCase& c : cases) {
     SCOPED_TRACE(c.Zone);
     setenv("TZ", c.Zone, 1);
-    EXPECT_EQ(DosUtcOffsetMinutes(c.When), c.Offset);
+    EXPECT_EQ(UtcOffsetMinutes(c.When), c.Offset);
   }
   if (saved) setenv("TZ", keep.c_str(), 1);
   else unsetenv("TZ");

@@ -30,8 +30,8 @@ int LinesStarting(std::string_view text, std::string_view prefix) {
   return n;
 }
 
-DosFault Fault(DosOpKind op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
-  DosFault f;
+FileFault Fault(DosOpKind op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
+  FileFault f;
   f.Op = op;
   f.NamePart = std::move(name_part);
   f.Error = error;
@@ -68,7 +68,7 @@ class FileFailure : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(FingerprintFiles(setup.SpoolDir) == spool_before) << "the spool changed"; }
 
-  FaultRunResult Run(const std::vector<DosFault>& faults) { return RunWithFaults(setup, faults); }
+  FaultRunResult Run(const std::vector<FileFault>& faults) { return RunWithFaults(setup, faults); }
   std::string Work(const std::string& name) const { return setup.WorkDir + name; }
   std::string Packed(const std::string& name) const { return setup.OutputDir + "packed/" + name; }
 
@@ -121,7 +121,7 @@ TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
 TEST_F(FileFailure, PacketFaultsFindNoCallWhenTheRunIndexesFromItsNotes) {
   struct Case {
     const char* Name;
-    DosFault Fault;
+    FileFault Fault;
   } cases[] = {
       {"packet open refused", Fault(DosOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true)},
       {"packet read refused", Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true)},
@@ -133,7 +133,7 @@ TEST_F(FileFailure, PacketFaultsFindNoCallWhenTheRunIndexesFromItsNotes) {
     FaultRunResult run = Run({c.Fault});
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.SleptMs, 0);
-    for (const DosCallRecord& call : run.Calls)
+    for (const FileCallRecord& call : run.Calls)
       EXPECT_FALSE(call.Name == Work("MESSAGES.DAT") && (call.Op == DosOpKind::Open || call.Op == DosOpKind::Read));
     EXPECT_EQ(ReadFileBytes(Packed("MESSAGES.DAT")), clean_messages);
     for (const auto& [name, records] : clean_indexes) EXPECT_EQ(NdxRecords(Packed(name)), records) << name;
@@ -151,7 +151,7 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
   struct Case {
     const char* Name;
     const char* RetryCount;
-    DosFault Fault;
+    FileFault Fault;
     std::string Report;      // the report line of each attempt
     int Reports;
     int ExitCode;
@@ -219,7 +219,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   ASSERT_GT(big_at, MessageStreamBufferBytes / 2) << "the big message's header must be kept back";
 
   long writes = 0;
-  for (const DosCallRecord& call : clean.Calls)
+  for (const FileCallRecord& call : clean.Calls)
     if (call.Op == DosOpKind::Write && call.Name == setup.WorkDir + "MESSAGES.DAT") ++writes;
   ASSERT_GE(writes, 5) << "the big message must take several writes";
 

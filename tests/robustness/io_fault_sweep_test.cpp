@@ -128,7 +128,7 @@ struct Sweep {
 };
 
 Expected Sweep::ExpectFor(std::size_t i) const {
-  const DosCallRecord& call = Clean.Calls[i];
+  const FileCallRecord& call = Clean.Calls[i];
   const std::string& name = call.Name;
   int error = SweepErrorFor(call.Op);
   Expected e;
@@ -282,7 +282,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
   const bool print_table = std::getenv("ZT_FAULT_TABLE") != nullptr;
 
   for (std::size_t i = 0; i < sweep.Clean.Calls.size(); ++i) {
-    const DosCallRecord& call = sweep.Clean.Calls[i];
+    const FileCallRecord& call = sweep.Clean.Calls[i];
     std::string where = "operation " + std::to_string(i + 1) + " (" + OpKindName(call.Op) + " " + call.Name + ")";
     SCOPED_TRACE(where);
     sweep.Prepare();

@@ -51,8 +51,8 @@ struct ConvertArticlesTest : ::testing::Test {
     std::filesystem::permissions(Config.ArchiverPath.Str(), std::filesystem::perms::owner_all);
   }
   void TearDown() override {
-    PlainOutputSink = DosWritePlainStdout;
-    DosClearFaults();
+    PlainOutputSink = WritePlainStdout;
+    ClearFileFaults();
     SetMemoryLimitForTests(0);
   }
   // The exit code when the run ended early, else -1.
@@ -121,21 +121,21 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
       {"the spool buffer is refused", [] { SetMemoryLimitForTests(1000); }, 99, "dos_getmem: Can't allocate 65408",
        std::size_t(-1), false},
       {"MESSAGES.DAT cannot be created",
-       [] { DosAddFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { AddFileFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
        "Cannot open/create: ", std::size_t(-1), false},
       // MESSAGES.DAT is closed, whole, before CONTROL.DAT is made.
       {"CONTROL.DAT cannot be created",
-       [] { DosAddFault({DosOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { AddFileFault({DosOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
        "Unable to create: ", 2, false},
       {"CONTROL.DAT meets a full disk",
-       [] { DosAddFault({DosOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
+       [] { AddFileFault({DosOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
        2, true},
   };
   WriteFileBytes(Root + "/spool/a", Article("a1") + Article("a2"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"/work/MESSAGES.DAT", "/work/CONTROL.DAT"}) std::filesystem::remove(Root + name);
-    DosClearFaults();
+    ClearFileFaults();
     SetMemoryLimitForTests(0);
     CapturedFailureText.clear();
     ArchiverOutput.clear();
@@ -205,20 +205,20 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
     std::filesystem::remove_all(Root + "/spool");
     std::filesystem::create_directory(Root + "/spool");
     for (const auto& [name, text] : c.Files) WriteFileBytes(Root + "/spool/" + name, text);
-    DosClearFaults();
+    ClearFileFaults();
     ResetConferences();  // as every run starts
     for (const auto& [op, name] : c.Failing) {
-      DosFault fault;
+      FileFault fault;
       fault.Op = op;
       fault.NamePart = name;
       fault.FromThenOn = true;
-      DosAddFault(fault);
+      AddFileFault(fault);
     }
     Config.UserName = "Jane Reader";
     IndexWanted = c.Index;
     ArchiverOutput.clear();
     EXPECT_EQ(Run(), -1) << CapturedFailureText;
-    DosClearFaults();
+    ClearFileFaults();
     std::string last = ArchiverOutput.substr(ArchiverOutput.rfind('\n', ArchiverOutput.size() - 2) + 1);
     EXPECT_EQ(last, "Messages Processed: " + c.Counts + "; packet " + Root + "/qwk/HOMEBBS.QWK" + c.After + "\n");
   }

@@ -202,7 +202,7 @@ TEST(ConvertReplies, MessageFileOverTheCapIsRefused) {
 
 struct FailureCase {
   const char* Name;
-  DosFault Fault;
+  FileFault Fault;
   std::string Stderr;  // "@" stands for the directory of the setup
 };
 
@@ -230,10 +230,10 @@ TEST(ConvertReplies, ARunThatFailsWritesNoReplyAndKeepsThePacket) {
                         Reply(' ', 2, "ALL", "c", 0, {"c"}), Reply(' ', 0, "bob@example.com", "d", 0, {"d"})});
     std::string rep = ReadFileBytes(setup.RepPath());
     ResetRunState();
-    DosAddFault(c.Fault);
+    AddFileFault(c.Fault);
     InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-    DosClearFaults();
-    DosUnlockDirectory();
+    ClearFileFaults();
+    UnlockDirectory();
     EXPECT_NE(r.ExitCode, 0);
     std::string expected = c.Stderr;
     if (std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, setup.Dir.Path + "/");
@@ -258,10 +258,10 @@ TEST(ConvertReplies, AFileThatWasThereBeforeTheFailedRunStays) {
   // The same reply again, and one more whose write fails.
   setup.WriteReplies(replies);
   ResetRunState();
-  DosAddFault({DosOpKind::Write, false, ".art", 3, true, DosDiskFull});
+  AddFileFault({DosOpKind::Write, false, ".art", 3, true, DosDiskFull});
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  DosClearFaults();
-  DosUnlockDirectory();
+  ClearFileFaults();
+  UnlockDirectory();
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(setup.Files("news"), before) << "the earlier run's file is not this run's to take back";
 }
@@ -270,9 +270,9 @@ TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
   ReplySetup setup;
   setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
   ResetRunState();
-  DosAddFault({DosOpKind::Read, false, "HOMEBBS.REP", 1, true, DosReadFault});
+  AddFileFault({DosOpKind::Read, false, "HOMEBBS.REP", 1, true, DosReadFault});
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  DosClearFaults();
+  ClearFileFaults();
   EXPECT_EQ(r.ExitCode, DosReadFault);
   EXPECT_NE(r.Stderr.find("Runtime error 30"), std::string::npos) << r.Stderr;
   EXPECT_TRUE(setup.Files("news").empty());
@@ -335,11 +335,11 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
                       Reply(' ', 1, "ALL", "Two", 0, {"Two."}), Reply('*', 1, "BOB", "Hello", 7, {"Three."})});
   std::string rep = ReadFileBytes(setup.RepPath());
 
-  std::vector<DosCallRecord> trace;
+  std::vector<FileCallRecord> trace;
   ResetRunState();
-  DosTraceCalls(&trace);
+  TraceFileCalls(&trace);
   InProcessResult clean = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  DosTraceCalls(nullptr);
+  TraceFileCalls(nullptr);
   ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
   std::map<std::string, std::string> done = Contents(setup);
   ASSERT_EQ(done.size(), 3u);
@@ -350,14 +350,14 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
     ClearOutput(setup);
     WriteFileBytes(setup.RepPath(), rep);
     ResetRunState();
-    DosFault fault;
+    FileFault fault;
     fault.AnyOp = true;
     fault.Nth = static_cast<long>(i);
     fault.Error = trace[i - 1].Op == DosOpKind::Write ? DosDiskFull : DosAccessDenied;
-    DosAddFault(fault);
+    AddFileFault(fault);
     InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-    DosClearFaults();
-    DosUnlockDirectory();
+    ClearFileFaults();
+    UnlockDirectory();
     std::map<std::string, std::string> now = Contents(setup);
     if (r.ExitCode == 0) {
       EXPECT_EQ(now, done);
@@ -421,7 +421,7 @@ TEST(ConvertReplies, ATerminalShowsTheFirstRefusedRepliesInBoxesThenTheirCount) 
   for (int i = 1; i <= 5; ++i) replies.push_back(Reply(' ', 40 + i, "ALL", "Bad " + std::to_string(i), 0, {"x"}));
   setup.WriteReplies(replies);
   ResetRunState();
-  DosResetKeyboardForTests();
+  ResetKeyboardForTests();
   CurrentConsoleMode = ConsoleMode::Terminal;
   UseSteppingClock(12 * 3600000);
   BoxLines.clear();
@@ -445,8 +445,8 @@ namespace {
 // at a chosen file operation of the run: the hook runs before each read and
 // looks at the calls traced so far.
 struct Meddling {
-  std::vector<DosCallRecord> Trace;
-  std::function<bool(const std::vector<DosCallRecord>&)> When;  // true: act now
+  std::vector<FileCallRecord> Trace;
+  std::function<bool(const std::vector<FileCallRecord>&)> When;  // true: act now
   std::function<void()> Act;
   bool Done = false;
 };
@@ -461,18 +461,18 @@ void MeddleBeforeRead() {
 InProcessResult RunMeddled(const ReplySetup& setup, Meddling& meddling) {
   ResetRunState();
   Current = &meddling;
-  DosTraceCalls(&meddling.Trace);
+  TraceFileCalls(&meddling.Trace);
   BeforeFileReadHook = MeddleBeforeRead;
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
   BeforeFileReadHook = nullptr;
-  DosTraceCalls(nullptr);
+  TraceFileCalls(nullptr);
   Current = nullptr;
-  DosUnlockDirectory();
+  UnlockDirectory();
   return r;
 }
 
-bool Called(const std::vector<DosCallRecord>& trace, DosOpKind op, const std::string& name_part) {
-  for (const DosCallRecord& c : trace)
+bool Called(const std::vector<FileCallRecord>& trace, DosOpKind op, const std::string& name_part) {
+  for (const FileCallRecord& c : trace)
     if (c.Op == op && c.Name.find(name_part) != std::string::npos) return true;
   return false;
 }
@@ -490,7 +490,7 @@ TEST(ConvertReplies, APacketSavedDuringTheRunIsLeftForTheNext) {
   }
   Meddling m;
   // After the reply packet was read, while the packet it answers is.
-  m.When = [](const std::vector<DosCallRecord>& t) { return Called(t, DosOpKind::Open, "HOMEBBS.QWK"); };
+  m.When = [](const std::vector<FileCallRecord>& t) { return Called(t, DosOpKind::Open, "HOMEBBS.QWK"); };
   m.Act = [&] {
     // The reader saves under a temporary name and renames it into place.
     WriteFileBytes(setup.Dir / "qwk/new.tmp", second);
@@ -517,7 +517,7 @@ TEST(ConvertReplies, APacketStillBeingWrittenIsKept) {
   WriteFileBytes(path, first);
   Meddling m;
   // The reader writes its second reply after this run's first read.
-  m.When = [](const std::vector<DosCallRecord>& t) { return Called(t, DosOpKind::Read, "HOMEBBS.MSG"); };
+  m.When = [](const std::vector<FileCallRecord>& t) { return Called(t, DosOpKind::Read, "HOMEBBS.MSG"); };
   m.Act = [&] { WriteFileBytes(path, both); };
   InProcessResult r = RunMeddled(setup, m);
   ASSERT_TRUE(m.Done);
@@ -534,7 +534,7 @@ TEST(ConvertReplies, APacketThatARunBeforeThisOneConvertedIsNoneForIt) {
   setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
   Meddling m;
   // The run that held the lock removes the packet as this one takes it.
-  m.When = [](const std::vector<DosCallRecord>&) { return DosHeldLockHandle() >= 0; };
+  m.When = [](const std::vector<FileCallRecord>&) { return HeldLockHandle() >= 0; };
   m.Act = [&] { std::remove(setup.RepPath().c_str()); };
   InProcessResult r = RunMeddled(setup, m);
   ASSERT_TRUE(m.Done);

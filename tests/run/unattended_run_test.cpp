@@ -68,14 +68,14 @@ struct UnattendedRun : ::testing::Test {
                                                    "/kept/'\n: > \"$1\"\n");
   }
   void TearDown() override {
-    PlainOutputSink = DosWritePlainStdout;
+    PlainOutputSink = WritePlainStdout;
     PacketLimitBytes = PacketLimitBlocks * 128u;
-    DosUnlockDirectory();
-    DosClearFaults();
+    UnlockDirectory();
+    ClearFileFaults();
   }
   int Run() {
     int code = RunToItsEnd(ConvertArticles);
-    DosUnlockDirectory();
+    UnlockDirectory();
     return code;
   }
   std::string Kept(const std::string& name) { return ReadFileBytes(Root + "/kept/" + name); }
@@ -198,7 +198,7 @@ TEST_F(UnattendedRun, FreshStartRemovesTheWorkFilesOfAnUnfinishedRun) {
 TEST_F(UnattendedRun, ALeftoverThatCannotBeRemovedStopsTheRun) {
   WriteFileBytes(Root + "/spool/a", Article(1));
   WriteFileBytes(Root + "/work/007.NDX", "old");
-  DosAddFault({.Op = DosOpKind::Delete, .NamePart = "007.NDX", .Error = DosAccessDenied});
+  AddFileFault({.Op = DosOpKind::Delete, .NamePart = "007.NDX", .Error = DosAccessDenied});
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(CapturedFailureText, "Cannot remove a file left by an unfinished run: " + Root +
                                      "/work/007.NDX: access denied (DOS error 5)\n");
@@ -322,15 +322,15 @@ TEST(WorkDirectoryLock, KeptForTheSameDirectoryGivenUpForAnother) {
     if (fd >= 0) ::close(fd);
     return got;
   };
-  ASSERT_EQ(DosLockDirectory(scratch / "one/"), DosOk);
-  int held = DosHeldLockHandle();
+  ASSERT_EQ(LockDirectory(scratch / "one/"), DosOk);
+  int held = HeldLockHandle();
   EXPECT_FALSE(free(scratch / "one"));
-  ASSERT_EQ(DosLockDirectory(scratch / "one"), DosOk);
-  EXPECT_EQ(DosHeldLockHandle(), held) << "the same lock, never let go";
-  ASSERT_EQ(DosLockDirectory(scratch / "two/"), DosOk);
+  ASSERT_EQ(LockDirectory(scratch / "one"), DosOk);
+  EXPECT_EQ(HeldLockHandle(), held) << "the same lock, never let go";
+  ASSERT_EQ(LockDirectory(scratch / "two/"), DosOk);
   EXPECT_TRUE(free(scratch / "one"));
   EXPECT_FALSE(free(scratch / "two"));
-  DosUnlockDirectory();
+  UnlockDirectory();
   EXPECT_TRUE(free(scratch / "two"));
-  EXPECT_EQ(DosHeldLockHandle(), -1);
+  EXPECT_EQ(HeldLockHandle(), -1);
 }

@@ -146,14 +146,14 @@ TEST(ReadConferenceList, Failures) {
     ResetRunState();
     ListPath = dir / "HOMEBBS.LST";
     WriteFileBytes(ListPath, "comp.a\r\n");
-    DosFault fault;
+    FileFault fault;
     fault.Op = c.Op;
     fault.NamePart = ".LST";
     fault.Error = c.Error;
-    DosAddFault(fault);
+    AddFileFault(fault);
     PlainCapture capture;
     int code = ExitCodeOf(ReadConferenceList);
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {
       EXPECT_EQ(capture.Stderr(), "Unable to open/read conflist file: " + ListPath + ": access denied (DOS error 5)\n");

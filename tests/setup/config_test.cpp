@@ -148,15 +148,15 @@ TEST(ReadConfig, Failures) {
     if (c.MakeFile) WriteFileBytes(ConfigPath, JoinLines(Twelve, "\r\n"));
     if (c.MakeDirectory) MakeDirectory(ConfigPath);
     if (c.FaultError) {
-      DosFault fault;
+      FileFault fault;
       fault.Op = c.FaultOp;
       fault.NamePart = "HOMEBBS.CFG";
       fault.Error = c.FaultError;
-      DosAddFault(fault);
+      AddFileFault(fault);
     }
     PlainCapture capture;
     int code = ExitCodeOf(ReadConfig);
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_EQ(code, c.ExitCode);
     std::string start = c.StderrStart;
     if (std::size_t at = start.find('@'); at != std::string::npos) start.replace(at, 1, ConfigPath);

@@ -15,6 +15,12 @@ std::string CorpusDirectory() {
   return PathExists(dir + "/make_spool.py") ? dir : "";
 }
 
+std::string CorpusMissing() {
+  if (!CorpusDirectory().empty()) return "";
+  return "the corpus of real articles is absent (no make_spool.py under " ZT_SHARED_DIR
+         "/corpus, nor under $ZT_SHARED_DIR/corpus): the test serves its articles";
+}
+
 std::string MakeCorpusSpool(const std::string& spool_dir, const std::vector<std::string>& arguments) {
   std::string corpus = CorpusDirectory();
   if (corpus.empty()) return "no make_spool.py under " ZT_SHARED_DIR "/corpus";

@@ -7,6 +7,9 @@
 // ZT_SHARED_DIR/corpus, the environment's ZT_SHARED_DIR first when it is set;
 // "" when it holds no make_spool.py.
 std::string CorpusDirectory();
+// Empty when the corpus is there, else why a test that serves its articles
+// is skipped (the checkout has no ../shared beside it).
+std::string CorpusMissing();
 // Runs make_spool.py --out spool_dir with the further arguments; "" when it
 // made the spool, else what went wrong (with what the script printed).
 std::string MakeCorpusSpool(const std::string& spool_dir, const std::vector<std::string>& arguments = {});

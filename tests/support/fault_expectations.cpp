@@ -28,11 +28,11 @@ int SweepErrorFor(DosOpKind op) {
   }
 }
 
-DosFault FaultAt(const std::vector<DosCallRecord>& calls, std::size_t at) {
+FileFault FaultAt(const std::vector<FileCallRecord>& calls, std::size_t at) {
   long nth = 0;
   for (std::size_t i = 0; i <= at; ++i)
     if (calls[i].Op == calls[at].Op) ++nth;
-  DosFault fault;
+  FileFault fault;
   fault.Op = calls[at].Op;
   fault.Nth = nth;
   fault.Error = SweepErrorFor(calls[at].Op);

@@ -14,7 +14,7 @@ const char* OpKindName(DosOpKind op);
 // seeks, access denied for everything that names a file.
 int SweepErrorFor(DosOpKind op);
 // A fault aimed at calls[at], counted among the calls of its kind.
-DosFault FaultAt(const std::vector<DosCallRecord>& calls, std::size_t at);
+FileFault FaultAt(const std::vector<FileCallRecord>& calls, std::size_t at);
 // True when the text holds the line exactly (ended by CR LF or LF).
 bool HasLine(std::string_view text, std::string_view line);
 // True when a line of the text begins with prefix.

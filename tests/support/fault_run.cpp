@@ -75,18 +75,18 @@ std::vector<std::pair<std::string, std::string>> SmallSpool() {
   };
 }
 
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<FileFault>& faults,
                              std::vector<std::string> arguments) {
   ResetRunState();
   ReadRetryCount();  // RETRY_COUNT as the test set it
   UseInstantClock();
-  for (const DosFault& f : faults) DosAddFault(f);
+  for (const FileFault& f : faults) AddFileFault(f);
 
   FaultRunResult result;
-  DosTraceCalls(&result.Calls);
+  TraceFileCalls(&result.Calls);
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
-  DosTraceCalls(nullptr);
-  DosClearFaults();
+  TraceFileCalls(nullptr);
+  ClearFileFaults();
   ReleaseWhatARunLeftOpen();
   UseSystemClock();
   result.Ended = run.Ended;

@@ -26,7 +26,7 @@ struct FaultRunResult {
   int ExitCode = 0;
   std::string Stdout;
   std::string Stderr;   // failure text: message box lines, report lines, "Runtime error"
-  std::vector<DosCallRecord> Calls;  // the file operations of the run, in order
+  std::vector<FileCallRecord> Calls;  // the file operations of the run, in order
   std::int64_t SleptMs = 0;
 };
 
@@ -36,7 +36,7 @@ std::vector<std::pair<std::string, std::string>> SmallSpool();
 
 // One run of "HOMEBBS /IN /INDEX" (or the given arguments) with the faults
 // in place; process-wide state is reset before and released after it.
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<DosFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<FileFault>& faults,
                              std::vector<std::string> arguments = {"HOMEBBS", "/IN", "/INDEX"});
 
 // The names of the files in a directory, in byte order.

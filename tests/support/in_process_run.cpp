@@ -1,6 +1,7 @@
 #include "support/in_process_run.h"
 
 #include "base/run_end.h"
+#include "console/message_box.h"
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "os/dos_file.h"
@@ -42,8 +43,8 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
   argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
-  DosSetArguments(static_cast<int>(argv.size()), argv.data());
-  DosOverrideProgramPath(program_path);
+  SetProgramArguments(static_cast<int>(argv.size()), argv.data());
+  OverrideOwnProgramPath(program_path);
 
   InProcessResult result;
   {
@@ -57,15 +58,15 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
     result.Stdout = capture.Stdout();
     result.Stderr = capture.Stderr();
   }
-  DosOverrideProgramPath("");
-  DosUnlockDirectory();
+  OverrideOwnProgramPath("");
+  UnlockDirectory();
   return result;
 }
 
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
   ResetRunState();
   InProcessResult result = RunSequenceAs(program_path, arguments);
-  DosClearFaults();
+  ClearFileFaults();
   return result;
 }
 
@@ -73,6 +74,8 @@ int ExitCodeOf(const std::function<void()>& step) {
   try {
     step();
   } catch (const RunEnded& end) {
+    // As zt's run does with a step's message: the box shows it.
+    if (!end.Unshown.empty()) ShowMessage(end.Unshown);
     return end.ExitCode;
   }
   return -1;

@@ -33,7 +33,8 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
 // directory is where the configuration is looked for).
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments);
 
-// The exit code the step ended the run with; -1 when it returned.
+// The exit code the step ended the run with; -1 when it returned. A message
+// the step stopped on is shown in the box first, as zt's run shows it.
 int ExitCodeOf(const std::function<void()>& step);
 
 // The characters of count cells from (column, row) on.

@@ -15,8 +15,8 @@ struct RestoreOutputs : ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo&) override {
     debug_output = DefaultDebugOutput;
     FailureTextSink = ConsoleWriteFailure;
-    PlainOutputSink = DosWritePlainStdout;
-    PlainErrorSink = DosWritePlainStderr;
+    PlainOutputSink = WritePlainStdout;
+    PlainErrorSink = WritePlainStderr;
   }
 };
 

@@ -64,7 +64,7 @@ ReplySetup::ReplySetup(const std::vector<std::string>& list) {
   WriteSettings("jane@example.org", Dir / "news/", Dir / "mail/", "Example News Hub");
 }
 
-ReplySetup::~ReplySetup() { DosUnlockDirectory(); }
+ReplySetup::~ReplySetup() { UnlockDirectory(); }
 
 void ReplySetup::WriteSettings(const std::string& address, const std::string& news, const std::string& mail,
                                const std::string& organization) {

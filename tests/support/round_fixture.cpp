@@ -39,6 +39,9 @@ RoundTree::RoundTree(const std::string& fetcher, const std::string& address) {
                              "/\n\n\n" ZT_QWKZIP_BINARY "\n\n");
   WriteFileBytes(Bin + "/HOMEBBS.LST", "sci.space\ncomp.graphics\nrec.autos\n");
   WriteFileBytes(Bin + "/HOMEBBS.OUT", address + "\n" + News + "/\n" + Mail + "/\n\n");
+  // The round checks the server's settings before it starts; the stand-in
+  // fetcher does not read them, a real one is given its own.
+  WriteFileBytes(Bin + "/HOMEBBS.NNTP", "server = 127.0.0.1\ntls = off\n");
 }
 
 void WriteFetcherStandIn(const std::string& path) { WriteExecutable(path, FetcherStandIn); }

@@ -1,11 +1,12 @@
 #include "support/run_fixture.h"
 
+#include <algorithm>
 #include <filesystem>
 
 const std::string PlainUsageText =
     "Usage: ZT config_file in/out /index\n"
     "Examples:\n"
-    "   Convert articles to to QWK: ZT HOMEBBS /in /index\n"
+    "   Convert articles to QWK:    ZT HOMEBBS /in /index\n"
     "   Convert REP to articles:    ZT HOMEBBS /out\n";
 std::string NoReplyPacketLine(const std::string& root) { return "No reply packet: " + root + "/qwk/HOMEBBS.REP\n"; }
 
@@ -22,6 +23,16 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view li
     text += line_end;
   }
   return text;
+}
+
+std::string ZtNamed(std::string_view lines) {
+  std::string named;
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = std::min(lines.find('\n', at), lines.size() - 1) + 1;
+    named += "zt: " + std::string(lines.substr(at, end - at));
+    at = end;
+  }
+  return named;
 }
 
 void WriteExampleSetup(const std::string& root, const std::string& config_name) {
@@ -41,4 +52,6 @@ void WriteExampleData(const std::string& data, const std::string& config_dir, co
                             data + "/work/", data + "/qwk/", "", "", archiver, ""},
                            "\n"));
   WriteFileBytes(config_dir + "/HOMEBBS.LST", ReadFileBytes(ZT_SOURCE_DIR "/examples/HOMEBBS.LST"));
+  // What a round checks before it starts; a stand-in fetcher does not read it.
+  WriteFileBytes(config_dir + "/HOMEBBS.NNTP", "server = 127.0.0.1\ntls = off\n");
 }

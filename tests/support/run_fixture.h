@@ -22,6 +22,9 @@ void WriteExampleData(const std::string& data, const std::string& config_dir, co
 
 // What a plain-mode run prints on standard error: the usage lines.
 extern const std::string PlainUsageText;
+// The lines as the zt program writes them on standard error: each begins
+// with "zt: " (tests that run zt in-process capture them without).
+std::string ZtNamed(std::string_view lines);
 // What "/OUT" prints on standard output in the setup of root when the
 // output directory holds no reply packet.
 std::string NoReplyPacketLine(const std::string& root);

@@ -48,5 +48,5 @@ void ResetRunState() {
   ResetConsoleState();
   CurrentConsoleMode = ConsoleMode::Plain;
   ResetFileOpsForTests();
-  DosClearFaults();
+  ClearFileFaults();
 }

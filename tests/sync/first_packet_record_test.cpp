@@ -8,9 +8,9 @@
 
 namespace {
 
-DosFileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
+FileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
 
-FirstPacketRecord Made(const DosFileStamp& packet, std::vector<SpoolFile> files, bool taken = false) {
+FirstPacketRecord Made(const FileStamp& packet, std::vector<SpoolFile> files, bool taken = false) {
   FirstPacketRecord r;
   r.Made = true;
   r.Packet = packet;
@@ -54,14 +54,14 @@ TEST(FirstPacketRecord, ReadsBackWhatItWroteAndRefusesAnythingElse) {
 // What a killed round's pending packet turns into, by what stands at the
 // packet's path now.
 TEST(FirstPacketRecord, PendingPacketIsSettledByWhatStandsAtItsPath) {
-  const DosFileStamp old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
+  const FileStamp old_packet = Id(1, 10), new_packet = Id(2, 20), none{};
   const std::vector<SpoolFile> old_files = {{"1", 5}}, all_files = {{"1", 5}, {"2", 6}};
   struct Case {
     const char* What;
     bool OldMade;
-    DosFileStamp Before, Now;
+    FileStamp Before, Now;
     bool WantMade;
-    DosFileStamp WantPacket;
+    FileStamp WantPacket;
     std::vector<SpoolFile> WantFiles;
   } cases[] = {
       {"zt never replaced the old packet", true, old_packet, old_packet, true, old_packet, old_files},

@@ -107,9 +107,9 @@ TEST(PacketDelivery, PlacingNeverReplacesAFile) {
   EXPECT_EQ(record.Stage, PacketStage::Packing);
 }
 
-// The spool files recorded for a packet are those zt packs: ordinary files
-// and links to them, not hidden files, directories, dangling links or
-// archives (those stay, and are never removed as delivered).
+// The spool files recorded for a packet are those zt packs: ordinary files,
+// not hidden files, directories, links (zt follows none, to a file or not)
+// or archives (those stay, and are never removed as delivered).
 TEST(PacketDelivery, SpoolListingHoldsWhatZtPacks) {
   ScratchDir spool;
   WriteFileBytes(spool / "0001", "From a\n");
@@ -122,5 +122,5 @@ TEST(PacketDelivery, SpoolListingHoldsWhatZtPacks) {
   std::vector<std::string> names;
   for (const SpoolFile& f : ListSpool(spool.Path, error)) names.push_back(f.Name);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(names, (std::vector<std::string>{"0001", "linked"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"0001"}));
 }

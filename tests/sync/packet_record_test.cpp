@@ -13,7 +13,7 @@ PacketRecord At(PacketStage stage, const std::string& target, std::vector<SpoolF
   return {stage, target, std::move(files)};
 }
 
-DosFileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
+FileStamp Id(std::uint64_t inode, std::int64_t mtime) { return {true, 64, inode, 1000, mtime}; }
 
 }  // namespace
 
@@ -68,16 +68,16 @@ TEST(PacketRecord, FirstReleaseRecordCarriesOver) {
   struct Case {
     const char* What;
     FirstPacketRecord Old;
-    DosFileStamp Now;
+    FileStamp Now;
     PacketRecord Want;
   } cases[] = {
       {"a packet left untaken", made, made.Packet, At(PacketStage::Delivered, "HOMEBBS.QWK", old_files)},
       {"a packet taken by a reply", taken, made.Packet, At(PacketStage::Delivered, "HOMEBBS.QWK", old_files)},
-      {"a packet gone", made, DosFileStamp{}, At(PacketStage::Delivered, "HOMEBBS.QWK", old_files)},
+      {"a packet gone", made, FileStamp{}, At(PacketStage::Delivered, "HOMEBBS.QWK", old_files)},
       {"the new packet came to be", repacking, Id(2, 20), At(PacketStage::Delivered, "HOMEBBS.QWK", all_files)},
       {"the new packet did not", repacking, made.Packet, At(PacketStage::Delivered, "HOMEBBS.QWK", old_files)},
       {"a full packet", full, made.Packet, PacketRecord{}},
-      {"nothing", FirstPacketRecord{}, DosFileStamp{}, PacketRecord{}},
+      {"nothing", FirstPacketRecord{}, FileStamp{}, PacketRecord{}},
   };
   for (const Case& c : cases) EXPECT_EQ(CarriedOver(c.Old, c.Now, "HOMEBBS.QWK"), c.Want) << c.What;
 

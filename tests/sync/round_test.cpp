@@ -235,15 +235,17 @@ TEST(Round, FailedFetchStillPacksTheSpool) {
   EXPECT_NE(LastLine(r.Out).find("2 messages in packet"), std::string::npos) << r.Out;
 }
 
-// A packing that fails (here the archiver cannot be started) delivers
-// nothing, keeps every article in the spool and says so, never "nothing
-// new"; the next round that packs delivers them once.
+// A packing that fails (here the archiver fails; one that is not there at
+// all the round's checks find before it starts) delivers nothing, keeps
+// every article in the spool and says so, never "nothing new"; the next
+// round that packs delivers them once.
 TEST(Round, FailedPackingKeepsTheArticlesAndSaysSo) {
   if (ToolsMissing()) GTEST_SKIP() << "zip, unzip or flock is not installed";
   RoundTree t;
   const std::string config = ReadFileBytes(t.Config);
   std::string broken = config;
-  broken.replace(broken.find(ZT_QWKZIP_BINARY), std::string(ZT_QWKZIP_BINARY).size(), t.Root / "no-archiver");
+  WriteExecutable(t.Root / "failing-archiver", "#!/bin/sh\nexit 3\n");
+  broken.replace(broken.find(ZT_QWKZIP_BINARY), std::string(ZT_QWKZIP_BINARY).size(), t.Root / "failing-archiver");
   WriteFileBytes(t.Config, broken);
   WriteFileBytes(t.Feed + "/0001", SpoolFileOf("a", 2));
   ShellResult r = RunRound(t);
@@ -277,12 +279,12 @@ TEST(Round, WrongCallsBusySpoolAndBrokenRecord) {
   EXPECT_NE(r.Err.find("cannot find the configuration: " + t.Bin + "/NOSUCH.CFG"), std::string::npos) << r.Err;
 
   {
-    DosFileLock held;
-    ASSERT_EQ(DosLockFile(t.Spool + "/.lock", -1, held), DosOk);
+    FileLock held;
+    ASSERT_EQ(LockFile(t.Spool + "/.lock", -1, held), DosOk);
     r = RunRound(t);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("another round or qwkfetch is using the spool"), std::string::npos) << r.Err;
-    DosUnlockFile(held);
+    UnlockFile(held);
   }
   EXPECT_TRUE(fs::exists(t.Feed + "/0001"));
   EXPECT_FALSE(fs::exists(t.Qwk));

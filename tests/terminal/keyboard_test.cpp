@@ -10,11 +10,11 @@
 namespace {
 struct Keyboard : ::testing::Test {
   void SetUp() override {
-    DosResetKeyboardForTests();
+    ResetKeyboardForTests();
     UseSteppingClock(12 * 3600000);
   }
   void TearDown() override {
-    DosResetKeyboardForTests();
+    ResetKeyboardForTests();
     UseSystemClock();
   }
 };
@@ -37,18 +37,18 @@ TEST_F(Keyboard, TerminalSequencesGiveTheCodesOfReadKeyCode) {
       {"\x1b[24~", 20},     {"\x1b", 27},          {"\x1b[99~", 27},      {"\x1b[1;2P", 201},
   };
   for (const Case& c : cases) {
-    DosResetKeyboardForTests();
-    DosInjectKeyInputForTests(c.Input);
-    ASSERT_TRUE(DosKeyWaiting()) << c.Input + 1;
+    ResetKeyboardForTests();
+    InjectKeyInputForTests(c.Input);
+    ASSERT_TRUE(KeyWaiting()) << c.Input + 1;
     EXPECT_EQ(ReadKeyCode(), c.Code) << c.Input + 1;
-    EXPECT_FALSE(DosKeyWaiting()) << c.Input + 1;  // one key, wholly consumed
+    EXPECT_FALSE(KeyWaiting()) << c.Input + 1;  // one key, wholly consumed
   }
 }
 
 TEST_F(Keyboard, KeysInARowAndSequencesCutShort) {
-  DosInjectKeyInputForTests("\x1b[Ax\x1bq\x1b[");
+  InjectKeyInputForTests("\x1b[Ax\x1bq\x1b[");
   std::string codes;
-  while (DosKeyWaiting()) codes += std::to_string(ReadKeyCode()) + " ";
+  while (KeyWaiting()) codes += std::to_string(ReadKeyCode()) + " ";
   // Alt-q arrives as Escape then q; an unfinished sequence is Escape and its rest.
   EXPECT_EQ(codes, "214 120 27 113 27 91 ");
 }

@@ -112,15 +112,15 @@ struct Presenter : ::testing::Test {
     Sent.clear();
     Writes = 0;
     Current = Blank();
-    DosTerminalOpenForTests(Source, 80, 25, Sink);
+    TerminalOpenForTests(Source, 80, 25, Sink);
   }
   void TearDown() override {
-    if (DosTerminalActive()) DosTerminalClose();
+    if (TerminalActive()) TerminalClose();
     UseSystemClock();
   }
   void Change(int column, int row, std::string_view text) {
     Put(Current, column, row, text, 0x17);
-    DosTerminalChanged();
+    TerminalChanged();
   }
 };
 }  // namespace
@@ -136,10 +136,10 @@ TEST_F(Presenter, PacesPicturesToAbout30ASecond) {
   EXPECT_GE(Writes, 3);
   EXPECT_LE(Writes, 5);
   EXPECT_EQ(Sent.find("100"), std::string::npos);  // the latest is still waiting
-  DosTerminalPresentNow();
+  TerminalPresentNow();
   EXPECT_NE(Sent.find("100"), std::string::npos);
   int writes = Writes;
-  DosTerminalPresentNow();  // nothing new: nothing written
+  TerminalPresentNow();  // nothing new: nothing written
   EXPECT_EQ(Writes, writes);
 }
 
@@ -157,23 +157,23 @@ TEST_F(Presenter, ChangeAfter33MsShowsAtOnce) {
 TEST_F(Presenter, ResizeRedrawsInFullAndCloseGivesTheCursorBack) {
   Change(3, 3, "x");
   std::size_t first = Sent.size();
-  DosTerminalResizeForTests(30, 12);  // smaller than the picture: draw what fits
+  TerminalResizeForTests(30, 12);  // smaller than the picture: draw what fits
   Change(3, 4, "y");
   std::string after = Sent.substr(first);
   EXPECT_NE(after.find("\x1b[2J"), std::string::npos);
   EXPECT_NE(after.find("x"), std::string::npos);
-  DosTerminalResizeForTests(80, 25);
+  TerminalResizeForTests(80, 25);
   Current.CursorVisible = false;
   Current.CursorColumn = 5;
   Current.CursorRow = 6;
   Change(1, 1, "z");  // the pending resize shows this one at once
   Change(2, 1, "w");  // too soon after: left for the close
   Sent.clear();
-  DosTerminalClose();
+  TerminalClose();
   // The waiting change, then the cursor below the picture whatever the
   // picture's cursor, and shown.
   EXPECT_EQ(Sent, "\x1b[1;2H\x1b[0;37;44mw\x1b[0m\x1b[25;1H\x1b[?25h\r\n");
-  EXPECT_FALSE(DosTerminalActive());
+  EXPECT_FALSE(TerminalActive());
 }
 
 // Whatever the picture's cursor, the run ends with the cursor on the picture's
@@ -194,15 +194,15 @@ TEST_F(Presenter, CloseLeavesTheCursorBelowThePicture) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Rows);
-    DosTerminalClose();
-    DosTerminalOpenForTests(Source, 80, c.Rows, Sink);
+    TerminalClose();
+    TerminalOpenForTests(Source, 80, c.Rows, Sink);
     Current = Blank();
     Current.CursorColumn = c.CursorColumn;
     Current.CursorRow = c.CursorRow;
     Current.CursorVisible = c.CursorVisible;
-    DosTerminalPresentNow();
+    TerminalPresentNow();
     Sent.clear();
-    DosTerminalClose();
+    TerminalClose();
     EXPECT_EQ(Sent, c.Ending);
   }
 }
@@ -210,13 +210,13 @@ TEST_F(Presenter, CloseLeavesTheCursorBelowThePicture) {
 // On 24 rows the picture's rows 1 to 24 are drawn and nothing of row 25,
 // which would scroll the terminal.
 TEST_F(Presenter, TwentyFourRowsShowAllButTheLastRow) {
-  DosTerminalClose();
-  DosTerminalOpenForTests(Source, 80, 24, Sink);
+  TerminalClose();
+  TerminalOpenForTests(Source, 80, 24, Sink);
   Current = Blank();
   Put(Current, 1, 24, "row 24", 0x17);
   Put(Current, 1, 25, "row 25", 0x17);
   Sent.clear();
-  DosTerminalPresentNow();
+  TerminalPresentNow();
   EXPECT_NE(Sent.find("\x1b[24;1H"), std::string::npos);
   EXPECT_NE(Sent.find("row 24"), std::string::npos);
   EXPECT_EQ(Sent.find("\x1b[25;"), std::string::npos);

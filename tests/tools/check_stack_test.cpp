@@ -14,6 +14,11 @@ ShellResult CheckStack(const fs::path& root) {
   return RunShell(ShellQuote(ZT_SOURCE_DIR "/scripts/check-stack") + " " + ShellQuote(root.string()));
 }
 
+void CopyTable(const fs::path& root) {
+  fs::create_directories(root / "cmake");
+  fs::copy_file(ZT_SOURCE_DIR "/cmake/folder_graph.txt", root / "cmake/folder_graph.txt");
+}
+
 struct IncludeCase {
   const char* File;
   const char* Line;
@@ -23,7 +28,7 @@ struct IncludeCase {
 
 }  // namespace
 
-TEST(CheckStack, TellsDownwardFromUpwardIncludes) {
+TEST(CheckStack, TellsAllowedFromRefusedIncludes) {
   const IncludeCase cases[] = {
       {"io/a.cpp", "#include \"io/b.h\"", true, ""},
       {"io/a.cpp", "#include \"b.h\"", true, ""},
@@ -32,16 +37,27 @@ TEST(CheckStack, TellsDownwardFromUpwardIncludes) {
       {"main.cpp", "#include \"run/run_sequence.h\"", true, ""},
       {"qwkzip_main.cpp", "#include \"run/x.h\"", true, ""},
       {"terminal/a.cpp", "#include \"console/x.h\"", false, "terminal includes \"console/x.h\" from console"},
-      {"reply/a.cpp", "#include \"news/x.h\"", true, ""},
       {"base/a.cpp", "#include \"os/dos_file.h\"", false, "src/base/a.cpp:2: base includes \"os/dos_file.h\" from os"},
       {"packet/a.cpp", "  #  include \"news/name_date.h\"", false, "packet includes \"news/name_date.h\""},
       {"news/a.h", "#include \"reply/x.h\"", false, "news includes \"reply/x.h\" from reply"},
-      {"io/a.cpp", "#include \"tools/x.h\"", false, "folder not in the stack"},
-      {"extra/a.cpp", "#include \"base/text.h\"", false, "src/extra/a.cpp: folder not in the stack"},
-      {"loose.cpp", "", false, "src/loose.cpp: folder not in the stack"},
+      // The branches: the screen is the converter's alone, and of the
+      // converter's folders only those the network programs use.
+      {"setup/a.cpp", "#include \"console/message_box.h\"", false, "setup includes \"console/message_box.h\" from console"},
+      {"reply/a.cpp", "#include \"terminal/keyboard.h\"", false, "reply includes \"terminal/keyboard.h\""},
+      {"reply/a.cpp", "#include \"news/x.h\"", false, "reply includes \"news/x.h\" from news"},
+      {"news/a.cpp", "#include \"nntp/x.h\"", false, "news includes \"nntp/x.h\" from nntp"},
+      {"nntp/a.cpp", "#include \"setup/config.h\"", false, "nntp includes \"setup/config.h\""},
+      {"zip/a.cpp", "#include \"io/bufio.h\"", false, "zip includes \"io/bufio.h\" from io; it may include base os"},
+      {"post/a.cpp", "#include \"reply/reply_settings.h\"", true, ""},
+      {"sync/a.cpp", "#include \"fetch/spool_lock.h\"", true, ""},
+      {"fetch/a.cpp", "#include \"post/x.h\"", false, "fetch includes \"post/x.h\" from post"},
+      {"io/a.cpp", "#include \"tools/x.h\"", false, "folder not in the table of folders"},
+      {"extra/a.cpp", "#include \"base/text.h\"", false, "src/extra/a.cpp: folder not in the table of folders"},
+      {"loose.cpp", "", false, "src/loose.cpp: folder not in the table of folders"},
   };
   for (const IncludeCase& c : cases) {
     ScratchDir root;
+    CopyTable(root.Path);
     fs::path file = fs::path(root.Path) / "src" / c.File;
     fs::create_directories(file.parent_path());
     WriteFileBytes(file, std::string("// a file\n") + c.Line + "\n");
@@ -50,6 +66,28 @@ TEST(CheckStack, TellsDownwardFromUpwardIncludes) {
     if (!c.Passes) {
       EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
     }
+  }
+}
+
+TEST(CheckStack, RefusesATableThatCannotHold) {
+  struct TableCase {
+    const char* Table;
+    const char* Says;
+  } cases[] = {
+      {"base:\nos: base io\nio: base os\n", "the folders include one another in a circle: io -> os -> io"},
+      {"base:\nos: base screen\n", "os may include screen, which is not in the table"},
+      {"base:\nos: base\nos: base\n", "expected \"folder: folders\" once for each folder"},
+      {"base\n", "expected \"folder: folders\""},
+  };
+  for (const TableCase& c : cases) {
+    ScratchDir root;
+    fs::create_directories(fs::path(root.Path) / "cmake");
+    fs::create_directories(fs::path(root.Path) / "src/base");
+    WriteFileBytes(fs::path(root.Path) / "cmake/folder_graph.txt", c.Table);
+    WriteFileBytes(fs::path(root.Path) / "src/base/a.cpp", "// a file\n");
+    ShellResult r = CheckStack(root.Path);
+    EXPECT_EQ(r.ExitCode, 1) << c.Table;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << c.Table << r.Err;
   }
 }
 

@@ -48,6 +48,7 @@ TEST(Install, PutsTheProgramsTheManualPageAndTheExamplesInPlace) {
   EXPECT_EQ(RunShell("gzip -dc " + ShellQuote(prefix / "share/doc/zt/changelog.gz")).Out,
             ReadFileBytes(ZT_SOURCE_DIR "/doc/changelog"));
   EXPECT_EQ(ReadFileBytes(prefix / "share/doc/zt/copyright"), ReadFileBytes(ZT_SOURCE_DIR "/doc/copyright"));
+  EXPECT_EQ(ReadFileBytes(prefix / "share/doc/zt/README.md"), ReadFileBytes(ZT_SOURCE_DIR "/README.md"));
   if (fs::exists(ZT_SOURCE_DIR "/examples")) {
     for (const auto& e : fs::recursive_directory_iterator(ZT_SOURCE_DIR "/examples")) {
       std::string relative = fs::relative(e.path(), ZT_SOURCE_DIR).string();

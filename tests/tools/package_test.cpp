@@ -67,7 +67,8 @@ std::string Clean() {
     if (r.ExitCode != 0) problems += "dpkg --purge zt: " + r.Err + "\n";
   }
   std::error_code ignored;
-  for (const char* name : {"/etc/zt/HOMEBBS.CFG", "/etc/zt/HOMEBBS.LST", Marker}) fs::remove(name, ignored);
+  for (const char* name : {"/etc/zt/HOMEBBS.CFG", "/etc/zt/HOMEBBS.LST", "/etc/zt/HOMEBBS.NNTP", Marker})
+    fs::remove(name, ignored);
   fs::remove(ConfigDir, ignored);  // only when empty
   return problems;
 }
@@ -136,7 +137,8 @@ TEST(DebianPackage, InstallsRunsFromCronWithEtcConfigurationAndRemovesCleanly) {
 
   std::vector<std::string> wanted = {"/usr/bin/zt", "/usr/bin/qwkfetch", "/usr/bin/qwkpost", "/usr/bin/qwksync",
                                      "/usr/bin/qwkzip",
-                                     "/usr/share/doc/zt/copyright", "/usr/share/doc/zt/changelog.gz"};
+                                     "/usr/share/doc/zt/copyright", "/usr/share/doc/zt/changelog.gz",
+                                     "/usr/share/doc/zt/README.md"};
   for (const auto& e : fs::directory_iterator(ZT_SOURCE_DIR "/doc")) {
     std::string ext = e.path().extension().string();
     if (ext.size() == 2 && ext[1] >= '1' && ext[1] <= '8')
@@ -206,7 +208,8 @@ TEST(DebianPackage, EveryProgramHasItsManualPageAndLintianFindsNoError) {
   EXPECT_GE(programs.size(), 5u) << listing.Out;
   for (const std::string& program : programs)
     EXPECT_NE(listing.Out.find("./usr/share/man/man1/" + program + ".1.gz\n"), std::string::npos) << program;
-  for (const char* doc : {"./usr/share/doc/zt/copyright\n", "./usr/share/doc/zt/changelog.gz\n"})
+  for (const char* doc :
+       {"./usr/share/doc/zt/copyright\n", "./usr/share/doc/zt/changelog.gz\n", "./usr/share/doc/zt/README.md\n"})
     EXPECT_NE(listing.Out.find(doc), std::string::npos) << doc;
   ShellResult lint = RunShell("lintian --no-tag-display-limit " + ShellQuote(deb) + " 2>&1");
   std::string errors;

@@ -82,7 +82,7 @@ struct Deflated {
 Deflated DeflatePath(const std::string& path, std::uint64_t expected, long fail_after = -1) {
   Deflated d;
   d.Sink.FailAfter = fail_after;
-  DosResult opened = DosOpenOrdinary(path);
+  DosResult opened = OpenOrdinary(path);
   EXPECT_GE(opened.Value, 0) << path;
   if (opened.Value < 0) return d;
   d.Result = DeflateOpenFile(static_cast<int>(opened.Value), expected, Collect, &d.Sink);
@@ -94,7 +94,7 @@ struct PoolAtEnd {
   ~PoolAtEnd() {
     StopDeflatePool();
     BeforeFileReadHook = nullptr;
-    DosClearFaults();
+    ClearFileFaults();
   }
 };
 
@@ -176,7 +176,7 @@ TEST(ParallelDeflate, AFileThatChangesOrCannotBeReadOrWrittenIsAnError) {
   struct Case {
     const char* What;
     void (*Hook)();
-    DosFault Fault;
+    FileFault Fault;
     bool InjectFault;
     long SinkFailsAt;
     const char* Error;
@@ -194,10 +194,10 @@ TEST(ParallelDeflate, AFileThatChangesOrCannotBeReadOrWrittenIsAnError) {
     WriteFileBytes(Path, text);
     Reads = 0;
     BeforeFileReadHook = c.Hook;
-    if (c.InjectFault) DosAddFault(c.Fault);
+    if (c.InjectFault) AddFileFault(c.Fault);
     Deflated d = DeflatePath(Path, text.size(), c.SinkFailsAt);
     BeforeFileReadHook = nullptr;
-    DosClearFaults();
+    ClearFileFaults();
     EXPECT_NE(d.Result.Error.find(c.Error), std::string::npos) << d.Result.Error;
     EXPECT_EQ(d.Result.SinkFailed, c.SinkFailsAt >= 0);
 

@@ -76,7 +76,7 @@ TEST(QwkZipReaders, EveryReaderFindsEveryFileWithItsBytes) {
 
     std::map<std::string, std::string> read;
     std::string current;
-    DosArchiveVisitor visitor;
+    ArchiveVisitor visitor;
     visitor.Wants = [&](std::string_view name) {
       current = std::string(name);
       read[current];
@@ -87,7 +87,7 @@ TEST(QwkZipReaders, EveryReaderFindsEveryFileWithItsBytes) {
       return true;
     };
     visitor.MemberEnd = [](std::string_view) {};
-    DosArchiveOutcome outcome = DosReadArchive(archive, visitor);
+    ArchiveOutcome outcome = ReadArchive(archive, visitor);
     EXPECT_TRUE(outcome.Ok()) << outcome.Error << " " << outcome.Problem;
     EXPECT_EQ(read.size(), files.size());
     for (const auto& [name, bytes] : files) EXPECT_TRUE(read[name] == bytes) << name;

@@ -32,7 +32,7 @@ Ended RunInProcess(const std::vector<std::string>& arguments) {
     ended.ExitCode = end.ExitCode;
   }
   ended.Err = testing::internal::GetCapturedStderr();
-  DosClearFaults();
+  ClearFileFaults();
   return ended;
 }
 
@@ -51,7 +51,7 @@ TEST(QwkZipRun, EveryFailedFileCallEndsTheRunAndLeavesTheOldArchive) {
   WriteFileBytes(tree / "work/CONTROL.DAT", "control");
   struct Case {
     const char* What;
-    DosFault Fault;
+    FileFault Fault;
     const char* Reason;
   } cases[] = {
       {"the temporary file cannot be created", {DosOpKind::Create, false, ".qwkzip.", 1, false, DosAccessDenied},
@@ -72,7 +72,7 @@ TEST(QwkZipRun, EveryFailedFileCallEndsTheRunAndLeavesTheOldArchive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     WriteFileBytes(tree / "out/OLD.QWK", "old packet");
-    DosAddFault(c.Fault);
+    AddFileFault(c.Fault);
     Ended ended = RunInProcess({tree / "out/OLD.QWK", tree / "work/*.*"});
     EXPECT_EQ(ended.ExitCode, 1);
     EXPECT_EQ(ended.Err.rfind("qwkzip: ", 0), 0u) << ended.Err;

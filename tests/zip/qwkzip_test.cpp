@@ -120,7 +120,7 @@ TEST(QwkZip, FailsWithAReasonAndLeavesTheOldArchiveAlone) {
     EXPECT_EQ(EntriesIn(tree.Path), 5) << c.What << ": a temporary file was left";
   }
   ShellResult usage = RunShell(ShellQuote(QwkZip) + " only-one");
-  EXPECT_EQ(usage.ExitCode, 1);
+  EXPECT_EQ(usage.ExitCode, 2);
   EXPECT_NE(usage.Err.find("usage: qwkzip ARCHIVE PATTERN"), std::string::npos);
 }
 

@@ -1,0 +1,79 @@
+// The lock file as an object: held while it lives, let go on every way out
+// of its scope, and never two at once in one object.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "os/dos_error.h"
+#include "os/durable_file.h"
+#include "support/scratch.h"
+
+namespace {
+
+// Whether another open file description could take the lock now.
+bool Free(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+}  // namespace
+
+TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
+  ScratchDir dir;
+  std::string path = dir / ".lock";
+  {
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    EXPECT_FALSE(Free(path));
+    FileLock again;
+    EXPECT_EQ(LockFile(path, -1, again), DosSharingViolation);
+  }
+  EXPECT_TRUE(Free(path)) << "after a return";
+  try {
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    throw std::runtime_error("the run ends");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(Free(path)) << "after a throw";
+  FileLock moved;
+  {
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    moved = std::move(lock);
+  }
+  EXPECT_FALSE(Free(path)) << "held by the object it moved to";
+  UnlockFile(moved);
+  EXPECT_TRUE(Free(path));
+}
+
+TEST(FileLock, TakingAnotherLetsTheFirstGo) {
+  ScratchDir dir;
+  FileLock lock;
+  ASSERT_EQ(LockFile(dir / "a.lock", -1, lock), DosOk);
+  ASSERT_EQ(LockFile(dir / "b.lock", -1, lock), DosOk);
+  EXPECT_TRUE(Free(dir / "a.lock"));
+  EXPECT_FALSE(Free(dir / "b.lock"));
+}
+
+TEST(FileLock, AnInheritedLockStaysOpenWithItsHolder) {
+  ScratchDir dir;
+  std::string path = dir / ".lock";
+  int held = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  {
+    FileLock lock;
+    ASSERT_EQ(LockFile(path, held, lock), DosOk);
+  }
+  EXPECT_NE(::fcntl(held, F_GETFD), -1) << "the holder's descriptor was closed";
+  EXPECT_FALSE(Free(path));
+  ::close(held);
+}
