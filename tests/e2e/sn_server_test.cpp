@@ -1,7 +1,7 @@
 // qwkfetch and qwkpost against sn, a server unlike INN: no CAPABILITIES,
 // XOVER but no OVER, numbers from 10. The first fetch, the next one, a
-// cross-post fetched once (sn's XOVER names it), and a reply posted twice
-// that the server holds once.
+// cross-post fetched once (sn's XOVER names it), a reply posted twice
+// that the server holds once, and whole rounds of qwksync.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "support/corpus_packet.h"
 #include "support/fetch_fixture.h"
 #include "support/inn_server.h"
 #include "support/line_proxy.h"
+#include "support/rep_builder.h"
+#include "support/round_fixture.h"
 #include "support/sn_server.h"
 
 namespace {
@@ -41,10 +44,16 @@ class SnServerTest : public ::testing::Test {
   std::vector<std::string> Stored;
 };
 
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
 }  // namespace
 
 TEST_F(SnServerTest, FetchesFirstThenOnlyTheNewAndACrossPostOnce) {
   Start({"a.test", "b.test"});
+  if (IsSkipped() || HasFatalFailure()) return;
   Store(CorpusArticles("a.test,b.test", "snx", 0, 3));
   Store(CorpusArticles("b.test", "snb", 5, 2));
   LineShape shape;
@@ -82,6 +91,7 @@ TEST_F(SnServerTest, FetchesFirstThenOnlyTheNewAndACrossPostOnce) {
 // first (STAT) and count the one the server has as posted.
 TEST_F(SnServerTest, AReplyPostedTwiceIsOnTheServerOnce) {
   Start({"a.test"});
+  if (IsSkipped() || HasFatalFailure()) return;
   ScratchDir root;
   for (const char* dir : {"news", "mail", "zt"}) MakeDirectory(root / dir);
   WriteFileBytes(root / "zt/HOMEBBS.CFG", "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + root / "spool/" + "\n" +
@@ -99,4 +109,41 @@ TEST_F(SnServerTest, AReplyPostedTwiceIsOnTheServerOnce) {
     EXPECT_FALSE(PathExists(root / "news/reply.art")) << round;
     EXPECT_EQ(SnCountInGroup(Server, "a.test", id), 1) << round << ": " << ReadFileBytes(Server.Dir / "socat.out");
   }
+}
+
+// A whole round (qwksync) against sn: the first packet holds what sn has;
+// the reader's reply goes to sn and the next packet holds what came since,
+// the reply among it, on sn once.
+TEST_F(SnServerTest, WholeRoundsPostTheReplyOnceAndPackWhatCameSince) {
+  const std::vector<std::string> groups = {"sci.space", "comp.graphics", "rec.autos"};
+  Start(groups);
+  if (IsSkipped() || HasFatalFailure()) return;
+  if (RunShell("command -v zip && command -v unzip").ExitCode != 0) GTEST_SKIP() << "zip or unzip is not installed";
+  RoundTree t(QWKFETCH_BINARY);
+  WriteFileBytes(t.Bin + "/HOMEBBS.NNTP", PlainSettings(Server.Port, "first-fetch = 1000\n"));
+  Store(CorpusArticles("sci.space", "snr", 0, 4));
+  Store(CorpusArticles("comp.graphics,rec.autos", "snc", 10, 2));
+  ShellResult r = RunRound(t);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Sorted(PacketMessageIds(t.Qwk)), Sorted(Stored));
+
+  ReplyMessage reply;
+  reply.Conference = 1;  // sci.space, the list's first
+  reply.Subject = "Round reply through sn";
+  reply.Lines = {"A reply of the reader's, posted by the round."};
+  ASSERT_EQ(WriteReplyPacket(t.Out + "/HOMEBBS.REP", "HOMEBBS", {reply}), "");
+  const std::size_t before = Stored.size();
+  Store(CorpusArticles("rec.autos", "sna", 20, 2));
+  r = RunRound(t);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  std::vector<std::string> packets = PacketsIn(t);
+  ASSERT_EQ(packets.size(), 2u);
+  std::string reply_id;
+  for (const UnpackedMessage& m : PacketMessages(packets.back()))
+    if (m.Subject == reply.Subject) reply_id = HeaderCopy(m, "Message-ID");
+  ASSERT_NE(reply_id, "") << "the reply is not in the second packet";
+  std::vector<std::string> since(Stored.begin() + static_cast<long>(before), Stored.end());
+  since.push_back(reply_id);
+  EXPECT_EQ(Sorted(PacketMessageIds(packets.back())), Sorted(since));
+  EXPECT_EQ(SnCountInGroup(Server, "sci.space", reply_id), 1);
 }
