@@ -4,6 +4,7 @@
 
 #include "nntp/nntp_connection.h"
 #include "support/background_process.h"
+#include "support/group_count.h"
 #include "support/run_program.h"
 #include "support/shell_run.h"
 #include "support/wait_for.h"
@@ -101,24 +102,7 @@ std::string SnStore(SnServer& s, const std::vector<std::string>& articles) {
 }
 
 int SnCountInGroup(const SnServer& s, const std::string& group, const std::string& message_id) {
-  NntpConnection c;
-  int count = 0;
-  try {
-    NntpOpen(c, To(s.Port));
-    NntpReply r = NntpCommand(c, "GROUP " + group);
-    if (r.Code != 211) return -1;
-    r = NntpCommand(c, "XHDR Message-ID 1-");
-    if (r.Code != 221) return -1;
-    std::string block;
-    NntpReadBlock(c, block);
-    for (std::size_t at = block.find(" " + message_id + "\n"); at != std::string::npos;
-         at = block.find(" " + message_id + "\n", at + 1))
-      ++count;
-  } catch (const NntpFailure&) {
-    return -1;
-  }
-  NntpClose(c);
-  return count;
+  return MessageIdCountInGroup(s.Port, group, message_id);
 }
 
 SnServer::~SnServer() {
