@@ -1,5 +1,6 @@
 #include "fetch/answer_checks.h"
 
+#include "base/header_fields.h"
 #include "base/numbers.h"
 #include "fetch/placeholder_id.h"
 #include "nntp/nntp_connection.h"
@@ -118,10 +119,9 @@ std::string_view ArticleStatusId(std::string_view status) {
 }
 
 bool BeginsWithHeaderField(std::string_view text) {
-  text = text.substr(0, text.find('\n'));
-  std::size_t colon = text.find(':');
-  if (colon == 0 || colon == std::string_view::npos) return false;
-  for (char c : text.substr(0, colon))
+  HeaderField field;
+  if (!TakeHeaderField(text, field) || field.Name.empty()) return false;
+  for (char c : field.Name)
     if (c < 33 || c > 126) return false;
   return true;
 }

@@ -4,16 +4,19 @@
 #include "os/dir_search.h"
 #include "os/dos_error.h"
 #include "os/durable_file.h"
-#include "os/exact_files.h"
+#include "os/file_read.h"
 #include "os/whole_file.h"
 #include "fetch/spool_article.h"
 
 namespace {
 std::string ReadStateFile(const std::string& path) {
   std::string text;
-  int error = ReadWholeFile(path, text);
-  if (error == DosFileNotFound) return "";
-  if (error) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(error));
+  // Never through a link: in the spool directory, where anyone who may
+  // write there could plant one, and never one of ours, since each save
+  // puts a new file in the name's place.
+  FileRead read = ReadWholeFile(path, text, {LinkPolicy::Refuse});
+  if (read.Missing) return "";
+  if (!read.Reason.empty()) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(read.Error));
   return text;
 }
 }  // namespace
@@ -44,7 +47,7 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
     if (e.Name <= state.History.LastSpoolFile) continue;
     // Only a file qwkfetch wrote: a link in its place is never followed.
     std::string text;
-    if (ReadOrdinaryFile(spool_dir + e.Name, text).empty()) TakeSpoolFileIds(text, state.History, now);
+    if (ReadWholeFile(spool_dir + e.Name, text, {LinkPolicy::Refuse}).Reason.empty()) TakeSpoolFileIds(text, state.History, now);
     state.History.LastSpoolFile = e.Name;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "base/header_fields.h"
 #include "base/text.h"
 
 namespace {
@@ -26,13 +27,6 @@ constexpr std::size_t PieceBytes = 255;
 // The fields zt takes from a header, in its spelling.
 constexpr std::string_view ReadFields[] = {"From",       "Subject",    "Newsgroups", "References", "Reply-To",
                                            "Message-ID", "Date",       "To"};
-
-std::string_view FieldName(std::string_view line) {
-  std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  std::string_view name = line.substr(0, colon);
-  return name.find_first_of(" \t") == std::string_view::npos ? name : std::string_view();
-}
 
 // Whether zt captures a value from the line for the field ("From:" or
 // "Date:"): the first 249 characters after it, trimmed, hold something.
@@ -100,28 +94,22 @@ void AppendSpoolArticle(std::string& out, long long stored_at, std::string_view 
   out += '\n';
   std::string copy;
   std::string_view text = WithoutUnreadBytes(article, copy);
-  bool dropping = false;  // within a Lines: field and its continuation lines
   bool has_from = false, has_date = false;  // as zt will read them: the last of each counts
-  while (!text.empty()) {
-    std::string_view line = TakeLine(text);
-    if (line.empty()) break;
-    if (line[0] == ' ' || line[0] == '\t') {
-      if (!dropping) AppendHeaderLine(out, line);
-      continue;
-    }
-    std::string_view name = FieldName(line);
-    dropping = SameIgnoringCase(name, "Lines");
-    if (dropping) continue;
+  HeaderField field;
+  while (TakeHeaderField(text, field)) {
+    if (FieldIs(field, "Lines")) continue;  // with its continuation lines
+    std::string_view line = field.Line;
     std::string respelled;
-    for (std::string_view field : ReadFields)
-      if (name != field && SameIgnoringCase(name, field)) {
-        respelled = std::string(field) + std::string(line.substr(field.size()));
+    for (std::string_view name : ReadFields)
+      if (field.Name != name && FieldIs(field, name)) {
+        respelled = std::string(name) + std::string(line.substr(name.size()));
         line = respelled;
         break;
       }
     if (StartsWith(line, "From:")) has_from = GivesValue(line, "From:");
     if (StartsWith(line, "Date:")) has_date = GivesValue(line, "Date:");
     AppendHeaderLine(out, line);
+    for (std::string_view folded = field.Folded; !folded.empty();) AppendHeaderLine(out, TakeLine(folded));
   }
   // zt ends a header only after a sender and a date: without them the body,
   // and the articles after it, would be read as this one's header.
@@ -133,19 +121,14 @@ void AppendSpoolArticle(std::string& out, long long stored_at, std::string_view 
 }
 
 std::string ArticleMessageId(std::string_view article) {
-  std::string_view text = article;
   std::string_view value;
-  bool found = false;
-  while (!text.empty()) {
-    std::string_view line = TakeLine(text);
-    if (line.empty()) break;
-    if (found && (line[0] == ' ' || line[0] == '\t')) return "";  // folded: not a plain id
-    if (found) break;
-    if (SameIgnoringCase(FieldName(line), "Message-ID")) {
-      value = Trim(line.substr(11));
-      found = true;
+  HeaderField field;
+  while (TakeHeaderField(article, field))
+    if (FieldIs(field, "Message-ID")) {
+      if (!field.Folded.empty()) return "";  // folded: not a plain id
+      value = Trim(field.Value);
+      break;
     }
-  }
   for (char c : value)
     if (static_cast<unsigned char>(c) <= ' ' || c == 127) return "";
   return std::string(value);

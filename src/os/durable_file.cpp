@@ -81,22 +81,3 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 FileLock::~FileLock() { UnlockFile(*this); }
-
-int ReadWholeFile(std::string_view path, std::string& out) {
-  out.clear();
-  DosResult opened = OpenOrdinary(path);
-  if (opened.Value < 0) return opened.Error;
-  int handle = static_cast<int>(opened.Value);
-  char buffer[65536];
-  for (;;) {
-    DosResult r = DosRead(handle, buffer, sizeof buffer);
-    if (r.Value < 0) {
-      DosClose(handle);
-      return r.Error;
-    }
-    if (r.Value == 0) break;
-    out.append(buffer, static_cast<std::size_t>(r.Value));
-  }
-  DosClose(handle);
-  return DosOk;
-}

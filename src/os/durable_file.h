@@ -38,7 +38,3 @@ struct FileLock {
 int LockFile(std::string_view path, int inherited_handle, FileLock& lock);
 // Lets the lock go (an inherited one stays with its holder, open).
 void UnlockFile(FileLock& lock);
-
-// The whole file into out: DosOk, DosFileNotFound when there is none, or the
-// DOS error of the open or read.
-int ReadWholeFile(std::string_view path, std::string& out);

@@ -81,41 +81,6 @@ void CloseFile(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
-std::string ReadOrdinaryFile(const std::string& path, std::string& bytes, std::size_t max_bytes, bool* too_large_out) {
-  std::string error;
-  bytes.clear();
-  bool ignored = false;
-  bool& too_large = too_large_out ? *too_large_out : ignored;
-  too_large = false;
-  int fd = OpenOrdinaryFile(path, error);
-  if (fd < 0) return error;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
-    too_large = true;
-    ::close(fd);
-    return "";
-  }
-  char buffer[65536];
-  for (;;) {
-    std::size_t room = std::min(sizeof buffer, max_bytes + 1 - bytes.size());
-    ssize_t n = ::read(fd, buffer, room);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = Reason();
-      break;
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > max_bytes) {  // grown since it was examined
-      too_large = true;
-      bytes.clear();
-      break;
-    }
-  }
-  ::close(fd);
-  return error;
-}
-
 std::string RenameFile(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? "" : Reason();
 }

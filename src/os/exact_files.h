@@ -22,15 +22,8 @@ struct DirEntry {
 std::vector<DirEntry> ListEntries(const std::string& dir, std::string& error);
 // "a directory", "a symbolic link", "a pipe, socket or device" (for messages).
 const char* EntryKindName(EntryKind kind);
-// The whole of an ordinary file, not through a link: a name that is a link,
-// or that turned into something other than an ordinary file, is refused.
-// With a cap, for a file that may be larger than the reader takes: one whose
-// size is over max_bytes is not read (*too_large set, bytes empty), nor one
-// that grows past it while read; never more than max_bytes + 1 are held.
-inline constexpr std::size_t NoSizeCap = static_cast<std::size_t>(-1) - 1;
-std::string ReadOrdinaryFile(const std::string& path, std::string& bytes, std::size_t max_bytes = NoSizeCap,
-                             bool* too_large = nullptr);
-// Opens an ordinary file for reading as ReadOrdinaryFile does; -1 on error.
+// Opens an ordinary file for reading, never through a link and never
+// waiting on a pipe in its place; -1 on error.
 int OpenOrdinaryFile(const std::string& path, std::string& error);
 void CloseFile(int fd);
 std::string RenameFile(const std::string& from, const std::string& to);

@@ -5,38 +5,20 @@
 
 #include <cstdint>
 
-#include "base/text.h"
+#include "base/header_fields.h"
 
 namespace {
 
-bool NameIs(std::string_view line, std::string_view name) {
-  return line.size() > name.size() && line[name.size()] == ':' && SameIgnoringCase(line.substr(0, name.size()), name);
-}
-
 // The value of the header's first field of that name, continuation lines
-// (beginning with a blank) joined; found says whether there is one.
+// joined; found says whether there is one.
 std::string FieldValue(std::string_view article, std::string_view name, bool& found) {
-  found = false;
-  std::size_t at = 0;
-  while (at < article.size()) {
-    std::size_t end = article.find('\n', at);
-    if (end == std::string_view::npos) end = article.size();
-    std::string_view line = article.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty()) break;
-    if (NameIs(line, name)) {
+  HeaderField field;
+  while (TakeHeaderField(article, field))
+    if (FieldIs(field, name)) {
       found = true;
-      std::string value(line.substr(name.size() + 1));
-      for (std::size_t next = end + 1; next < article.size() && (article[next] == ' ' || article[next] == '\t');) {
-        std::size_t stop = article.find('\n', next);
-        if (stop == std::string_view::npos) stop = article.size();
-        value += article.substr(next, stop - next);
-        next = stop + 1;
-      }
-      return value;
+      return UnfoldedValue(field);
     }
-    at = end + 1;
-  }
+  found = false;
   return "";
 }
 

@@ -1,6 +1,6 @@
 #include "post/outgoing_article.h"
 
-#include "os/exact_files.h"
+#include "os/file_read.h"
 #include "post/article_id.h"
 
 namespace {
@@ -43,11 +43,11 @@ std::string UnaskableId(const std::string& id) {
 
 OutgoingArticle ReadOutgoingArticle(const std::string& path) {
   OutgoingArticle a;
-  bool too_large = false;
   std::string bytes;
-  a.Refusal = ReadOrdinaryFile(path, bytes, MaxArticleBytes, &too_large);
+  FileRead read = ReadWholeFile(path, bytes, {LinkPolicy::Refuse, MaxArticleBytes});
+  a.Refusal = read.Reason;
   if (!a.Refusal.empty()) return a;
-  if (too_large) {
+  if (read.TooLarge) {
     a.Read = true;
     a.Refusal = "it is larger than " + std::to_string(MaxArticleBytes) + " bytes (1 MiB), more than news servers take";
     return a;

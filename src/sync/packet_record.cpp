@@ -6,6 +6,7 @@
 #include "os/dos_error.h"
 #include "os/durable_file.h"
 #include "os/exact_files.h"
+#include "os/file_read.h"
 #include "os/whole_file.h"
 
 namespace {
@@ -89,7 +90,7 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& o
   std::string path = PacketRecordPath(spool_dir), text;
   error.clear();
   if (!IdentityOf(path).Exists) return record;
-  if (std::string e = ReadOrdinaryFile(path, text); !e.empty()) {
+  if (std::string e = ReadWholeFile(path, text, {LinkPolicy::Refuse}).Reason; !e.empty()) {
     error = "cannot read " + path + ": " + e;
   } else if (FirstPacketRecord old; ParseFirstPacketRecord(text, old)) {
     std::string name = old_packet.substr(old_packet.rfind('/') + 1);

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "os/dos_file.h"
 #include "os/exact_files.h"
+#include "os/file_read.h"
 #include "os/file_start.h"
 #include "sync/packet_name.h"
 
@@ -49,7 +50,7 @@ ReplyPlaces ReplyDirectories(const std::string& config_path, const std::string& 
   if (!home.empty()) places.Dirs.push_back(WithSlash(home) + "mmail/up/");
   std::string settings = DosResolveName(ReplyDirsPathFor(config_path)), text;
   if (!IdentityOf(settings).Exists) return places;
-  if (std::string e = ReadOrdinaryFile(settings, text); !e.empty()) {
+  if (std::string e = ReadWholeFile(settings, text, {LinkPolicy::Refuse}).Reason; !e.empty()) {
     places.Error = "cannot read " + settings + ": " + e;
     return places;
   }

@@ -4,9 +4,9 @@
 #include "nntp/nntp_settings.h"
 #include "os/child_process.h"
 #include "os/directory_access.h"
-#include "os/durable_file.h"
 #include "os/dos_error.h"
 #include "os/exact_files.h"
+#include "os/file_read.h"
 #include "os/std_streams.h"
 #include "reply/reply_settings.h"
 #include "setup/config.h"
@@ -17,7 +17,8 @@ namespace {
 // The lines of the file, whatever its line ends; -1 when it cannot be read.
 long LineCount(const std::string& path) {
   std::string text;
-  if (ReadWholeFile(path, text) != DosOk) return -1;
+  // The name as zt will open it, letter case matched as DOS does.
+  if (!ReadWholeFile(DosResolveName(path), text, {LinkPolicy::Follow}).Reason.empty()) return -1;
   long lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;

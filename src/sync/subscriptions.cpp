@@ -9,6 +9,7 @@
 #include "os/archive_read.h"
 #include "os/dos_error.h"
 #include "os/exact_files.h"
+#include "os/file_read.h"
 #include "os/std_streams.h"
 #include "os/durable_file.h"
 #include "os/local_zone.h"
@@ -37,8 +38,9 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
   ReaderParts parts;
   std::string message_name = Config.BbsId.Str() + ".MSG";
   if (SameIgnoringCase(reply_path.substr(reply_path.size() < 4 ? 0 : reply_path.size() - 4), ".MSG")) {
-    if (int error = ReadWholeFile(reply_path, parts.Messages); error != DosOk)
-      parts.Problem = reply_path + ": " + DosErrorReason(error);
+    // Through a link, as the places where reply packets are found take one.
+    if (FileRead read = ReadWholeFile(reply_path, parts.Messages, {LinkPolicy::Follow}); !read.Reason.empty())
+      parts.Problem = reply_path + ": " + DosErrorReason(read.Error);
     return parts;
   }
   std::string* into = nullptr;
@@ -127,8 +129,9 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const Rea
   Lists lists;
   lists.Path = ListPathFor(config_path);
   lists.DroppedPath = DroppedPathFor(config_path);
-  ReadWholeFile(lists.Path, lists.Listed);
-  ReadWholeFile(lists.DroppedPath, lists.Dropped);
+  // Files beside the settings, the user's own.
+  ReadWholeFile(lists.Path, lists.Listed, {LinkPolicy::Follow});
+  ReadWholeFile(lists.DroppedPath, lists.Dropped, {LinkPolicy::Follow});
   std::map<std::uint32_t, std::string> conferences = PacketConferences(asked.Packet);
   std::vector<std::string> said, patterns;
   for (const DoorRequest& r : requests) {
