@@ -141,7 +141,7 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
   }
   std::size_t longest = std::max({WindowProgram.size(), pad.size(), wait.size()});
 
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"longest", pad, wait});
+  DosProgramOutcome ran = RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"longest", pad, wait});
 
   ExpectBoxInPicture();
   std::size_t exec_rows = (exec.size() + 68) / 69;
@@ -151,22 +151,23 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
   EXPECT_EQ(TextAreaRow(row++), Padded("longest=" + std::to_string(longest)));
   EXPECT_EQ(TextAreaRow(row++), Padded("waiting"));
   for (; row <= 19; ++row) EXPECT_EQ(TextAreaRow(row), Padded(""));
-  EXPECT_EQ(ProgramStartError, 0);
-  EXPECT_EQ(ProgramStatus, 0);
+  EXPECT_EQ(ran.StartError, 0);
+  EXPECT_EQ(ran.Status, 0);
   ExpectDisplayAsBefore();
   EXPECT_EQ(PlainOut.substr(0, exec.size() + 2), exec + "\r\n");
 }
 
 TEST_F(ProgramWindow, LongOutputScrollsTheTextAreaOnly) {
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"lines=15", "wait=" + MidRun.ReleaseFile, "exit=6"});
+  DosProgramOutcome ran =
+      RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"lines=15", "wait=" + MidRun.ReleaseFile, "exit=6"});
 
   ExpectBoxInPicture();
   // The "Exec: " line and the first lines have scrolled out of view.
   for (int row = 9; row <= 17; ++row) EXPECT_EQ(TextAreaRow(row), Padded("line " + std::to_string(row - 2)));
   EXPECT_EQ(TextAreaRow(18), Padded("waiting"));
   EXPECT_EQ(TextAreaRow(19), Padded(""));
-  EXPECT_EQ(ProgramStartError, 0);
-  EXPECT_EQ(ProgramStatus, 6);
+  EXPECT_EQ(ran.StartError, 0);
+  EXPECT_EQ(ran.Status, 6);
   ExpectDisplayAsBefore();
 }
 
@@ -176,11 +177,10 @@ TEST_F(ProgramWindow, StartErrorRunsNothingAndLeavesTheDisplayAsBefore) {
     int StartError;
   } cases[] = {{"", 2}, {(Tree / "no-such-program"), 2}, {(Tree / ""), 5}};
   for (const Case& c : cases) {
-    ProgramStatus = 77;
-    RunInWindow(5, 8, 75, 20, 0x6F, c.Path, {"wait=" + MidRun.ReleaseFile});
+    DosProgramOutcome ran = RunInWindow(5, 8, 75, 20, 0x6F, c.Path, {"wait=" + MidRun.ReleaseFile});
     EXPECT_FALSE(MidRun.Taken) << c.Path;
-    EXPECT_EQ(ProgramStartError, c.StartError) << c.Path;
-    EXPECT_EQ(ProgramStatus, c.StartError) << c.Path;
+    EXPECT_EQ(ran.StartError, c.StartError) << c.Path;
+    EXPECT_EQ(ran.Status, c.StartError) << c.Path;
     ExpectDisplayAsBefore();
   }
 }

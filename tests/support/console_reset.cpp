@@ -15,6 +15,4 @@ void ResetConsoleState() {
   CursorStartLine = 6;
   CursorEndLine = 7;
   StartupCursorShape = 7 * 16 + 6;
-  ProgramStartError = 0;
-  ProgramStatus = 0;
 }
