@@ -50,7 +50,7 @@ void OpenMessageFile() {
   ArticlesLeftOut = 0;
   // The run begins the file, so it holds only what the conversion notes:
   // the index pass takes the messages from the notes.
-  StartIndexFeed(IndexWanted, Config.UserName.View());
+  StartIndexFeed(RunValues.IndexWanted, Config.UserName.View());
 }
 
 void CloseMessageFile() {

@@ -46,7 +46,7 @@ void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   // messages doubled, by the next run.
   DeleteFileUnreported(MessagesPath);
   if (int error = DosDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
-  if (IndexWanted) {
+  if (RunValues.IndexWanted) {
     std::string pattern(Config.WorkDir.View());
     pattern += "*.NDX";
     DeleteMatching(pattern);

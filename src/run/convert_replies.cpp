@@ -129,7 +129,7 @@ void ConvertReplies() {
     ReportLine(no_packet);
     return;
   }
-  ReadReplySettings(OutPathFor(ConfigPath));
+  ReadReplySettings(OutPathFor(RunValues.ConfigPath));
   FileStamp claimed = FileStampOf(packet_path);
   if (!claimed.Exists) {
     ReportLine(no_packet);

@@ -96,8 +96,8 @@ TEST(RunScreens, InformationPanelAndNoticeBox) {
   }
   for (int row : {8, 9}) EXPECT_EQ(ScreenChars(2, row, 78), std::string(78, ' '));
   auto row_text = [](int row) { return ScreenChars(3, row, 77); };
-  EXPECT_NE(row_text(6).find(ConfigPath), std::string::npos) << row_text(6);
-  EXPECT_NE(row_text(7).find(ListPath), std::string::npos) << row_text(7);
+  EXPECT_NE(row_text(6).find(RunValues.ConfigPath), std::string::npos) << row_text(6);
+  EXPECT_NE(row_text(7).find(RunValues.ListPath), std::string::npos) << row_text(7);
   EXPECT_NE(row_text(7).find("2 newsgroups"), std::string::npos) << row_text(7);
   EXPECT_NE(row_text(10).find(dir / "spool/"), std::string::npos) << row_text(10);
   EXPECT_NE(row_text(11).find(dir / "work/"), std::string::npos) << row_text(11);
@@ -126,7 +126,7 @@ TEST(RunScreens, LongPathsKeepTheirEndAndStayInsideTheFrame) {
   WriteExampleSetup(dir / deep, "HOMEBBS.CFG");
   InProcessResult r = RunSequenceInProcess(dir / (deep + "/zt"), {"HOMEBBS", "/out"});
   ASSERT_EQ(r.ExitCode, 0);
-  ASSERT_GT(ConfigPath.size(), 77u);
+  ASSERT_GT(RunValues.ConfigPath.size(), 77u);
   std::string line = ScreenChars(3, 6, 77);
   EXPECT_EQ(line.substr(0, 21), "Configuration:    ...") << line;
   std::string tail = "another-level-below-it/HOMEBBS.CFG";

@@ -55,7 +55,7 @@ struct UnattendedRun : ::testing::Test {
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
     CurrentConsoleMode = ConsoleMode::Plain;
-    IndexWanted = true;
+    RunValues.IndexWanted = true;
     for (const char* dir : {"/spool", "/work", "/qwk"}) fs::create_directory(Root + dir);
     UseDirectories(Root + "/spool", Root + "/work");
     Config.OutputDir = Root + "/qwk/";

@@ -32,12 +32,7 @@ void ResetRunState() {
   // What the run was told and what it counted.
   Config = ConfigRecord{};
   MessagesPath.clear();
-  Direction.Clear();
-  ConfigPath.clear();
-  ConfigPlaces.clear();
-  CommandTail.clear();
-  IndexWanted = false;
-  ListPath.clear();
+  ResetRunValues();
   ResetConferences();
   ResetRunTally();
   RunEndMessage.clear();
