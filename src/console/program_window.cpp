@@ -36,7 +36,7 @@ void ShowProgramError(std::string_view chunk) { ConsoleWriteFailure(chunk); }
 DosProgramOutcome RunProgram(std::string_view path, const std::vector<std::string>& arguments) {
   LastOutputByteWasCr = false;
   return DosRunProgram(path, arguments, ShowProgramOutput,
-                       CurrentConsoleMode == ConsoleMode::Plain ? ShowProgramError : nullptr);
+                       TextDriver.Mode == ConsoleMode::Plain ? ShowProgramError : nullptr);
 }
 
 DosProgramOutcome RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
@@ -44,7 +44,7 @@ DosProgramOutcome RunInWindow(int left, int top, int right, int bottom, std::uin
   MemoryBlock saved = nullptr;
   SaveScreen(saved);
   SetConsoleWindow(left, top, right, bottom);
-  CurrentAttr = attr;
+  Screen.Attr = attr;
   ClearScreen();
   SetConsoleWindow(left + 1, top + 1, right - 1, bottom - 1);
   std::string exec_line = "Exec: ";

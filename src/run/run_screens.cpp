@@ -54,7 +54,7 @@ std::string ListLine() {
 }  // namespace
 
 void PaintInitialScreen() {
-  CurrentAttr = 0x17;
+  Screen.Attr = 0x17;
   ClearScreen();
   DrawFrame(1, 1, 80, 25, 2);
   FillAttr(2, 2, 79, 3, 0x2F);
@@ -74,7 +74,7 @@ void ShowUsage() {
   };
   for (const auto& line : Lines) {
     WriteAt(3, line.Row, 0x1E, line.Text);
-    if (CurrentConsoleMode == ConsoleMode::Plain) PlainErrorSink(std::string(line.Text) + "\n");
+    if (TextDriver.Mode == ConsoleMode::Plain) PlainErrorSink(std::string(line.Text) + "\n");
   }
   GotoXY(1, 22);
   EndRunWithMessage(1, Lines[0].Text);

@@ -19,5 +19,5 @@ std::string SummaryLine() {
 }
 
 void ShowPlainSummary() {
-  if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(SummaryLine() + "\n");
+  if (TextDriver.Mode == ConsoleMode::Plain) PlainOutputSink(SummaryLine() + "\n");
 }

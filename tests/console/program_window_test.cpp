@@ -38,13 +38,13 @@ MidRunPicture MidRun;
 
 void TakePictureWhenWaiting() {
   if (MidRun.Taken) return;
-  const ConsoleWindowRect& w = ConsoleWindow;
+  const ConsoleWindowRect& w = TextDriver.Window;
   for (int y = w.Top; y <= w.Bottom; ++y) {
-    if (RowText(ScreenBuffer, y, w.Left, w.Right).rfind("waiting ", 0) == 0) {
+    if (RowText(Screen.Cells, y, w.Left, w.Right).rfind("waiting ", 0) == 0) {
       MidRun.Taken = true;
-      std::memcpy(MidRun.Screen, ScreenBuffer, sizeof ScreenBuffer);
-      MidRun.Attr = CurrentAttr;
-      MidRun.Window = ConsoleWindow;
+      std::memcpy(MidRun.Screen, Screen.Cells, sizeof Screen.Cells);
+      MidRun.Attr = Screen.Attr;
+      MidRun.Window = TextDriver.Window;
       WriteFileBytes(MidRun.ReleaseFile, "go");
       return;
     }
@@ -69,11 +69,11 @@ class ProgramWindow : public ::testing::Test {
     ScreenChangedHook = TakePictureWhenWaiting;
     // A busy display with a narrowed window, to be found again afterwards.
     for (std::size_t i = 0; i < ScreenCells; ++i)
-      ScreenBuffer[i] = {static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(0x10 + i % 7)};
+      Screen.Cells[i] = {static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(0x10 + i % 7)};
     SetConsoleWindow(3, 2, 60, 22);
     GotoXY(4, 5);
-    CurrentAttr = 0x2F;
-    std::memcpy(Before, ScreenBuffer, sizeof Before);
+    Screen.Attr = 0x2F;
+    std::memcpy(Before, Screen.Cells, sizeof Before);
     HeldBefore = MemoryBytesHeld();
   }
   void TearDown() override {
@@ -82,12 +82,12 @@ class ProgramWindow : public ::testing::Test {
   }
 
   void ExpectDisplayAsBefore() {
-    EXPECT_EQ(std::memcmp(ScreenBuffer, Before, sizeof Before), 0);
-    EXPECT_EQ(CurrentAttr, 0x2F);
-    EXPECT_EQ(ConsoleWindow.Left, 3);
-    EXPECT_EQ(ConsoleWindow.Top, 2);
-    EXPECT_EQ(ConsoleWindow.Right, 60);
-    EXPECT_EQ(ConsoleWindow.Bottom, 22);
+    EXPECT_EQ(std::memcmp(Screen.Cells, Before, sizeof Before), 0);
+    EXPECT_EQ(Screen.Attr, 0x2F);
+    EXPECT_EQ(TextDriver.Window.Left, 3);
+    EXPECT_EQ(TextDriver.Window.Top, 2);
+    EXPECT_EQ(TextDriver.Window.Right, 60);
+    EXPECT_EQ(TextDriver.Window.Bottom, 22);
     EXPECT_EQ(WhereX(), 4);
     EXPECT_EQ(WhereY(), 5);
     EXPECT_EQ(MemoryBytesHeld(), HeldBefore) << "the saved screen was not released";

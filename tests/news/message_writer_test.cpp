@@ -55,7 +55,7 @@ std::string HeaderOf(const Expected& e) {
 
 std::string Row23() {
   std::string text;
-  for (int x = 1; x <= 80; ++x) text += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 22].Char);
+  for (int x = 1; x <= 80; ++x) text += static_cast<char>(Screen.Cells[(x - 1) + 80 * 22].Char);
   return text;
 }
 
@@ -159,10 +159,10 @@ TEST(MessageWriter, EveryHeaderHoldsItsArticleAndTheStatusLineFollows) {
     counts.insert(e.Blocks);
     SCOPED_TRACE(e.Number);
     EXPECT_EQ(Row23().substr(1, 78), StatusText(e.Number, ArticleFields.Newsgroup, e.Conference));
-    EXPECT_EQ(ScreenBuffer[80 * 22].Char, ' ');
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 79].Char, ' ');
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 1].Attr, 0x5F);
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 78].Attr, 0x5F);
+    EXPECT_EQ(Screen.Cells[80 * 22].Char, ' ');
+    EXPECT_EQ(Screen.Cells[80 * 22 + 79].Char, ' ');
+    EXPECT_EQ(Screen.Cells[80 * 22 + 1].Attr, 0x5F);
+    EXPECT_EQ(Screen.Cells[80 * 22 + 78].Attr, 0x5F);
   }
   for (std::uint32_t c : {9u, 10u, 99u, 100u}) EXPECT_EQ(counts.count(c), 1u) << c << " blocks";
   std::string image = run.Close();

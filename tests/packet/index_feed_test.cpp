@@ -59,7 +59,7 @@ std::map<std::string, std::string> IndexFiles(const std::string& dir) {
 
 std::string ProgressRow() {
   std::string row;
-  for (int x = 2; x <= 79; ++x) row += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
+  for (int x = 2; x <= 79; ++x) row += static_cast<char>(Screen.Cells[(x - 1) + 80 * 23].Char);
   return row;
 }
 

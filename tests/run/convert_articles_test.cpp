@@ -226,9 +226,9 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
 
 TEST_F(ConvertArticlesTest, TerminalRunHasNoSummaryLine) {
   WriteFileBytes(Root + "/spool/a", Posted("comp.misc"));
-  CurrentConsoleMode = ConsoleMode::Terminal;
+  TextDriver.Mode = ConsoleMode::Terminal;
   int code = Run();
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   EXPECT_EQ(code, -1) << CapturedFailureText;
   EXPECT_TRUE(Exists("qwk/HOMEBBS.QWK"));
   EXPECT_EQ(ArchiverOutput.find("Messages Processed"), std::string::npos) << ArchiverOutput;

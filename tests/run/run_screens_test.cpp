@@ -13,8 +13,8 @@
 
 namespace {
 
-std::uint8_t AttrAt(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)].Attr; }
-std::uint8_t CharAt(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)].Char; }
+std::uint8_t AttrAt(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)].Attr; }
+std::uint8_t CharAt(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)].Char; }
 
 // Every cell of columns from..to of the row has the attribute.
 void ExpectRowAttr(int row, int from, int to, std::uint8_t attr) {
@@ -74,8 +74,8 @@ TEST(RunScreens, UsageOverTheInitialScreen) {
   }
   EXPECT_EQ(ScreenChars(2, 6, 78), std::string(78, ' '));
   EXPECT_EQ(ScreenChars(2, 8, 78), std::string(78, ' '));
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 22);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);
+  EXPECT_EQ(TextDriver.CursorRow, 22);
   // What a terminal run repeats on standard error: the usage line itself.
   EXPECT_EQ(RunEndMessage, "Usage: ZT config_file in/out /index");
 }
@@ -116,8 +116,8 @@ TEST(RunScreens, InformationPanelAndNoticeBox) {
   EXPECT_EQ(ScreenChars(2, 22, 78), std::string(78, '\xDF'));
   ExpectRowAttr(22, 2, 79, 0x17);
   for (int row = 14; row <= 22; ++row) EXPECT_EQ(CharAt(1, row), 0xBA) << "the frame stays, row " << row;
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 25);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);
+  EXPECT_EQ(TextDriver.CursorRow, 25);
 }
 
 TEST(RunScreens, LongPathsKeepTheirEndAndStayInsideTheFrame) {

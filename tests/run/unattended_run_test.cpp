@@ -54,7 +54,7 @@ struct UnattendedRun : ::testing::Test {
     ResetConsoleState();
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
-    CurrentConsoleMode = ConsoleMode::Plain;
+    TextDriver.Mode = ConsoleMode::Plain;
     RunValues.IndexWanted = true;
     for (const char* dir : {"/spool", "/work", "/qwk"}) fs::create_directory(Root + dir);
     UseDirectories(Root + "/spool", Root + "/work");

@@ -41,7 +41,6 @@ void ResetRunState() {
   MessageCounter = 0;
   // The console and the seams of the platform layer.
   ResetConsoleState();
-  CurrentConsoleMode = ConsoleMode::Plain;
   ResetFileOpsForTests();
   ClearFileFaults();
 }
