@@ -9,6 +9,11 @@
 ConfigRecord Config;
 std::string MessagesPath;
 
+void ResetConfig() {
+  Config = {};
+  MessagesPath.clear();
+}
+
 namespace {
 template <std::size_t N>
 void ReadField(TextFileReader& file, BoundedText<N>& field) {

@@ -30,15 +30,14 @@ void ReleaseWhatARunLeftOpen() {
 void ResetRunState() {
   ReleaseWhatARunLeftOpen();
   // What the run was told and what it counted.
-  Config = ConfigRecord{};
-  MessagesPath.clear();
+  ResetConfig();
   ResetRunValues();
   ResetConferences();
   ResetRunTally();
   RunEndMessage.clear();
   ClearArticleFields();
   StartMessageWriter();
-  MessageCounter = 0;
+  ResetMessageCounts();
   // The console and the seams of the platform layer.
   ResetConsoleState();
   ResetFileOpsForTests();
