@@ -1,9 +1,10 @@
 // The news server of scripts/bench-fetch: a private INN (tests/support) on
 // 127.0.0.1 loaded with COUNT corpus articles, spread over the groups in
 // turn, each with a Message-ID of its own. Prints the port once it serves,
-// then serves until its standard input ends.
+// and the articles' bytes, then serves until its standard input ends.
 //
 //   zt_bench_news_server COUNT GROUP...
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -47,7 +48,11 @@ int main(int argc, char** argv) {
     std::cerr << "INN took " << load.Taken() << " of " << count << " articles: " << load.Error << "\n";
     return 1;
   }
-  std::cout << server.Port << std::endl;
+  // Then the articles' bytes as the server sends them (CR LF line ends):
+  // what a line must carry at the least.
+  std::size_t bytes = 0;
+  for (const std::string& a : articles) bytes += a.size() + static_cast<std::size_t>(std::count(a.begin(), a.end(), '\n'));
+  std::cout << server.Port << "\n" << bytes << std::endl;
   for (std::string line; std::getline(std::cin, line);) {
   }
   return 0;

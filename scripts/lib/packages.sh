@@ -25,3 +25,20 @@ ensure_packages() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
   fi
 }
+
+# unpack_packages DIR PKG...: the Debian packages downloaded (apt-get
+# download) and unpacked (dpkg -x) into DIR/PKG, once; for servers that
+# conflict with an installed one as packages (sn and leafnode with inn2)
+# and that the tests run from there.
+unpack_packages() {
+  local dir=$1 p
+  shift
+  mkdir -p "$dir/debs"
+  for p in "$@"; do
+    [ -e "$dir/$p/.unpacked" ] && continue
+    rm -rf "$dir/$p"
+    ( cd "$dir/debs" && rm -f "${p}"_*.deb && apt-get download -q "$p" >/dev/null 2>&1 ) ||
+      { echo "cannot download the package $p (the tests that need it skip)" >&2; continue; }
+    dpkg -x "$dir/debs/${p}"_*.deb "$dir/$p" && touch "$dir/$p/.unpacked"
+  done
+}

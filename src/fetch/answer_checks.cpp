@@ -1,6 +1,7 @@
 #include "fetch/answer_checks.h"
 
 #include "base/numbers.h"
+#include "fetch/placeholder_id.h"
 #include "nntp/nntp_connection.h"
 
 namespace {
@@ -85,6 +86,7 @@ std::string CheckOverBlock(std::string_view block, long from, long to, std::vect
     previous = e.Number;
     std::string_view id = OverField(line, 4);
     if (IsMessageId(id)) e.Id = id;
+    e.Placeholder = IsPlaceholderId(id);
     long long bytes = 0;
     if (WholeNumber<long long>(OverField(line, 6), 0, 1ll << 50, bytes)) e.Bytes = bytes;
     entries.push_back(std::move(e));

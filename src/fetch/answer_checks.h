@@ -20,6 +20,7 @@ struct OverEntry {
   long Number = 0;
   std::string Id;        // "" when the line gives none that is a Message-ID
   long long Bytes = -1;  // the ":bytes" field, -1 when it gives none
+  bool Placeholder = false;  // a server's stand-in (placeholder_id.h)
 };
 // Every line of an OVER block for from..to: a whole number in that range,
 // each above the one before.

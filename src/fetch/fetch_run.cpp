@@ -9,12 +9,20 @@
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
+#include "fetch/group_fault.h"
 #include "fetch/spool_article.h"
+#include "fetch/placeholder_id.h"
+#include "fetch/range_listing.h"
 #include "fetch/spool_lock.h"
 #include "nntp/nntp_secret.h"
+#include "os/clock.h"
+#include "os/error_terminal.h"
 
 namespace {
-void Warn(const std::string& line) { WritePlainStderr("qwkfetch: " + line + "\n"); }
+void Warn(const std::string& line) {
+  if (ErrorIsTerminal()) WriteAll(2, "\r\033[K");  // over a progress line, if one is up
+  WritePlainStderr("qwkfetch: " + line + "\n");
+}
 
 NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
   return NewsrcGroupFor(run.State.News, run.Groups[group]).Done;
@@ -22,13 +30,6 @@ NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
 
 struct StoreFailure {
   std::string Reason;
-};
-
-// An answer of the server's that did not check out: the group is passed
-// over; OutOfStep when later replies may belong to other commands.
-struct GroupFault {
-  std::string Reason;
-  bool OutOfStep = false;
 };
 
 // A number to ask for, with what the overview said of it.
@@ -63,6 +64,11 @@ void Commit(FetchRun& run) {
 
 void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text) {
   std::string id = ArticleMessageId(text);
+  // A server's stand-in is no one's article: marked done, never stored.
+  if (IsPlaceholderId(id)) {
+    run.Pending.push_back({group, number, false});
+    return;
+  }
   // The history holds Message-IDs alone: an article with something else
   // there is stored, but it cannot be kept from coming twice.
   if (!id.empty() && !IsMessageId(id)) {
@@ -114,10 +120,8 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
     from = FirstMissingFrom(done, from);
     if (from > high) break;
     const long to = std::min(high, from + OverSpan - 1);
-    NntpReply r{};
-    if (over) r = NntpCommand(c, "OVER " + std::to_string(from) + "-" + std::to_string(to));
-    if (over && r.Code == 224) {
-      NntpReadBlock(c, block);
+    const int listed = over ? ListRange(c, run.Listing, from, to, block) : 0;
+    if (listed == 224) {
       if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the overview than was asked for", true};
       // The whole block is checked before a number of it is marked.
       if (std::string fault = CheckOverBlock(block, from, to, entries); !fault.empty())
@@ -129,7 +133,7 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
         AddNumbers(done, next, e.Number - 1);  // not listed: gone from the server
         next = e.Number + 1;
         if (HasNumber(done, e.Number)) continue;
-        if (!e.Id.empty() && InHistory(run.State.History, e.Id)) AddNumber(done, e.Number);
+        if (e.Placeholder || (!e.Id.empty() && InHistory(run.State.History, e.Id))) AddNumber(done, e.Number);
         else if (e.Bytes > run.Settings.MaxArticleSize) PassOverOversize(c, run, group, e.Number, e.Id, e.Bytes);
         else wanted.push_back({e.Number, e.Id});
         if (wanted.size() == max) last_taken = e.Number;
@@ -138,14 +142,12 @@ std::vector<Wanted> ChooseNumbers(NntpConnection& c, FetchRun& run, std::size_t 
       from = last_taken + 1;
       continue;
     }
-    if (over && r.Code == 423) {  // no article in the range
+    if (listed == 423) {  // no article in the range
       AddNumbers(done, from, to);
       from = to + 1;
       continue;
     }
-    if (over && r.Code != 500 && r.Code != 501 && r.Code != 502 && r.Code != 503)
-      throw GroupFault{"OVER: " + NntpQuoted(c, r.Text), r.Code < 400};
-    // No overview on this server: every number not done is asked for.
+    // No listing of any kind on this server: every number not done is asked for.
     over = false;
     for (long n = from; n <= to && wanted.size() < max; ++n)
       if (!HasNumber(done, n)) wanted.push_back({n, ""});
@@ -158,16 +160,34 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
   std::string text;
   std::size_t sent = 0, read = 0;
   const std::size_t max_size = static_cast<std::size_t>(run.Settings.MaxArticleSize);
+  std::int64_t idle_send_ms = -1;  // when a command went out with none in flight
   while (read < wanted.size()) {
-    while (sent < wanted.size() && sent - read < static_cast<std::size_t>(NntpPipelineWindow))
-      NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++].Number));
+    // Topped up once a quarter of the window came back: one packet of
+    // commands, not one per article.
+    const std::size_t window = FetchWindowCommands(run.Window);
+    if (sent == read) idle_send_ms = Clock.MonotonicMs();
+    if (sent - read <= window - window / 4)
+      while (sent < wanted.size() && sent - read < window)
+        NntpSend(c, "ARTICLE " + std::to_string(wanted[sent++].Number));
+    // The next group's GROUP goes out behind the last ARTICLE: its answer
+    // comes with this group's tail instead of a round trip after it. It is
+    // asked for: the checks for unasked bytes wait until it is read.
+    const std::size_t next = group + 1;
+    if (sent == wanted.size() && run.GroupAhead != next && next < run.Groups.size() && IsGroupName(run.Groups[next])) {
+      NntpSend(c, "GROUP " + run.Groups[next]);
+      run.GroupAhead = next;
+    }
     NntpReply r = NntpReadReply(c);
+    if (idle_send_ms >= 0) FetchWindowRoundTrip(run.Window, Clock.MonotonicMs() - idle_send_ms);
+    idle_send_ms = -1;
     r.Text = NntpMasked(r.Text, c.Secret);  // the checks quote it
     const Wanted& w = wanted[read++];
     if (r.Code == 220) {
       // A 220 for another article than asked: the replies are out of step.
       if (std::string fault = CheckArticleStatus(r.Text, w.Number, w.Id); !fault.empty()) throw GroupFault{fault, true};
       std::size_t size = NntpReadBlockUpTo(c, text, max_size);
+      FetchWindowArrived(run.Window, Clock.MonotonicMs(), r.Text.size() + size);
+      ShowFetchProgress(run.Progress, run.Groups[group], size, c.WireBytesIn);
       if (size > max_size) {
         PassOverOversize(c, run, group, w.Number, std::string(ArticleStatusId(r.Text)), static_cast<long long>(size));
         continue;
@@ -187,17 +207,35 @@ void FetchNumbers(NntpConnection& c, FetchRun& run, std::size_t group, const std
   if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after the last article than was asked for", true};
 }
 
+// A status line that may be the answer to GROUP name: 211 for that group,
+// or a failure code.
+bool AnswersGroup(const NntpReply& r, std::string_view name) {
+  if (r.Code >= 400) return true;
+  if (r.Code != 211) return false;
+  std::string_view words = r.Text;
+  for (int i = 0; i < 4 && words.find(' ') != std::string_view::npos; ++i) words.remove_prefix(words.find(' ') + 1);
+  return words.substr(0, words.find(' ')) == name;
+}
+
 void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
   const std::string& name = run.Groups[group];
-  NntpReply r = NntpCommand(c, "GROUP " + name);
+  // Its GROUP may have gone out behind the last group's articles.
+  const bool ahead = run.GroupAhead == group;
+  NntpReply r = ahead ? NntpReadReply(c) : NntpCommand(c, "GROUP " + name);
+  if (ahead && !AnswersGroup(r, name))
+    throw GroupFault{"the server sent more after the last article than was asked for: \"" + NntpQuoted(c, r.Text) + "\"",
+                     true, true};
   if (r.Code == 411) {
     run.Tally[group].Missing = true;
     Warn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
     return;
   }
-  if (r.Code != 211) throw GroupFault{"GROUP: " + NntpQuoted(c, r.Text), r.Code < 400};
+  // Bytes left behind a failing answer show it was not GROUP's (the
+  // last group's bytes, when GROUP went out behind its articles).
+  if (r.Code != 211) throw GroupFault{"GROUP: " + NntpQuoted(c, r.Text), r.Code < 400 || NntpUnaskedBytes(c)};
   GroupNumbers numbers;
-  if (std::string fault = CheckGroupReply(NntpMasked(r.Text, c.Secret), name, numbers); !fault.empty()) throw GroupFault{fault};
+  if (std::string fault = CheckGroupReply(NntpMasked(r.Text, c.Secret), name, numbers); !fault.empty())
+    throw GroupFault{fault, NntpUnaskedBytes(c)};
   // A block after GROUP's one line would be read as the replies to come.
   if (NntpUnaskedBytes(c)) throw GroupFault{"the server sent more after GROUP than its one line", true};
   const long low = numbers.Low, high = numbers.High;
@@ -234,16 +272,24 @@ void FetchGroups(NntpConnection& c, FetchRun& run) {
         throw NntpFailure{"the server's answers went wrong " + std::to_string(reconnects) +
                           " times: the run stops before " + name};
       NntpClose(c);
+      // COMPRESS and the window anew on the new connection; no GROUP of
+      // the old one is awaited there.
       NntpOpen(c, run.Settings);
+      run.Window = FetchWindow{};
+      run.GroupAhead = static_cast<std::size_t>(-1);
       fresh_connection_needed = false;
     }
     try {
       FetchGroup(c, run, g);
     } catch (const GroupFault& f) {
-      Warn(name + ": " + f.Reason + ": passed over (what came whole before is kept)");
-      run.Tally[g].PassedOver = true;
+      // The group before sent it, and only a GROUP behind its articles
+      // (g - 1, a group name) makes one of these: this group comes again.
+      const std::size_t blamed = f.OfEarlierGroup ? g - 1 : g;
+      Warn(run.Groups[blamed] + ": " + f.Reason + ": passed over (what came whole before is kept)");
+      run.Tally[blamed].PassedOver = true;
       fresh_connection_needed = f.OutOfStep || !c.Pending.empty();
       if (fresh_connection_needed) c.Broken = true;  // no QUIT into a stream out of step
+      if (f.OfEarlierGroup) --g;
     } catch (const NntpFailure& f) {
       Warn(name + ": " + f.Reason + ": passed over (what came whole before is kept)");
       run.Tally[g].PassedOver = true;
@@ -288,6 +334,9 @@ int RunFetch(FetchRun& run) {
   // name given again would hide its file from the history's catch-up.
   run.Writer.LastName = run.State.History.LastSpoolFile;
   run.Tally.clear();
+  run.Window = FetchWindow{};
+  run.Listing = ListingVerb::HdrFirst;
+  run.GroupAhead = static_cast<std::size_t>(-1);
   for (const std::string& g : run.Groups) run.Tally.push_back({g, 0, false, false});
 
   int exit_code = 0;
@@ -314,6 +363,7 @@ int RunFetch(FetchRun& run) {
     exit_code = 1;
   }
   NntpClose(c);
+  EndFetchProgress(run.Progress);
   const bool all_missing =
       !run.Tally.empty() && std::all_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.Missing; });
   if (std::any_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.PassedOver; })) exit_code = 1;

@@ -1,8 +1,10 @@
 #pragma once
 // One run of qwkfetch over one connection: for each listed group in list
-// order, GROUP, then OVER of the numbers not done (articles whose Message-ID
-// the history holds are marked done unfetched, numbers OVER does not list
-// are gaps), then ARTICLE for the rest, pipelined NntpPipelineWindow deep.
+// order, GROUP, then a listing of the numbers not done (range_listing.h;
+// articles whose Message-ID the history holds are marked done unfetched,
+// numbers it does not list are gaps), then ARTICLE for the rest, pipelined
+// as deep as the line needs (fetch_window.h), the next group's GROUP behind
+// the last of them.
 // Articles go into spool files of up to BatchArticles articles or
 // BatchBytes bytes; each file, once renamed, is followed by the state
 // (fetch_state.h). Every answer is checked (answer_checks.h) before
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "fetch/fetch_progress.h"
 #include "fetch/fetch_state.h"
+#include "fetch/fetch_window.h"
+#include "fetch/range_listing.h"
 #include "fetch/spool_writer.h"
 #include "nntp/nntp_connection.h"
 #include "nntp/nntp_settings.h"
@@ -51,6 +56,12 @@ struct FetchRun {
   };
   std::vector<Waiting> Pending;
   std::string Scratch;  // one article in spool form
+  FetchWindow Window;    // ARTICLE commands in flight, learnt from the line
+  ListingVerb Listing = ListingVerb::HdrFirst;  // how the server lists a range
+  FetchProgress Progress;  // the line on a terminal
+  // The group whose GROUP was sent behind the last group's articles, its
+  // answer still to be read; none when it equals Groups.size() or more.
+  std::size_t GroupAhead = static_cast<std::size_t>(-1);
   std::int64_t (*Now)() = nullptr;
 };
 

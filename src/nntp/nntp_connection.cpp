@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "nntp/nntp_compress.h"
 #include "nntp/nntp_transport.h"
 
 namespace {
@@ -35,6 +36,7 @@ NntpReply ReadOwnReply(NntpConnection& c) {
 // server that does not know the command is taken as offering nothing.
 void ReadCapabilities(NntpConnection& c) {
   c.Capabilities.clear();
+  c.CapabilityLines.clear();
   Queue(c, "CAPABILITIES");
   NntpReply reply = ReadOwnReply(c);
   if (reply.Code != 101) return;
@@ -45,7 +47,10 @@ void ReadCapabilities(NntpConnection& c) {
     std::size_t end = block.find('\n', pos);
     std::string_view line = TrimLeft(std::string_view(block).substr(pos, end - pos));
     std::size_t blank = line.find_first_of(" \t");
-    if (!line.empty()) c.Capabilities.push_back(UpperCase(line.substr(0, blank)));
+    if (!line.empty()) {
+      c.Capabilities.push_back(UpperCase(line.substr(0, blank)));
+      c.CapabilityLines.push_back(UpperCase(line));
+    }
     pos = end + 1;
   }
 }
@@ -118,6 +123,7 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
   c.MaxBlock = NntpDefaultMaxBlock;
   c.Authenticated = false;
   c.Broken = false;
+  c.WireBytesIn = 0;
   c.DeadlineMs = 0;
   c.In.assign(NntpReadBuffer, '\0');
   NntpConnectSocket(c);
@@ -141,17 +147,20 @@ void NntpOpen(NntpConnection& c, const NntpSettings& s) {
     NntpAuthenticate(c);
     ReadCapabilities(c);
   }
+  // Last, so that TLS and the password come first (RFC 8054 2.2.2).
+  NntpTryCompress(c);
 }
 
 void NntpClose(NntpConnection& c) {
-  // QUIT only on a stream in step (no reply still due); a close is never
-  // held up long by a slow server.
+  // QUIT only on a stream in step (no reply still due), and its answer
+  // not waited for: on a long line that is a round trip for nothing, and a
+  // close is never held up by a slow server.
   if (c.Socket >= 0 && !c.Broken && c.Pending.empty()) {
     try {
       c.Settings.TimeoutSeconds = std::min(c.Settings.TimeoutSeconds, 5);
       c.Out.clear();
       Queue(c, "QUIT");
-      ReadOwnReply(c);
+      NntpWriteOut(c);
     } catch (const NntpFailure&) {
     }
   }

@@ -10,7 +10,8 @@
 //   NntpConnection c;
 //   NntpOpen(c, settings);                 // may throw NntpFailure
 //   NntpReply r = NntpCommand(c, "GROUP misc.test");   // 211 count low high group
-//   for each number n (at most NntpPipelineWindow outstanding):
+//   for each number n (at most NntpPipelineWindow outstanding, fewer as
+//   fetch_window.h decides):
 //     NntpSend(c, "ARTICLE " + n);
 //   NntpFlush(c);
 //   for each sent:  r = NntpReadReply(c);  if (r.Code == 220) NntpReadBlock(c, text);
@@ -32,6 +33,8 @@
 // OpenSSL's headers.
 struct ssl_st;
 struct ssl_ctx_st;
+// zlib's streams of a compressed connection (nntp_compress.cpp).
+struct NntpDeflateState;
 
 struct NntpFailure {
   std::string Reason;
@@ -42,8 +45,11 @@ struct NntpReply {
   std::string Text;  // the status line without CR LF, code included
 };
 
-// Commands a caller may have sent and not yet read the reply of.
-constexpr int NntpPipelineWindow = 16;
+// Commands a caller may have sent and not yet read the reply of. About
+// 30 KB of ARTICLE commands: within what the socket buffers of both ends
+// hold, so that a server that stops reading while its replies wait cannot
+// stall both ends.
+constexpr int NntpPipelineWindow = 2048;
 // The largest data block NntpReadBlock takes by default.
 constexpr std::size_t NntpDefaultMaxBlock = 64u << 20;
 // Deadlines, not only timeouts: a status line must come whole within the
@@ -62,6 +68,7 @@ struct NntpConnection {
   ssl_st* Tls = nullptr;
   bool PostingAllowed = false;            // greeting 200 (not 201)
   std::vector<std::string> Capabilities;  // upper-cased first words, e.g. "OVER", "READER"
+  std::vector<std::string> CapabilityLines;  // the whole lines, upper-cased: "COMPRESS DEFLATE"
   std::string ServerName;                 // what the greeting said, for messages
   std::size_t MaxBlock = NntpDefaultMaxBlock;
   // Buffers: bytes read and not yet taken, bytes queued and not yet written.
@@ -79,6 +86,12 @@ struct NntpConnection {
   // Set by the first failure: the stream is out of step, every later call
   // fails at once and NntpClose sends no QUIT.
   bool Broken = false;
+  // Set once COMPRESS DEFLATE was accepted: every byte after it goes
+  // through zlib both ways.
+  NntpDeflateState* Deflate = nullptr;
+  // Bytes read from the transport (after TLS, before inflating): what the
+  // line carried, for the progress line and the tests.
+  std::uint64_t WireBytesIn = 0;
   // When the reply being read must have come (Clock.MonotonicMs), 0: none.
   std::int64_t DeadlineMs = 0;
 };

@@ -115,7 +115,7 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
     std::string_view value = Trim(line.substr(equals + 1));
     static const char* const known[] = {"server",   "port",        "tls",           "ca-file", "user",
                                         "password-file", "first-fetch", "max-per-group", "timeout",
-                                        "max-article-size", "oversize",
+                                        "compress", "max-article-size", "oversize",
                                         "packet"};
     bool is_known = false;
     for (const char* k : known) is_known = is_known || key == k;
@@ -169,6 +169,10 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
       if (!WholeNumber(value, 1, 86400, n))
         Fault(path, number, "timeout \"" + std::string(value) + "\" is not 1 to 86400 seconds");
       s.TimeoutSeconds = static_cast<int>(n);
+    } else if (key == "compress") {
+      std::string mode = LowerCase(value);
+      if (mode != "yes" && mode != "no") Fault(path, number, "compress \"" + std::string(value) + "\" is not yes or no");
+      s.Compress = mode == "yes";
     } else if (key == "max-article-size") {
       if (!ReadSize(value, 4096, 1L << 30, n))
         Fault(path, number, "max-article-size \"" + std::string(value) + "\" is not 4K to 1024M bytes");

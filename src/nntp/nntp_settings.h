@@ -14,9 +14,10 @@
 //                  writable by group or others either
 //   first-fetch    default 100: a group's first fetch takes only its newest N
 //   max-per-group  default 1000 articles a group and run, oldest first
-//   timeout        default 60 seconds, for connecting and for every read;
-//                  a whole status line must come within it, a data block
+//   timeout        default 60 seconds, for the name lookup, connecting and
+//                  every read; a whole status line must come within it, a data block
 //                  within it and a second more for each 8 KiB it brings
+//   compress       yes (default) | no: COMPRESS DEFLATE when the server offers it
 //   max-article-size  default 64M: bytes (or with K or M) an article may
 //                  have; a larger one is passed over with a warning
 //   oversize       retry (default): such an article is named every run and
@@ -43,6 +44,7 @@ struct NntpSettings {
   long FirstFetch = 100;
   long MaxPerGroup = 1000;
   int TimeoutSeconds = 60;
+  bool Compress = true;
   long MaxArticleSize = 64L << 20;
   bool SkipOversize = false;
   bool QwkePacket = false;  // packet = qwke

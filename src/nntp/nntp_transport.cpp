@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "nntp/nntp_compress.h"
 #include "nntp/tls_failure.h"
 #include "os/clock.h"
 #include "os/net_socket.h"
@@ -123,15 +124,7 @@ void NntpStartTls(NntpConnection& c) {
     NntpFail(c, "the server's certificate is not accepted for " + host);
 }
 
-void NntpFill(NntpConnection& c) {
-  if (c.InStart > 0) {
-    std::memmove(c.In.data(), c.In.data() + c.InStart, c.InEnd - c.InStart);
-    c.InEnd -= c.InStart;
-    c.InStart = 0;
-  }
-  if (c.InEnd >= c.In.size()) NntpFail(c, "the server sent a line too long for an NNTP reply");
-  char* into = c.In.data() + c.InEnd;
-  std::size_t room = c.In.size() - c.InEnd;
+std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room) {
   for (;;) {
     if (c.Tls) {
       std::size_t got = 0;
@@ -141,8 +134,8 @@ void NntpFill(NntpConnection& c) {
       int ret = SSL_read_ex(c.Tls, into, room, &got);
       NetReleaseBrokenPipe(hold);
       if (ret == 1) {
-        c.InEnd += got;
-        return;
+        c.WireBytesIn += got;
+        return got;
       }
       WaitForTls(c, ret, "reading");
       continue;
@@ -158,22 +151,33 @@ void NntpFill(NntpConnection& c) {
       continue;
     }
     if (r.Bytes == 0) NntpFail(c, "the server closed the connection");
-    c.InEnd += static_cast<std::size_t>(r.Bytes);
-    return;
+    c.WireBytesIn += static_cast<std::size_t>(r.Bytes);
+    return static_cast<std::size_t>(r.Bytes);
   }
 }
 
-void NntpWriteOut(NntpConnection& c, bool secret) {
+void NntpFill(NntpConnection& c) {
+  if (c.InStart > 0) {
+    std::memmove(c.In.data(), c.In.data() + c.InStart, c.InEnd - c.InStart);
+    c.InEnd -= c.InStart;
+    c.InStart = 0;
+  }
+  if (c.InEnd >= c.In.size()) NntpFail(c, "the server sent a line too long for an NNTP reply");
+  char* into = c.In.data() + c.InEnd;
+  std::size_t room = c.In.size() - c.InEnd;
+  c.InEnd += c.Deflate ? NntpInflateSome(c, into, room) : NntpReadRaw(c, into, room);
+}
+
+void NntpWriteRaw(NntpConnection& c, const char* from, std::size_t size) {
   std::size_t done = 0;
-  while (done < c.Out.size()) {
-    const char* from = c.Out.data() + done;
-    std::size_t left = c.Out.size() - done;
+  while (done < size) {
+    std::size_t left = size - done;
     if (c.Tls) {
       std::size_t put = 0;
       ERR_clear_error();
       NetPipeHold hold;
       NetHoldBrokenPipe(hold);
-      int ret = SSL_write_ex(c.Tls, from, left, &put);
+      int ret = SSL_write_ex(c.Tls, from + done, left, &put);
       NetReleaseBrokenPipe(hold);
       if (ret == 1) {
         done += put;
@@ -182,7 +186,7 @@ void NntpWriteOut(NntpConnection& c, bool secret) {
       WaitForTls(c, ret, "writing");
       continue;
     }
-    NetIoResult r = NetWrite(c.Socket, from, left);
+    NetIoResult r = NetWrite(c.Socket, from + done, left);
     if (!r.Error.empty()) NntpFail(c, "writing to the server failed: " + r.Error);
     if (r.WouldBlock) {
       int ready = NetWait(c.Socket, true, TimeoutMs(c));
@@ -192,11 +196,17 @@ void NntpWriteOut(NntpConnection& c, bool secret) {
     }
     done += static_cast<std::size_t>(r.Bytes);
   }
+}
+
+void NntpWriteOut(NntpConnection& c, bool secret) {
+  if (c.Deflate) NntpDeflateAndWrite(c, c.Out, secret);
+  else NntpWriteRaw(c, c.Out.data(), c.Out.size());
   if (secret) OPENSSL_cleanse(c.Out.data(), c.Out.size());
   c.Out.clear();
 }
 
 void NntpDropTransport(NntpConnection& c) {
+  NntpEndCompression(c);
   if (c.Tls) {
     NetPipeHold hold;
     NetHoldBrokenPipe(hold);
@@ -231,11 +241,18 @@ std::string NntpQuoted(const NntpConnection& c, std::string_view server_text, st
   return NntpPrintable(NntpMasked(server_text, c.Secret), max);
 }
 
-bool NntpUnaskedBytes(NntpConnection& c) {
-  if (c.Socket < 0 || !c.Pending.empty()) return false;
-  if (c.InStart != c.InEnd) return true;
+bool NntpTransportReady(NntpConnection& c) {
   // Under TLS the socket may hold a record that is no data (a session
   // ticket): only decrypted bytes count.
   if (c.Tls) return SSL_pending(c.Tls) > 0;
   return NetWait(c.Socket, false, 0) == 1;
+}
+
+bool NntpUnaskedBytes(NntpConnection& c) {
+  if (c.Socket < 0 || !c.Pending.empty()) return false;
+  if (c.InStart != c.InEnd) return true;
+  // Compressed, what the line holds may be only the empty block that ends
+  // a flush: the text it inflates to counts.
+  if (c.Deflate) return NntpInflateWaiting(c);
+  return NntpTransportReady(c);
 }

@@ -19,7 +19,15 @@ void NntpStartTls(NntpConnection& c);
 // Reads more bytes after In[InStart, InEnd), moving those to the front
 // first; waits at most the timeout for the first byte.
 void NntpFill(NntpConnection& c);
-// Writes all of Out and empties it; a secret is wiped from the buffer.
+// One read of what the transport gives (TLS or plain), waiting at most the
+// timeout; at least one byte, or a failure.
+std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room);
+// Writes all of the bytes through the transport (TLS or plain).
+// True when bytes of the server's can be read at once: decrypted ones TLS
+// holds, or, without TLS, the socket's (a session ticket's record is none).
+bool NntpTransportReady(NntpConnection& c);
+void NntpWriteRaw(NntpConnection& c, const char* from, std::size_t size);
+// Writes all of Out (compressed once COMPRESS is on) and empties it; a secret is wiped from the buffer.
 void NntpWriteOut(NntpConnection& c, bool secret = false);
 // Ends TLS and closes the socket; never throws.
 void NntpDropTransport(NntpConnection& c);

@@ -1,5 +1,7 @@
 #include "os/net_socket.h"
 
+#include "os/name_lookup.h"
+
 #include <arpa/inet.h>
 #include <pthread.h>
 #include <fcntl.h>
@@ -49,18 +51,14 @@ int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
 
 NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
   NetConnectResult result;
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG | AI_NUMERICSERV;
-  addrinfo* list = nullptr;
-  std::string service = std::to_string(port);
-  int looked = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &list);
-  if (looked != 0) {
-    result.Error = std::string("cannot resolve the name: ") + ::gai_strerror(looked);
+  // The lookup and the connections share the one timeout.
+  long long deadline = SystemMonotonicMs() + timeout_ms;
+  NetLookupResult looked = NetLookup(host, port, timeout_ms);
+  if (!looked.List) {
+    result.Error = looked.Error;
     return result;
   }
-  long long deadline = SystemMonotonicMs() + timeout_ms;
+  addrinfo* list = looked.List;
   for (addrinfo* a = list; a; a = a->ai_next) {
     long long left = deadline - SystemMonotonicMs();
     if (left <= 0) {

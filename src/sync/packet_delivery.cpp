@@ -138,5 +138,9 @@ std::string FinishLeftOver(const DeliveryPlaces& at, PacketRecord& record, Remov
     removed = RemoveDelivered(at, record);
     return removed.Error;
   }
+  // No packet under way: a staging directory still there was left by a
+  // round killed after its record was cleared, or by a killed archiver.
+  if (std::string e = EmptyStaging(at); !e.empty()) return e;
+  RemoveEmptyDirectory(StagingDir(at));
   return "";
 }

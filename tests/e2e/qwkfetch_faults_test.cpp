@@ -92,8 +92,9 @@ TEST_F(QwkfetchFaults, AServerThatFailsInTheMiddleEndsTheRunWithWhatCameKept) {
     FaultProxy proxy;
     ASSERT_EQ(StartFaultProxy(proxy, Server.Port, mode, 12), "");
     FetchSite site;
+    // The proxy counts blocks in the bytes it relays: uncompressed ones.
     WriteFetchSite(site, {"misc.test"}, "server = 127.0.0.1\nport = " + std::to_string(proxy.Port) +
-                                            "\ntls = off\ntimeout = 2\n");
+                                            "\ntls = off\ntimeout = 2\ncompress = no\n");
     auto started = std::chrono::steady_clock::now();
     ShellResult r = RunQwkfetch(site);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();

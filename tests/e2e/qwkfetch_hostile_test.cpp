@@ -66,6 +66,19 @@ TEST(QwkfetchHostile, EachBrokenAnswerPassesItsGroupOverAndAnHonestRunGetsTheRes
       {"status-line-long", "the server sent a status line of more than 4096 bytes"},
       {"slow-status", "did not send a whole reply in the time allowed"},
       {"slow-text", "did not send a whole reply in the time allowed"},
+      // Read as the answer to g.after's GROUP, sent behind article 10.
+      {"block-after-last-article", "the server sent more after the last article than was asked for: \"220 10"},
+      // The same through COMPRESS DEFLATE: the server flushes after each
+      // reply, or after each byte of a slow one, and answers GROUP only on
+      // a compressed connection, so g.after shows that the new connection
+      // compressed again.
+      {"block-after-group compress", "the server sent more after GROUP than its one line"},
+      {"block-after-last-article compress", "the server sent more after the last article than was asked for"},
+      {"over-outside compress", "the overview lists 11 for 1-10"},
+      {"article-other-id compress", "the overview said <3.g.hostile@hostile.test>"},
+      {"status-line-long compress", "the server sent a status line of more than 4096 bytes"},
+      {"slow-status compress", "did not send a whole reply in the time allowed"},
+      {"slow-text compress", "did not send a whole reply in the time allowed"},
   };
   for (const Case& c : cases) {
     FetchSite site;
@@ -81,7 +94,8 @@ TEST(QwkfetchHostile, EachBrokenAnswerPassesItsGroupOverAndAnHonestRunGetsTheRes
     // A server that trickles holds the run for about the timeout a reply.
     EXPECT_LT(hostile.Seconds, 20) << c.mode;
 
-    Fetched honest = FetchFrom(site, "honest");
+    const bool compressed = std::string(c.mode).ends_with(" compress");
+    Fetched honest = FetchFrom(site, compressed ? "honest compress" : "honest");
     EXPECT_EQ(honest.Result.ExitCode, 0) << c.mode << ": " << honest.Result.Err;
     EXPECT_EQ(honest.Result.Err, "") << c.mode;
     SpoolContents spool = ReadFetchSpool(site.Spool);

@@ -397,7 +397,9 @@ TEST(RoundServer, KilledAnywhereTheNextRoundLosesAndDoublesNothing) {
     EXPECT_EQ(Count(MessageIdsOnServer(s.Server, "sci.space"), "<left." + std::to_string(k) + "@zt.home.arpa>"), 1);
     if (HasFailure()) break;
   }
-  // The points did fall inside rounds, not only after their ends.
+  // The points did fall inside rounds, not only after their ends. A round
+  // on a busy machine may run a third faster or slower than the one timed,
+  // so the late points can fall after its end: a third of them must hit.
   RecordProperty("interrupted", interrupted);
-  EXPECT_GE(interrupted, static_cast<int>(kill_ms.size()) / 2);
+  EXPECT_GE(interrupted, static_cast<int>(kill_ms.size()) / 3);
 }

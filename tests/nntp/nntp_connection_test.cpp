@@ -394,7 +394,8 @@ TEST_F(NntpConnectionTest, KeepsThePipelineWithinItsWindow) {
   NntpOpen(c, PlainTo(server.Port));
   for (int i = 0; i < NntpPipelineWindow; ++i) NntpSend(c, "STAT " + std::to_string(i + 1));
   std::string reason = FailureOf([&] { NntpSend(c, "STAT 99"); });
-  EXPECT_NE(reason.find("more than 16 commands sent"), std::string::npos) << reason;
+  EXPECT_NE(reason.find("more than " + std::to_string(NntpPipelineWindow) + " commands sent"), std::string::npos)
+      << reason;
 }
 
 TEST_F(NntpConnectionTest, AsksForReadingOnlyWhereTheServerSwitchesModes) {

@@ -58,6 +58,7 @@ TEST_F(NntpSettingsTest, DefaultsFollowTheTlsMode) {
   EXPECT_EQ(s.FirstFetch, 100);
   EXPECT_EQ(s.MaxPerGroup, 1000);
   EXPECT_EQ(s.TimeoutSeconds, 60);
+  EXPECT_TRUE(s.Compress);
   EXPECT_EQ(s.MaxArticleSize, 64L << 20);
   EXPECT_FALSE(s.SkipOversize);
   EXPECT_FALSE(s.QwkePacket);  // an existing setup keeps plain QWK
@@ -80,6 +81,7 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
       "first-fetch = 0\n"
       "max-per-group = 5\n"
       "timeout = 7\n"
+      "Compress = No\n"
       "max-article-size = 512K\n"
       "oversize = Skip\n"
       "packet = QWKE\n");
@@ -92,6 +94,8 @@ TEST_F(NntpSettingsTest, ReadsEveryKeyWithCommentsBlanksAndCrLf) {
   EXPECT_EQ(s.FirstFetch, 0);
   EXPECT_EQ(s.MaxPerGroup, 5);
   EXPECT_EQ(s.TimeoutSeconds, 7);
+  EXPECT_FALSE(s.Compress);
+  EXPECT_TRUE(Read("server = n\ncompress = YES\n").Compress);
   EXPECT_EQ(s.MaxArticleSize, 512 * 1024);
   EXPECT_TRUE(s.SkipOversize);
   EXPECT_EQ(Read("server = n\nmax-article-size = 4096\n").MaxArticleSize, 4096);
@@ -126,6 +130,7 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\nmax-per-group = 0\n", ":2: max-per-group \"0\" is not a count of 1 or more"},
       {"server = n\ntimeout = 0\n", ":2: timeout \"0\" is not 1 to 86400 seconds"},
       {"server = n\ntimeout = 1.5\n", ":2: timeout \"1.5\" is not 1 to 86400 seconds"},
+      {"server = n\ncompress = maybe\n", ":2: compress \"maybe\" is not yes or no"},
       {"server = n\nmax-article-size = 4095\n", ":2: max-article-size \"4095\" is not 4K to 1024M bytes"},
       {"server = n\nmax-article-size = 1025M\n", ":2: max-article-size \"1025M\" is not 4K to 1024M bytes"},
       {"server = n\nmax-article-size = 2G\n", ":2: max-article-size \"2G\" is not 4K to 1024M bytes"},

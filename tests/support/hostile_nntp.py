@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""hostile_nntp.py MODE
+"""hostile_nntp.py MODE [compress]
 
 A small news server on a free port of 127.0.0.1 (printed on the first line
 of standard output) with three groups, g.first, g.hostile and g.after, of
@@ -26,6 +26,11 @@ every other MODE breaks one behaviour, in g.hostile only:
   slow-status           ARTICLE replies come one byte a second
   slow-text             ARTICLE's text comes one byte a second
   bad-message-id        article 4's Message-ID is "<no-at-sign>"
+  block-after-last-article  article 10 comes twice for one ARTICLE 10
+
+With "compress" the server offers COMPRESS DEFLATE (RFC 8054), flushes
+after each reply, and a connection that has not turned it on is answered
+"483" to GROUP: a client that reconnects must compress again.
 
 Ends after 120 seconds.
 """
@@ -33,8 +38,10 @@ import socketserver
 import sys
 import threading
 import time
+import zlib
 
 MODE = sys.argv[1]
+COMPRESS = sys.argv[2:] == ["compress"]
 GROUPS = ["g.first", "g.hostile", "g.after"]
 HOSTILE = "g.hostile"
 
@@ -67,15 +74,39 @@ def overview_line(group, n):
 
 
 class Session(socketserver.StreamRequestHandler):
+    deflate = None  # our stream, once COMPRESS is on
+    inflate = None  # the client's
+    pending = b""   # read, not yet taken (inflated)
+
+    def put(self, data):
+        if self.deflate:
+            data = self.deflate.compress(data) + self.deflate.flush(zlib.Z_SYNC_FLUSH)
+        self.wfile.write(data)
+
     def send(self, text, slow=False):
         data = text.encode("latin-1")
         if not slow:
-            self.wfile.write(data)
+            self.put(data)
             return
         for i in range(len(data)):
-            self.wfile.write(data[i:i + 1])
+            self.put(data[i:i + 1])
             self.wfile.flush()
             time.sleep(1)
+
+    def readline(self):
+        while b"\n" not in self.pending:
+            chunk = self.request.recv(65536)
+            if not chunk:
+                return b""
+            self.pending += self.inflate.decompress(chunk) if self.inflate else chunk
+        line, _, self.pending = self.pending.partition(b"\n")
+        return line + b"\n"
+
+    def start_compression(self):
+        self.send("206 compression active\r\n")
+        self.deflate = zlib.compressobj(6, zlib.DEFLATED, -15)
+        self.inflate = zlib.decompressobj(-15)
+        self.pending = self.inflate.decompress(self.pending)
 
     def group_reply(self, name):
         if name not in GROUPS:
@@ -117,20 +148,27 @@ class Session(socketserver.StreamRequestHandler):
                 return "220 3 <other@hostile.test>\r\n" + text
             if MODE == "article-without-text":
                 return status
+        if group == HOSTILE and n == 10 and MODE == "block-after-last-article":
+            return (status + text) * 2
         return status + text
 
     def handle(self):
         group = None
         self.send("200 hostile.test ready\r\n")
         while True:
-            line = self.rfile.readline()
+            line = self.readline()
             if not line:
                 return
             words = line.decode("latin-1").strip().split(" ")
             verb = words[0].upper()
             hostile = group == HOSTILE
             if verb == "CAPABILITIES":
-                self.send("101 capabilities\r\nVERSION 2\r\nREADER\r\nOVER\r\n.\r\n")
+                offer = "COMPRESS DEFLATE\r\n" if COMPRESS and not self.deflate else ""
+                self.send("101 capabilities\r\nVERSION 2\r\nREADER\r\nOVER\r\n" + offer + ".\r\n")
+            elif verb == "COMPRESS" and COMPRESS and not self.deflate and words[1:] == ["DEFLATE"]:
+                self.start_compression()
+            elif verb == "GROUP" and COMPRESS and not self.deflate:
+                self.send("483 COMPRESS DEFLATE first\r\n")
             elif verb == "MODE":
                 self.send("200 reading\r\n")
             elif verb == "GROUP" and len(words) == 2:

@@ -62,6 +62,8 @@ TEST(PacketDelivery, WhatAKilledRoundLeftIsFinished) {
       {"killed between link and unlink", PacketStage::Placing, "HOMEBBS.QWK", Left::Linked, false, {"2", "4"},
        "HOMEBBS.QWK"},
       {"killed while removing", PacketStage::Delivered, "HOMEBBS.QWK", Left::Nothing, false, {"2", "4"}, ""},
+      {"killed after the record was cleared", PacketStage::None, "", Left::Nothing, false, {"1", "2", "4"}, ""},
+      {"an archiver that outlived its round", PacketStage::None, "", Left::ArchiverToo, false, {"1", "2", "4"}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -71,7 +73,7 @@ TEST(PacketDelivery, WhatAKilledRoundLeftIsFinished) {
     if (c.Staging == Left::ArchiverToo) WriteFileBytes(StagingDir(t.At) + ".qwkzip.4242.tmp", "half an archive");
     if (c.Staging == Left::Linked) { ASSERT_EQ(::link(staged.c_str(), (t.At.Output + c.Target).c_str()), 0); }
     if (c.ReadersFileAtTarget) WriteFileBytes(t.At.Output + c.Target, "the reader's");
-    PacketRecord record{c.Stage, c.Target, Packed};
+    PacketRecord record{c.Stage, c.Target, c.Stage == PacketStage::None ? std::vector<SpoolFile>{} : Packed};
     ASSERT_EQ(WritePacketRecord(t.At.Spool, record), "");
     Removed removed;
     EXPECT_EQ(FinishLeftOver(t.At, record, removed), "");

@@ -1,0 +1,96 @@
+// The client's reading of a compressed connection, on arbitrary bytes: the
+// first byte chooses whether the rest is the server's plain stream, deflated
+// here in pieces (so that the line reader meets every cut of the inflated
+// bytes), or is itself taken as the compressed stream (damaged, ended, cut).
+// Either ends in replies, blocks or an NntpFailure with a reason, never in a
+// crash or a wait; a block is never over its bound and ends with a line end.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "nntp/nntp_compress.h"
+#include "nntp/nntp_connection.h"
+
+namespace {
+
+// The plain bytes deflated raw, flushed every `piece` bytes.
+std::string Deflated(const std::uint8_t* data, std::size_t size, std::size_t piece) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t at = 0; at <= size; at += piece) {
+    std::size_t n = std::min(piece, size - std::min(at, size));
+    z.next_in = const_cast<Bytef*>(data + std::min(at, size));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, Z_SYNC_FLUSH);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+    if (n == 0) break;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const bool raw = data[0] & 1;
+  const std::size_t piece = 1 + (data[0] >> 1);
+  std::string stream = "206 compression active\r\n";
+  stream += raw ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : Deflated(data + 1, size - 1, piece);
+
+  int ends[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
+  std::size_t put = 0;
+  while (put < stream.size()) {
+    ssize_t n = ::send(ends[1], stream.data() + put, stream.size() - put, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  ::shutdown(ends[1], SHUT_WR);
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  auto drain = [&] {
+    char sink[4096];
+    while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
+    }
+  };
+
+  NntpConnection c;
+  c.Settings.Server = "fuzz";
+  c.Settings.TimeoutSeconds = 1;
+  c.Settings.Compress = true;
+  c.CapabilityLines = {"COMPRESS DEFLATE"};
+  c.Socket = ends[0];
+  c.In.assign(8192, '\0');
+  c.MaxBlock = 2048;
+  std::string block;
+  try {
+    if (!NntpTryCompress(c)) FuzzFinding("a 206 not taken as the start of compression");
+    for (int i = 0; i < 4096; ++i) {
+      NntpSend(c, "ARTICLE 1");
+      NntpReply r = NntpReadReply(c);
+      drain();
+      if (r.Code < 100 || r.Code > 599) FuzzFinding("a reply code out of range");
+      if (r.Code != 220) continue;
+      NntpReadBlock(c, block);
+      if (block.size() > c.MaxBlock) FuzzFinding("a block over its bound");
+      if (!block.empty() && block.back() != '\n') FuzzFinding("a block that does not end with a line end");
+    }
+  } catch (const NntpFailure& f) {
+    if (f.Reason.empty()) FuzzFinding("a failure without a reason");
+  }
+  NntpClose(c);
+  ::close(ends[1]);
+  return 0;
+}
