@@ -74,7 +74,7 @@ void BM_TakePlainBodyLines(benchmark::State& state) {
     SpoolFile.Count = static_cast<std::uint32_t>(text.size());
     SpoolFile.DataEnded = true;
     StartStream(MessageFile, -1, "bench", 0, 0);
-    BodyBytes = 0;
+    Writer.BodyBytes = 0;
     while (!SpoolAtEnd()) {
       lines += static_cast<std::size_t>(TakePlainBodyLines(INT32_MAX, INT64_MAX));
       if (SpoolAtEnd()) break;

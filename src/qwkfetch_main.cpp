@@ -32,19 +32,19 @@ int Fetch() {
   if (arguments[0].empty() || arguments[0][0] == '-') WrongCall(Call, "unknown option '" + arguments[0] + "'");
   ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
   if (!config.Found) EndRunWithMessage(2, "Unable to open CFG file: " + JoinedPlaces(config));
-  ConfigPath = config.Path;
+  RunValues.ConfigPath = config.Path;
   ReadConfig();
   FetchRun run;
-  run.Groups = ReadListedGroups(ListPathFor(ConfigPath));
-  run.Settings = ReadNntpSettings(NntpSettingsPathFor(ConfigPath));
+  run.Groups = ReadListedGroups(ListPathFor(RunValues.ConfigPath));
+  run.Settings = ReadNntpSettings(NntpSettingsPathFor(RunValues.ConfigPath));
   run.State.SpoolDir = Config.SpoolDir.Str();
   const std::string& spool = run.State.SpoolDir;
   // zt joins names to it as written: a directory without its "/" would mean
   // files beside it.
   if (!spool.empty() && spool.back() != '/')
-    EndRunWithMessage(2, ConfigPath + ": line 6 (spool directory) must end with \"/\": " + spool);
+    EndRunWithMessage(2, RunValues.ConfigPath + ": line 6 (spool directory) must end with \"/\": " + spool);
   if (DosCheckDirectory(spool) != DosOk)
-    EndRunWithMessage(2, ConfigPath + ": line 6: the spool directory " + spool + " does not exist");
+    EndRunWithMessage(2, RunValues.ConfigPath + ": line 6: the spool directory " + spool + " does not exist");
   return RunFetch(run);
 }
 }  // namespace

@@ -15,10 +15,10 @@ namespace {
 std::terminate_handler PreviousTerminate = nullptr;
 
 void FillPicture(TerminalPicture& picture) {
-  static_assert(sizeof picture.Cells == sizeof ScreenBuffer);
-  for (std::size_t i = 0; i < ScreenCells; ++i) picture.Cells[i] = {ScreenBuffer[i].Char, ScreenBuffer[i].Attr};
-  picture.CursorColumn = CursorColumn;
-  picture.CursorRow = CursorRow;
+  static_assert(sizeof picture.Cells == sizeof Screen.Cells);
+  for (std::size_t i = 0; i < ScreenCells; ++i) picture.Cells[i] = {Screen.Cells[i].Char, Screen.Cells[i].Attr};
+  picture.CursorColumn = TextDriver.CursorColumn;
+  picture.CursorRow = TextDriver.CursorRow;
   picture.CursorVisible = CursorVisible();
 }
 
@@ -32,16 +32,17 @@ void FillPicture(TerminalPicture& picture) {
 
 void StartConsole() {
   // A terminal has no scan lines to report: the shape the text driver starts with stands.
-  StartupCursorShape = static_cast<std::uint16_t>(CursorEndLine * 16 + (CursorStartLine & 0x1F));
+  TextDriver.StartupCursorShape =
+      static_cast<std::uint16_t>(TextDriver.CursorEndLine * 16 + (TextDriver.CursorStartLine & 0x1F));
   InstallSignalHandlers();
   FailureTextSink = ConsoleWriteFailure;
   if (TerminalFits()) {
-    CurrentConsoleMode = ConsoleMode::Terminal;
+    TextDriver.Mode = ConsoleMode::Terminal;
     TerminalOpen(FillPicture);
     ScreenChangedHook = TerminalChanged;
     PreviousTerminate = std::set_terminate(TerminateAfterRestoring);
   } else {
-    CurrentConsoleMode = ConsoleMode::Plain;
+    TextDriver.Mode = ConsoleMode::Plain;
     ScreenChangedHook = nullptr;
   }
 }

@@ -5,14 +5,9 @@
 #include "console/screen.h"
 #include "os/std_streams.h"
 
-ConsoleMode CurrentConsoleMode = ConsoleMode::Plain;
-ConsoleWindowRect ConsoleWindow{1, 1, ScreenColumns, ScreenRows};
-int CursorColumn = 1;
-int CursorRow = 1;
-std::uint16_t TextModeRecord = 3;
-std::uint8_t CursorStartLine = 6;
-std::uint8_t CursorEndLine = 7;
-std::uint16_t StartupCursorShape = 7 * 16 + 6;
+TextDriverRecord TextDriver;
+
+void ResetTextDriver() { TextDriver = {}; }
 void (*ScreenChangedHook)() = nullptr;
 void (*PlainOutputSink)(std::string_view) = WritePlainStdout;
 void (*PlainErrorSink)(std::string_view) = WritePlainStderr;
@@ -32,19 +27,21 @@ void PlainErrorWithName(std::string_view text) {
 
 namespace {
 
-Cell& CellAtCursor() { return ScreenBuffer[(CursorColumn - 1) + ScreenColumns * (CursorRow - 1)]; }
+Cell& CellAtCursor() {
+  return Screen.Cells[(TextDriver.CursorColumn - 1) + ScreenColumns * (TextDriver.CursorRow - 1)];
+}
 
 void ScrollWindowUp() {
-  const ConsoleWindowRect& w = ConsoleWindow;
+  const ConsoleWindowRect& w = TextDriver.Window;
   for (int y = w.Top; y < w.Bottom; ++y)
     for (int x = w.Left; x <= w.Right; ++x)
-      ScreenBuffer[(x - 1) + ScreenColumns * (y - 1)] = ScreenBuffer[(x - 1) + ScreenColumns * y];
-  for (int x = w.Left; x <= w.Right; ++x) ScreenBuffer[(x - 1) + ScreenColumns * (w.Bottom - 1)] = {' ', CurrentAttr};
+      Screen.Cells[(x - 1) + ScreenColumns * (y - 1)] = Screen.Cells[(x - 1) + ScreenColumns * y];
+  for (int x = w.Left; x <= w.Right; ++x) Screen.Cells[(x - 1) + ScreenColumns * (w.Bottom - 1)] = {' ', Screen.Attr};
 }
 
 void LineFeed() {
-  if (CursorRow < ConsoleWindow.Bottom) {
-    ++CursorRow;
+  if (TextDriver.CursorRow < TextDriver.Window.Bottom) {
+    ++TextDriver.CursorRow;
   } else {
     ScrollWindowUp();
   }
@@ -53,16 +50,16 @@ void LineFeed() {
 void WriteIntoWindow(std::string_view text) {
   for (char ch : text) {
     switch (ch) {
-      case '\r': CursorColumn = ConsoleWindow.Left; break;
+      case '\r': TextDriver.CursorColumn = TextDriver.Window.Left; break;
       case '\n': LineFeed(); break;
       case '\a': break;
       case '\b':
-        if (CursorColumn > ConsoleWindow.Left) --CursorColumn;
+        if (TextDriver.CursorColumn > TextDriver.Window.Left) --TextDriver.CursorColumn;
         break;
       default:
-        CellAtCursor() = {static_cast<std::uint8_t>(ch), CurrentAttr};
-        if (++CursorColumn > ConsoleWindow.Right) {
-          CursorColumn = ConsoleWindow.Left;
+        CellAtCursor() = {static_cast<std::uint8_t>(ch), Screen.Attr};
+        if (++TextDriver.CursorColumn > TextDriver.Window.Right) {
+          TextDriver.CursorColumn = TextDriver.Window.Left;
           LineFeed();
         }
     }
@@ -74,11 +71,11 @@ void WriteIntoWindow(std::string_view text) {
 
 void ConsoleWrite(std::string_view text) {
   WriteIntoWindow(text);
-  if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(text);
+  if (TextDriver.Mode == ConsoleMode::Plain) PlainOutputSink(text);
 }
 
 void ConsoleWriteFailure(std::string_view text) {
-  if (CurrentConsoleMode == ConsoleMode::Plain) {
+  if (TextDriver.Mode == ConsoleMode::Plain) {
     PlainErrorSink(text);
   } else {
     WriteIntoWindow(text);
@@ -86,42 +83,43 @@ void ConsoleWriteFailure(std::string_view text) {
 }
 
 void SetConsoleWindow(int left, int top, int right, int bottom) {
-  ConsoleWindow = {left, top, right, bottom};
-  CursorColumn = left;
-  CursorRow = top;
+  TextDriver.Window = {left, top, right, bottom};
+  TextDriver.CursorColumn = left;
+  TextDriver.CursorRow = top;
   NoteScreenChanged();
 }
 
 void ClearScreen() {
-  const ConsoleWindowRect& w = ConsoleWindow;
+  const ConsoleWindowRect& w = TextDriver.Window;
   for (int y = w.Top; y <= w.Bottom; ++y)
-    for (int x = w.Left; x <= w.Right; ++x) ScreenBuffer[(x - 1) + ScreenColumns * (y - 1)] = {' ', CurrentAttr};
-  CursorColumn = w.Left;
-  CursorRow = w.Top;
+    for (int x = w.Left; x <= w.Right; ++x) Screen.Cells[(x - 1) + ScreenColumns * (y - 1)] = {' ', Screen.Attr};
+  TextDriver.CursorColumn = w.Left;
+  TextDriver.CursorRow = w.Top;
   NoteScreenChanged();
 }
 
 void GotoXY(int column, int row) {
-  int x = ConsoleWindow.Left + column - 1;
-  int y = ConsoleWindow.Top + row - 1;
-  if (x < ConsoleWindow.Left || x > ConsoleWindow.Right || y < ConsoleWindow.Top || y > ConsoleWindow.Bottom) return;
-  CursorColumn = x;
-  CursorRow = y;
+  int x = TextDriver.Window.Left + column - 1;
+  int y = TextDriver.Window.Top + row - 1;
+  const ConsoleWindowRect& w = TextDriver.Window;
+  if (x < w.Left || x > w.Right || y < w.Top || y > w.Bottom) return;
+  TextDriver.CursorColumn = x;
+  TextDriver.CursorRow = y;
   NoteScreenChanged();
 }
 
-int WhereX() { return CursorColumn - ConsoleWindow.Left + 1; }
-int WhereY() { return CursorRow - ConsoleWindow.Top + 1; }
+int WhereX() { return TextDriver.CursorColumn - TextDriver.Window.Left + 1; }
+int WhereY() { return TextDriver.CursorRow - TextDriver.Window.Top + 1; }
 
 void HideCursor() {
-  CursorStartLine |= 0x20;
+  TextDriver.CursorStartLine |= 0x20;
   NoteScreenChanged();
 }
 
 void SetCursorShape(std::uint16_t shape) {
-  CursorStartLine = static_cast<std::uint8_t>(shape % 16);
-  CursorEndLine = static_cast<std::uint8_t>(shape / 16);
+  TextDriver.CursorStartLine = static_cast<std::uint8_t>(shape % 16);
+  TextDriver.CursorEndLine = static_cast<std::uint8_t>(shape / 16);
   NoteScreenChanged();
 }
 
-bool CursorVisible() { return (CursorStartLine & 0x20) == 0; }
+bool CursorVisible() { return (TextDriver.CursorStartLine & 0x20) == 0; }

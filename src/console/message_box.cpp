@@ -30,7 +30,7 @@ struct SavedScreen {
 }  // namespace
 
 void ShowMessage(std::string_view text) {
-  if (CurrentConsoleMode == ConsoleMode::Plain) {
+  if (TextDriver.Mode == ConsoleMode::Plain) {
     // A log line has room for the whole message, path and all.
     std::string line(text);
     line += '\n';
@@ -42,7 +42,7 @@ void ShowMessage(std::string_view text) {
   SavedScreen saved;
   SaveScreen(saved.Block);
   HideCursor();
-  CurrentAttr = 0x4F;
+  Screen.Attr = 0x4F;
   ExplodeWindow(4, 17, 77, 23);
   DrawFrame(4, 17, 77, 23, 2);
   // A message of 73 or 74 characters would run over the frame's right edge
@@ -52,7 +52,7 @@ void ShowMessage(std::string_view text) {
   WriteAt(5, 20, 0x4E, line);
   while (WaitKeyOrTimeout(BoxTimeLimitMs) == 0) {
   }
-  SetCursorShape(StartupCursorShape);
+  SetCursorShape(TextDriver.StartupCursorShape);
   RestoreScreen(saved.Block);
   GotoXY(1, 6);
   PresentScreenNow();

@@ -8,9 +8,6 @@
 #include "console/screen_save.h"
 #include "os/program_start.h"
 
-int ProgramStartError = 0;
-std::uint16_t ProgramStatus = 0;
-
 namespace {
 
 bool LastOutputByteWasCr = false;
@@ -36,20 +33,18 @@ void ShowProgramError(std::string_view chunk) { ConsoleWriteFailure(chunk); }
 
 }  // namespace
 
-std::uint16_t RunProgram(std::string_view path, const std::vector<std::string>& arguments) {
+DosProgramOutcome RunProgram(std::string_view path, const std::vector<std::string>& arguments) {
   LastOutputByteWasCr = false;
-  DosProgramOutcome outcome = DosRunProgram(path, arguments, ShowProgramOutput,
-                                            CurrentConsoleMode == ConsoleMode::Plain ? ShowProgramError : nullptr);
-  ProgramStartError = outcome.StartError;
-  return outcome.Status;
+  return DosRunProgram(path, arguments, ShowProgramOutput,
+                       TextDriver.Mode == ConsoleMode::Plain ? ShowProgramError : nullptr);
 }
 
-void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
+DosProgramOutcome RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, std::string_view path,
                  const std::vector<std::string>& arguments) {
   MemoryBlock saved = nullptr;
   SaveScreen(saved);
   SetConsoleWindow(left, top, right, bottom);
-  CurrentAttr = attr;
+  Screen.Attr = attr;
   ClearScreen();
   SetConsoleWindow(left + 1, top + 1, right - 1, bottom - 1);
   std::string exec_line = "Exec: ";
@@ -62,6 +57,7 @@ void RunInWindow(int left, int top, int right, int bottom, std::uint8_t attr, st
   ConsoleWrite(exec_line);
   // The box must be on the terminal before the program takes its time.
   PresentScreenNow();
-  ProgramStatus = RunProgram(path, arguments);
+  DosProgramOutcome outcome = RunProgram(path, arguments);
   RestoreScreen(saved);
+  return outcome;
 }

@@ -4,10 +4,13 @@
 
 #include "console/console_text.h"
 
-Cell ScreenBuffer[ScreenCells];
+ScreenRecord Screen;
 static_assert(sizeof(Cell) == 2, "cells are character and attribute bytes, back to back");
-std::uint8_t CurrentAttr = 0x07;
-int RowLength = ScreenColumns;
+
+void ResetScreen() {
+  Screen = {};
+  for (Cell& c : Screen.Cells) c = {' ', 0x07};
+}
 void (*FillRectObserver)(int, int, int, int) = nullptr;
 
 const std::uint8_t FrameStyles[11][8] = {
@@ -24,7 +27,7 @@ namespace {
 // cell stops there.
 Cell* CellAt(long index) {
   if (index < 0 || index >= static_cast<long>(ScreenCells)) return nullptr;
-  return &ScreenBuffer[index];
+  return &Screen.Cells[index];
 }
 
 void PutCells(Cell* cells, const char* text, std::size_t count, std::uint8_t attr) {
@@ -34,7 +37,7 @@ void PutCells(Cell* cells, const char* text, std::size_t count, std::uint8_t att
 
 void WriteAt(int column, int row, std::uint8_t attr, std::string_view text) {
   if (text.empty()) return;
-  long first = (column - 1) + static_cast<long>(RowLength) * (row - 1);
+  long first = (column - 1) + static_cast<long>(Screen.RowLength) * (row - 1);
   if (CellAt(first)) {
     long room = static_cast<long>(ScreenCells) - first;
     std::size_t count = static_cast<long>(text.size()) < room ? text.size() : static_cast<std::size_t>(room);
@@ -45,9 +48,9 @@ void WriteAt(int column, int row, std::uint8_t attr, std::string_view text) {
 
 void PutChar(int column, int row, std::uint8_t ch) {
   if (column < 1 || column > ScreenColumns || row < 1 || row > ScreenRows) return;
-  Cell& c = ScreenBuffer[(column - 1) + ScreenColumns * (row - 1)];
+  Cell& c = Screen.Cells[(column - 1) + ScreenColumns * (row - 1)];
   c.Char = ch;
-  c.Attr = CurrentAttr;
+  c.Attr = Screen.Attr;
   NoteScreenChanged();
 }
 
@@ -61,7 +64,7 @@ void FillAttr(int left, int top, int right, int bottom, std::uint8_t attr) {
   for (int x = left; x <= right; ++x)
     for (int y = top; y <= bottom; ++y) {
       if (x < 1 || x > ScreenColumns || y < 1 || y > ScreenRows) continue;
-      ScreenBuffer[(x - 1) + ScreenColumns * (y - 1)].Attr = attr;
+      Screen.Cells[(x - 1) + ScreenColumns * (y - 1)].Attr = attr;
     }
   NoteScreenChanged();
 }

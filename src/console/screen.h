@@ -15,12 +15,21 @@ constexpr int ScreenRows = 25;
 constexpr std::size_t ScreenCells = ScreenColumns * ScreenRows;
 constexpr std::size_t ScreenBufferBytes = ScreenCells * sizeof(Cell);
 
-// Cell (x, y) is ScreenBuffer[(x - 1) + 80 * (y - 1)].
-extern Cell ScreenBuffer[ScreenCells];
-// The console's current attribute, shared with the console text driver.
-extern std::uint8_t CurrentAttr;
-// The row length of WriteAt, taken at start-up.
-extern int RowLength;
+struct ScreenRecord {
+  // Cell (x, y) is Cells[(x - 1) + 80 * (y - 1)].
+  Cell Cells[ScreenCells] = {};
+  // The console's current attribute, shared with the console text driver.
+  std::uint8_t Attr = 0x07;
+  // The row length of WriteAt, taken at start-up.
+  int RowLength = ScreenColumns;
+};
+
+// One per process, as the DOS program had one text screen that every part
+// of it drew into.
+extern ScreenRecord Screen;
+
+// A blank screen of light grey on black, as a test wants to start with.
+void ResetScreen();
 
 // The border characters, in the order top-left, top, top-right, left, right,
 // bottom-left, bottom, bottom-right.

@@ -17,13 +17,13 @@ std::uint16_t Corner(int column, int row) {
 
 void SaveScreen(MemoryBlock& block) {
   AllocateBlock(block, ScreenSaveBytes);
-  std::memcpy(block, ScreenBuffer, CopiedBytes);
+  std::memcpy(block, Screen.Cells, CopiedBytes);
   std::uint8_t* p = block + ScreenSaveCellBytes;
-  std::uint16_t top_left = Corner(ConsoleWindow.Left, ConsoleWindow.Top);
-  std::uint16_t bottom_right = Corner(ConsoleWindow.Right, ConsoleWindow.Bottom);
-  p[0] = static_cast<std::uint8_t>(TextModeRecord & 0xFF);
-  p[1] = static_cast<std::uint8_t>(TextModeRecord >> 8);
-  p[2] = CurrentAttr;
+  std::uint16_t top_left = Corner(TextDriver.Window.Left, TextDriver.Window.Top);
+  std::uint16_t bottom_right = Corner(TextDriver.Window.Right, TextDriver.Window.Bottom);
+  p[0] = static_cast<std::uint8_t>(TextDriver.TextModeRecord & 0xFF);
+  p[1] = static_cast<std::uint8_t>(TextDriver.TextModeRecord >> 8);
+  p[2] = Screen.Attr;
   p[3] = static_cast<std::uint8_t>(top_left & 0xFF);
   p[4] = static_cast<std::uint8_t>(top_left >> 8);
   p[5] = static_cast<std::uint8_t>(bottom_right & 0xFF);
@@ -33,13 +33,13 @@ void SaveScreen(MemoryBlock& block) {
 }
 
 void RestoreScreen(MemoryBlock& block) {
-  std::memcpy(ScreenBuffer, block, CopiedBytes);
+  std::memcpy(Screen.Cells, block, CopiedBytes);
   const std::uint8_t* p = block + ScreenSaveCellBytes;
-  TextModeRecord = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-  CurrentAttr = p[2];
-  ConsoleWindow = {p[3] + 1, p[4] + 1, p[5] + 1, p[6] + 1};
-  CursorColumn = ConsoleWindow.Left;
-  CursorRow = ConsoleWindow.Top;
+  TextDriver.TextModeRecord = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  Screen.Attr = p[2];
+  TextDriver.Window = {p[3] + 1, p[4] + 1, p[5] + 1, p[6] + 1};
+  TextDriver.CursorColumn = TextDriver.Window.Left;
+  TextDriver.CursorRow = TextDriver.Window.Top;
   GotoXY(p[7], p[8]);
   NoteScreenChanged();
   FreeBlock(block);

@@ -4,13 +4,11 @@
 
 #include "io/file_ops.h"
 
-bool BufResult = false;
-
 namespace {
 
 std::uint8_t* Slot(BufFile& f, std::uint16_t i) { return f.Buffer + static_cast<std::size_t>(i) * f.RecSize; }
 
-void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size) {
+bool BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_size) {
   // A record of 0 bytes or a window of 0 records would leave no room to
   // work in; the smallest sound values are 1.
   if (rec_size == 0) rec_size = 1;
@@ -25,52 +23,48 @@ void BufInit(BufFile& f, int handle, std::uint16_t capacity, std::uint16_t rec_s
   f.BufStart = 0;
   f.Dirty = false;
   f.Handle = handle;
-  BufResult = handle == -1;
   if (handle == -1) {
     f.Buffer = nullptr;
-  } else {
-    AllocateBlock(f.Buffer, f.BufBytes);
+    return true;
   }
+  AllocateBlock(f.Buffer, f.BufBytes);
+  return false;
 }
 }  // namespace
 
-void BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size) {
+bool BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size) {
   f.Name.assign(name);
   f.Handle = FileOpen(name, 2);
   f.Refused = false;
-  BufInit(f, f.Handle, capacity, rec_size);
+  return BufInit(f, f.Handle, capacity, rec_size);
 }
 
-void BufFlush(BufFile& f) {
-  if (!f.Buffer) {
-    BufResult = true;
-    return;
-  }
+bool BufFlush(BufFile& f) {
+  if (!f.Buffer) return true;
+  bool failed = false;
   if (f.Dirty) {
     FileSeekRecord(f.Handle, f.BufStart, f.RecSize, DosFromStart);
     f.Dirty = false;
     if (FileLastError() != 0) {
       // Records that cannot be placed are dropped, never written elsewhere;
       // the window starts again where they would have gone, leaving no hole.
-      BufResult = true;
       f.Pos = 0;
       f.Count = 0;
-      return;
+      return true;
     }
     FileWrite(f.Handle, f.Buffer, static_cast<std::uint16_t>(f.Count * f.RecSize));
-    BufResult = ShortWrite;
-  } else {
-    BufResult = false;
+    failed = ShortWrite;
   }
   f.BufStart += f.Pos;
   f.Pos = 0;
   f.Count = 0;
   FileSeekRecord(f.Handle, f.BufStart, f.RecSize, DosFromStart);
+  return failed;
 }
 
-void BufSeekEnd(BufFile& f) {
-  if (!f.Buffer) return;
-  if (f.Dirty) BufFlush(f);
+bool BufSeekEnd(BufFile& f) {
+  if (!f.Buffer) return true;
+  bool failed = f.Dirty && BufFlush(f);
   FileSeek(f.Handle, 0, DosFromEnd);
   f.Pos = 0;
   f.Count = 0;
@@ -78,27 +72,21 @@ void BufSeekEnd(BufFile& f) {
   // records rather than some at a position left from another file.
   if (FileLastError() != 0) {
     f.Refused = true;
-    BufResult = true;
-    return;
+    return true;
   }
   // A trailing partial record is not counted; the next flush overwrites it.
   f.BufStart = FileLastPosition() / f.RecSize;
+  return failed;
 }
 
-void BufWrite(BufFile& f, const void* source) {
-  if (f.Refused || !f.Buffer) {
-    BufResult = true;
-    return;
-  }
-  if (!f.Dirty || f.Pos >= f.Capacity) {
-    BufFlush(f);
-  } else {
-    BufResult = false;
-  }
+bool BufWrite(BufFile& f, const void* source) {
+  if (f.Refused || !f.Buffer) return true;
+  bool failed = (!f.Dirty || f.Pos >= f.Capacity) && BufFlush(f);
   std::memcpy(Slot(f, f.Pos), source, f.RecSize);
   ++f.Pos;
   if (f.Count < f.Pos) ++f.Count;
   f.Dirty = true;
+  return failed;
 }
 
 void BufRelease(BufFile& f) {
@@ -108,15 +96,14 @@ void BufRelease(BufFile& f) {
   f.Dirty = false;
 }
 
-void BufClose(BufFile& f) {
-  if (!f.Buffer) return;
+bool BufClose(BufFile& f) {
+  if (!f.Buffer) return false;
   bool failed = false;
   if (f.Handle != -1) {
-    BufFlush(f);
-    failed = BufResult;
+    failed = BufFlush(f);
     if (FileClose(f.Handle) != 0) failed = true;
     f.Handle = -1;
   }
   FreeBlock(f.Buffer);
-  BufResult = failed;
+  return failed;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A disk file as an array of fixed-size records numbered from 0, appended
 // to through one large buffer per file: writes collect records and go out
-// in one system write. The outcome of an operation is left in BufResult.
+// in one system write. Each operation returns true when it failed or found
+// no data.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,19 +25,16 @@ struct BufFile {
 
 constexpr std::uint16_t BufMaxBytes = 65024;
 
-// True: the latest operation failed or found no data.
-extern bool BufResult;
-
 // Opens an existing file for reading and writing.
-void BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size);
+bool BufOpen(BufFile& f, std::string_view name, std::uint16_t capacity, std::uint16_t rec_size);
 // Writes pending records; the current record starts an empty window.
-void BufFlush(BufFile& f);
+bool BufFlush(BufFile& f);
 // The record after the last whole record becomes current.
-void BufSeekEnd(BufFile& f);
-void BufWrite(BufFile& f, const void* source);
+bool BufSeekEnd(BufFile& f);
+bool BufWrite(BufFile& f, const void* source);
 // Writes pending records, closes the file and releases the buffer; a second
-// close does nothing. BufResult: the records or the close failed.
-void BufClose(BufFile& f);
+// close does nothing and returns false. True: the records or the close failed.
+bool BufClose(BufFile& f);
 // Closes the file and releases the buffer without writing pending records,
 // as the end of the process would leave them: for a run that stopped.
 void BufRelease(BufFile& f);

@@ -128,7 +128,7 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
   }
   SpoolFile.Pos += static_cast<std::uint32_t>(line_start);
   StreamCommit(MessageFile, line_start);
-  BodyBytes += static_cast<std::int32_t>(line_start);
+  Writer.BodyBytes += static_cast<std::int32_t>(line_start);
   return lines;
 }
 

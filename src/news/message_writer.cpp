@@ -12,53 +12,45 @@
 #include "setup/conference_table.h"
 #include "setup/run_tally.h"
 
-MessageHeaderValues HeaderValues;
-QwkHeaderRecord QwkHeader;
-std::uint32_t HeaderPosition = 0;
-std::int32_t BodyBytes = 0;
+MessageWriterRecord Writer;
 
 namespace {
 
-// QwkHeader holds the fields of the message begun last (blanks before the
-// first), the block count of the message finished last and the kept
-// numbers: what a header built from all of them holds. Each message then
-// changes only its own fields in it.
-bool HeaderBuilt = false;
-
 void PutBlockCount() {
   char count[12];
-  char* count_end = std::to_chars(count, count + sizeof count, static_cast<std::int32_t>(HeaderValues.BlockCount)).ptr;
-  PutQwkField(QwkHeader, BlockCountOffset, BlockCountWidth,
+  const auto blocks = static_cast<std::int32_t>(Writer.HeaderValues.BlockCount);
+  char* count_end = std::to_chars(count, count + sizeof count, blocks).ptr;
+  PutQwkField(Writer.QwkHeader, BlockCountOffset, BlockCountWidth,
               std::string_view(count, static_cast<std::size_t>(count_end - count)));
 }
 
 // The header before any message: blank fields and the kept numbers.
 void BuildFirstHeader() {
-  const MessageHeaderValues& v = HeaderValues;
-  ClearQwkHeader(QwkHeader);
-  QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
+  const MessageHeaderValues& v = Writer.HeaderValues;
+  ClearQwkHeader(Writer.QwkHeader);
+  Writer.QwkHeader.Bytes[StatusOffset] = QwkStatusRead;
   PutBlockCount();
-  QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
-  PutQwkWord(QwkHeader, ConferenceOffset, v.Conference);
-  QwkHeader.Bytes[NetTagOffset] = 0;
-  HeaderBuilt = true;
+  Writer.QwkHeader.Bytes[ActiveFlagOffset] = QwkActive;
+  PutQwkWord(Writer.QwkHeader, ConferenceOffset, v.Conference);
+  Writer.QwkHeader.Bytes[NetTagOffset] = 0;
+  Writer.HeaderBuilt = true;
 }
 
 // The message's number and logical number.
 void PutNumbers() {
-  if (!HeaderBuilt) BuildFirstHeader();
-  PutQwkField(QwkHeader, MsgNumberOffset, MsgNumberWidth, HeaderValues.MsgNumberText);
-  PutQwkWord(QwkHeader, LogicalNumberOffset, MessageCounter);
+  if (!Writer.HeaderBuilt) BuildFirstHeader();
+  PutQwkField(Writer.QwkHeader, MsgNumberOffset, MsgNumberWidth, Writer.HeaderValues.MsgNumberText);
+  PutQwkWord(Writer.QwkHeader, LogicalNumberOffset, MessageCounter);
 }
 
 inline void PutHeaderBlock() {
-  HeaderPosition = StreamPosition(MessageFile);
+  Writer.HeaderPosition = StreamPosition(MessageFile);
   if (std::uint8_t* room = StreamRoom(MessageFile, QwkBlockBytes)) {
-    std::memcpy(room, QwkHeader.Bytes, QwkBlockBytes);
+    std::memcpy(room, Writer.QwkHeader.Bytes, QwkBlockBytes);
     StreamCommit(MessageFile, QwkBlockBytes);
     return;
   }
-  StreamWrite(MessageFile, QwkHeader.Bytes, sizeof QwkHeader.Bytes);
+  StreamWrite(MessageFile, Writer.QwkHeader.Bytes, sizeof Writer.QwkHeader.Bytes);
   if (MessageFile.Error) StopOnMessageWriteError();
 }
 
@@ -71,7 +63,7 @@ void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
   std::string_view rest = value.View().substr(0, 255 - keyword.size());
   StreamWrite(MessageFile, keyword.data(), keyword.size());
   WriteBodyLine(rest);
-  BodyBytes += static_cast<std::int32_t>(keyword.size());
+  Writer.BodyBytes += static_cast<std::int32_t>(keyword.size());
 }
 
 void WriteCopy(const BoundedText<255>& whole_line) {
@@ -115,7 +107,7 @@ void WriteCopies() {
     p = PutCopy(p, f.ReferencesLine);
     *p++ = QwkLineEnd;
     StreamCommit(MessageFile, static_cast<std::size_t>(p - room));
-    BodyBytes += static_cast<std::int32_t>(p - room);
+    Writer.BodyBytes += static_cast<std::int32_t>(p - room);
     return;
   }
   WriteCopy("Date: ", f.Date);
@@ -131,7 +123,7 @@ void WriteCopies() {
 }  // namespace
 
 void ShowStatus() {
-  const MessageHeaderValues& v = HeaderValues;
+  const MessageHeaderValues& v = Writer.HeaderValues;
   char line[StatusLineWidth];
   std::size_t used = 0;
   auto put = [&](std::string_view piece) {
@@ -152,7 +144,7 @@ void ShowStatus() {
 }
 
 void SetMessageNumberText() {
-  MessageHeaderValues& v = HeaderValues;
+  MessageHeaderValues& v = Writer.HeaderValues;
   BoundedText<7>& t = v.MsgNumberText;
   if (MessageCounter == 0 || v.MsgNumber + 1 != MessageCounter || t.Empty()) {
     t = NumberText(MessageCounter, NumberForm::Unsigned16);
@@ -182,54 +174,51 @@ void BeginMessage(std::string_view leading) {
   WriteCopies();
 
   const ArticleFieldsRecord& f = ArticleFields;
-  MessageHeaderValues& v = HeaderValues;
-  PutQwkField(QwkHeader, FromNameOffset, FromNameWidth, SenderName(f.From));
-  if (f.To.Empty()) PutQwkField(QwkHeader, ToNameOffset, ToNameWidth, "ALL");
-  else PutQwkField(QwkHeader, ToNameOffset, ToNameWidth, DisplayName(f.To));
-  PutQwkField(QwkHeader, SubjectOffset, SubjectWidth, f.Subject);
+  MessageHeaderValues& v = Writer.HeaderValues;
+  PutQwkField(Writer.QwkHeader, FromNameOffset, FromNameWidth, SenderName(f.From));
+  if (f.To.Empty()) PutQwkField(Writer.QwkHeader, ToNameOffset, ToNameWidth, "ALL");
+  else PutQwkField(Writer.QwkHeader, ToNameOffset, ToNameWidth, DisplayName(f.To));
+  PutQwkField(Writer.QwkHeader, SubjectOffset, SubjectWidth, f.Subject);
   std::uint16_t conference = f.Newsgroup.Empty() ? 0 : FindOrAddConference(f.Newsgroup);
   if (conference != v.Conference || v.ConferenceText.Empty()) {
     BoundedText<7>& text = v.ConferenceText;
     text.Length = static_cast<unsigned char>(std::to_chars(text.Data, text.Data + sizeof text.Data, conference).ptr - text.Data);
   }
   v.Conference = conference;
-  PutQwkWord(QwkHeader, ConferenceOffset, conference);
+  PutQwkWord(Writer.QwkHeader, ConferenceOffset, conference);
   DateAndTime when = ConvertDate(f.Date);
-  PutQwkField(QwkHeader, DateOffset, DateWidth, when.Date);
-  PutQwkField(QwkHeader, TimeOffset, TimeWidth, when.Time);
+  PutQwkField(Writer.QwkHeader, DateOffset, DateWidth, when.Date);
+  PutQwkField(Writer.QwkHeader, TimeOffset, TimeWidth, when.Time);
 }
 
 void FinishMessage() {
   ShowStatus();
 
-  std::int32_t fill = (128 - BodyBytes % 128) % 128;
+  std::int32_t fill = (128 - Writer.BodyBytes % 128) % 128;
   if (fill) {
     std::uint8_t blanks[QwkBlockBytes];
     std::memset(blanks, ' ', sizeof blanks);
     StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
-    BodyBytes += fill;
+    Writer.BodyBytes += fill;
   }
   if (MessageFile.Error) StopOnMessageWriteError();
 
-  HeaderValues.BlockCount = static_cast<std::uint32_t>(BodyBytes) / 128 + 1;
+  Writer.HeaderValues.BlockCount = static_cast<std::uint32_t>(Writer.BodyBytes) / 128 + 1;
   PutBlockCount();
   // The header is still buffered unless the message took more than half the
   // buffer; then it is rewritten in the file.
-  if (std::uint8_t* at = StreamBufferedAt(MessageFile, HeaderPosition, QwkBlockBytes)) {
-    std::memcpy(at, QwkHeader.Bytes, QwkBlockBytes);
+  if (std::uint8_t* at = StreamBufferedAt(MessageFile, Writer.HeaderPosition, QwkBlockBytes)) {
+    std::memcpy(at, Writer.QwkHeader.Bytes, QwkBlockBytes);
   } else {
-    StreamSeek(MessageFile, HeaderPosition);
+    StreamSeek(MessageFile, Writer.HeaderPosition);
     PutHeaderBlock();
   }
   StreamSeek(MessageFile, StreamSize(MessageFile));
-  NoteIndexedMessage(HeaderPosition / QwkBlockBytes + 1, QwkHeader);
-  TallyMessage(HeaderValues.Conference);
+  NoteIndexedMessage(Writer.HeaderPosition / QwkBlockBytes + 1, Writer.QwkHeader);
+  TallyMessage(Writer.HeaderValues.Conference);
 }
 
 void StartMessageWriter() {
-  HeaderValues = MessageHeaderValues{};
-  ClearQwkHeader(QwkHeader);
-  HeaderPosition = 0;
-  BodyBytes = 0;
-  HeaderBuilt = false;
+  Writer = {};
+  ClearQwkHeader(Writer.QwkHeader);
 }

@@ -10,7 +10,7 @@
 #include "packet/qwk_header.h"
 
 // The numbers of the message header, kept from one message to the next;
-// its text fields are kept in QwkHeader itself.
+// its text fields are kept in the writer's QwkHeader itself.
 struct MessageHeaderValues {
   std::uint16_t Conference = 0;
   BoundedText<7> ConferenceText;
@@ -20,12 +20,23 @@ struct MessageHeaderValues {
   std::uint16_t MsgNumber = 0;    // the number MsgNumberText shows
 };
 
-extern MessageHeaderValues HeaderValues;
-// The header of the message being written: the fields of the message begun
-// last, the block count of the one finished last.
-extern QwkHeaderRecord QwkHeader;
-extern std::uint32_t HeaderPosition;
-extern std::int32_t BodyBytes;
+struct MessageWriterRecord {
+  MessageHeaderValues HeaderValues;
+  // The header of the message being written: the fields of the message
+  // begun last, the block count of the one finished last.
+  QwkHeaderRecord QwkHeader;
+  std::uint32_t HeaderPosition = 0;  // where that header stands in MESSAGES.DAT
+  std::int32_t BodyBytes = 0;        // body bytes of the message being written
+  // QwkHeader holds the fields of the message begun last (blanks before the
+  // first), the block count of the message finished last and the kept
+  // numbers: what a header built from all of them holds. Each message then
+  // changes only its own fields in it.
+  bool HeaderBuilt = false;
+};
+
+// One per process, as the DOS program wrote one MESSAGES.DAT a run; the hot
+// loop reaches its fields at fixed addresses.
+extern MessageWriterRecord Writer;
 
 // The most blocks a message may take: the count field has six digits.
 constexpr std::uint32_t MaxMessageBlocks = 999999;
@@ -41,7 +52,7 @@ void BeginMessage(std::string_view leading = {});
 // A failure stays in the stream; the next header or fill write finds it.
 inline void WriteBodyLine(std::string_view line) {
   StreamWriteLine(MessageFile, line, QwkLineEnd);
-  BodyBytes += static_cast<std::int32_t>(line.size() + 1);
+  Writer.BodyBytes += static_cast<std::int32_t>(line.size() + 1);
 }
 void FinishMessage();
 

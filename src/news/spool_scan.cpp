@@ -34,7 +34,7 @@ std::int32_t LinesStillWanted() {
 // A message must not need more blocks than its count field can hold: the
 // article is cut at the last body line that fits.
 bool LineFits(std::size_t length) {
-  return static_cast<std::int64_t>(BodyBytes) + static_cast<std::int64_t>(length) + 1 <= MaxBodyBytes;
+  return static_cast<std::int64_t>(Writer.BodyBytes) + static_cast<std::int64_t>(length) + 1 <= MaxBodyBytes;
 }
 
 // The body bytes that the current message may take before MESSAGES.DAT
@@ -42,7 +42,7 @@ bool LineFits(std::size_t length) {
 // whole blocks, so the fill of the last block never passes it.
 std::int64_t PacketRoom = 0;
 bool LineFitsPacket(std::size_t length) {
-  return static_cast<std::int64_t>(BodyBytes) + static_cast<std::int64_t>(length) + 1 <= PacketRoom;
+  return static_cast<std::int64_t>(Writer.BodyBytes) + static_cast<std::int64_t>(length) + 1 <= PacketRoom;
 }
 }  // namespace
 
@@ -101,7 +101,7 @@ void ConvertArticle(PacketForm* form) {
   ++MessageCounter;
   ClearArticleFields();
   SetMessageNumberText();
-  BodyBytes = 0;
+  Writer.BodyBytes = 0;
 
   do {
     ClassifyHeaderLine(ReadSpoolLineView());
@@ -113,8 +113,8 @@ void ConvertArticle(PacketForm* form) {
   const bool qwke = form && form->Qwke;
   if (qwke) DecodeArticleFields();
   BeginMessage(qwke ? LeadingLines() : std::string());
-  PacketRoom = std::int64_t{PacketLimitBytes} - HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
-  ArticleLeftOut = BodyBytes > PacketRoom;
+  PacketRoom = std::int64_t{PacketLimitBytes} - Writer.HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
+  ArticleLeftOut = Writer.BodyBytes > PacketRoom;
   const std::int64_t room = PacketRoom < MaxBodyBytes ? PacketRoom : MaxBodyBytes;
   if (qwke) {
     ConvertDecodedBody(*form, room);
@@ -134,7 +134,7 @@ void ConvertArticle(PacketForm* form) {
     // the same line, never a separator, or any body could forge a message.
     bool continues = line.size() == 255;
     if (!cut) {
-      const std::int32_t taken = TakePlainBodyLines(LinesStillWanted(), room - BodyBytes);
+      const std::int32_t taken = TakePlainBodyLines(LinesStillWanted(), room - Writer.BodyBytes);
       BodyLines += taken;
       if (taken > 0) continues = false;  // the plain lines are shorter than 255
     }
@@ -163,10 +163,10 @@ void ConvertSpoolFile(std::string_view path, PacketForm* form) {
     ConvertArticle(form);
     // The article that a failed read cut short is not written: nothing
     // after the failure can be trusted to belong to it.
-    if (ArticleLeftOut || (SpoolFile.ReadError && BodyBytes > 0)) {
-      StreamDiscardFrom(MessageFile, HeaderPosition);
+    if (ArticleLeftOut || (SpoolFile.ReadError && Writer.BodyBytes > 0)) {
+      StreamDiscardFrom(MessageFile, Writer.HeaderPosition);
       if (ArticleLeftOut) ++ArticlesLeftOut;
-    } else if (BodyBytes > 0) {
+    } else if (Writer.BodyBytes > 0) {
       FinishMessage();
     }
   } while (!SpoolAtEnd());

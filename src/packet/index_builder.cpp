@@ -168,22 +168,19 @@ void OpenIndexForAppend(BufFile& index, std::string_view name) {
   }
   BufOpen(index, name, WindowRecords, NdxRecordBytes);
   if (!index.Buffer) StopOnIndexWriteError(name);
-  BufSeekEnd(index);
-  if (BufResult) StopOnIndexWriteError(name);
+  if (BufSeekEnd(index)) StopOnIndexWriteError(name);
 }
 
 void CloseIndex(BufFile& index, std::string_view name) {
   bool was_open = index.Buffer != nullptr;
-  BufClose(index);
-  if (was_open && BufResult) StopOnIndexWriteError(name);
+  if (BufClose(index) && was_open) StopOnIndexWriteError(name);
   if (FileSizeOf(name) == 0) DeleteFileUnreported(name);
 }
 
 void WriteNdxRecord(BufFile& index, std::int32_t record) {
   MsbinBytes number = LongToMsbin(record);
   std::uint8_t bytes[NdxRecordBytes] = {number[0], number[1], number[2], number[3], Indexing.ConferenceByte};
-  BufWrite(index, bytes);
-  if (BufResult) StopOnIndexWriteError(index.Name);
+  if (BufWrite(index, bytes)) StopOnIndexWriteError(index.Name);
 }
 
 namespace {

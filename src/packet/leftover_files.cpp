@@ -22,7 +22,7 @@ bool IsConferenceIndexName(std::string_view name) {
 
 void ShowRemoved(int count) {
   std::string line = "Removed " + Counted(count, "file", "files") + " left by an unfinished run";
-  if (CurrentConsoleMode == ConsoleMode::Plain) {
+  if (TextDriver.Mode == ConsoleMode::Plain) {
     ConsoleWrite(line + "\r\n");
     return;
   }

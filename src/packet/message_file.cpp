@@ -39,6 +39,11 @@ std::string_view PacketHeaderBlock() {
   return block;
 }
 
+void ResetMessageCounts() {
+  MessageCounter = 0;
+  ArticlesLeftOut = 0;
+}
+
 void OpenMessageFile() {
   AllocateStreamBuffers(MessageFile);
   DosResult opened = DosCreate(MessagesPath);
@@ -46,11 +51,10 @@ void OpenMessageFile() {
   StartStream(MessageFile, static_cast<int>(opened.Value), MessagesPath, 0, 0);
   std::string_view block = PacketHeaderBlock();
   StreamWrite(MessageFile, block.data(), block.size());
-  MessageCounter = 0;
-  ArticlesLeftOut = 0;
+  ResetMessageCounts();
   // The run begins the file, so it holds only what the conversion notes:
   // the index pass takes the messages from the notes.
-  StartIndexFeed(IndexWanted, Config.UserName.View());
+  StartIndexFeed(RunValues.IndexWanted, Config.UserName.View());
 }
 
 void CloseMessageFile() {

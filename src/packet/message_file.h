@@ -18,6 +18,8 @@ constexpr std::uint32_t PacketLimitBlocks = 1u << 24;
 extern std::uint32_t PacketLimitBytes;
 // Articles of this run left out because they would have passed the limit.
 extern std::uint32_t ArticlesLeftOut;
+// MessageCounter and ArticlesLeftOut as a run begins them.
+void ResetMessageCounts();
 
 // The 128-byte block at the start of every message file.
 std::string_view PacketHeaderBlock();

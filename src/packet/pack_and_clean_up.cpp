@@ -20,12 +20,12 @@ std::vector<std::string> ArchiverArguments() {
   return {ArchivePath(), pattern};
 }
 
-std::string ArchiverFailure(const FileStamp& before, const FileStamp& after) {
+std::string ArchiverFailure(const DosProgramOutcome& ran, const FileStamp& before, const FileStamp& after) {
   std::string archiver(Config.ArchiverPath.View());
   if (archiver.empty()) return "no archiver is configured";
-  if (ProgramStartError) return "cannot start " + archiver + ": " + DosErrorReason(ProgramStartError);
-  if (ProgramStatus >> 8) return archiver + " was ended by signal " + std::to_string(ProgramStatus & 0xFF);
-  if (ProgramStatus) return archiver + " ended with exit code " + std::to_string(ProgramStatus);
+  if (ran.StartError) return "cannot start " + archiver + ": " + DosErrorReason(ran.StartError);
+  if (ran.Status >> 8) return archiver + " was ended by signal " + std::to_string(ran.Status & 0xFF);
+  if (ran.Status) return archiver + " ended with exit code " + std::to_string(ran.Status);
   if (!after.Exists) return archiver + " made no archive";
   // The archive must be the archiver's work of this run: an old packet that
   // stood there would be sent again as new.
@@ -38,15 +38,15 @@ void PackAndCleanUp() { PackAndCleanUpWith({}); }
 void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   std::string archive = ArchivePath();
   FileStamp before = FileStampOf(archive);
-  RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
-  std::string failure = ArchiverFailure(before, FileStampOf(archive));
+  DosProgramOutcome ran = RunInWindow(5, 8, 75, 20, 0x6F, Config.ArchiverPath.View(), ArchiverArguments());
+  std::string failure = ArchiverFailure(ran, before, FileStampOf(archive));
 
   // The work files go even without a packet: the spool still holds every
   // article, and a MESSAGES.DAT left behind would be continued, and its
   // messages doubled, by the next run.
   DeleteFileUnreported(MessagesPath);
   if (int error = DosDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
-  if (IndexWanted) {
+  if (RunValues.IndexWanted) {
     std::string pattern(Config.WorkDir.View());
     pattern += "*.NDX";
     DeleteMatching(pattern);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "os/dos_file.h"
+#include "os/program_start.h"
 
 // OutputDir + BbsId + ".QWK"
 std::string ArchivePath();
@@ -21,9 +22,9 @@ std::vector<std::string> ArchiverArguments();
 void PackAndCleanUp();
 // The same with further work files of the packet (names in WorkDir).
 void PackAndCleanUpWith(const std::vector<std::string>& more_files);
-// Why the archiver made no packet, "" when it made one; before and after:
-// the archive's stamp around the archiver's run.
-std::string ArchiverFailure(const FileStamp& before, const FileStamp& after);
+// Why the archiver made no packet, "" when it made one; ran: how it started
+// and ended; before and after: the archive's stamp around its run.
+std::string ArchiverFailure(const DosProgramOutcome& ran, const FileStamp& before, const FileStamp& after);
 // Deletes every ordinary file that the pattern matches, in the directory that
 // was searched (the pattern up to its last "/"); nothing is reported.
 void DeleteMatching(std::string_view pattern);

@@ -59,7 +59,7 @@ namespace {
 // one still in the spool is filed under it); which numbers are dropped.
 std::vector<bool> AddDroppedConferences() {
   std::vector<bool> dropped;
-  for (const std::string& name : ReadDroppedGroups(DroppedPathFor(ConfigPath))) {
+  for (const std::string& name : ReadDroppedGroups(DroppedPathFor(RunValues.ConfigPath))) {
     if (IsListedConference(name)) continue;
     std::uint16_t n = FindOrAddConference(name);
     if (n == 0) continue;
@@ -77,7 +77,7 @@ void ConvertArticles() {
   LockWorkDirectory();
   RemoveLeftoverWorkFiles();
   PacketForm form;
-  form.Qwke = Contains(CommandTail, "/QWKE");
+  form.Qwke = Contains(RunValues.CommandTail, "/QWKE");
   std::vector<bool> dropped;
   if (form.Qwke) dropped = AddDroppedConferences();
   ConvertSpoolFiles(&form);
@@ -86,7 +86,7 @@ void ConvertArticles() {
     WriteToReaderExt(dropped);
     WriteDoorId();
   }
-  if (IndexWanted) {
+  if (RunValues.IndexWanted) {
     BuildIndexes(MessagesPath, FileSizeOf(MessagesPath));
     ClearIndexFeed();
   }

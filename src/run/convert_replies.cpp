@@ -36,7 +36,7 @@ constexpr std::size_t BoxedRefusals = 3;
 // plain mode.
 void ReportLine(const std::string& text) {
   ShowStatusLine(text);
-  if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(text + "\n");
+  if (TextDriver.Mode == ConsoleMode::Plain) PlainOutputSink(text + "\n");
 }
 
 std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./") : dir; }
@@ -48,7 +48,7 @@ std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./
   std::vector<std::string> lines;
   for (const RefusedReply& r : refused) lines.push_back("Reply " + std::to_string(r.Number) + ": " + r.Reason);
   if (lines.size() == 1) StopWithMessage(lines[0]);
-  std::size_t shown = CurrentConsoleMode == ConsoleMode::Plain ? lines.size() : std::min(lines.size(), BoxedRefusals);
+  std::size_t shown = TextDriver.Mode == ConsoleMode::Plain ? lines.size() : std::min(lines.size(), BoxedRefusals);
   for (std::size_t i = 0; i < shown; ++i) ShowMessage(lines[i]);
   StopWithMessage(Counted(lines.size(), "reply", "replies") + " refused; nothing written");
 }
@@ -129,7 +129,7 @@ void ConvertReplies() {
     ReportLine(no_packet);
     return;
   }
-  ReadReplySettings(OutPathFor(ConfigPath));
+  ReadReplySettings(OutPathFor(RunValues.ConfigPath));
   FileStamp claimed = FileStampOf(packet_path);
   if (!claimed.Exists) {
     ReportLine(no_packet);

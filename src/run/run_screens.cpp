@@ -44,16 +44,17 @@ std::string BoxLine(std::string_view text) {
 }
 
 std::string ListLine() {
-  if (ConferenceTable.HighestNumber == 0) return LabelledLine("Conference list:  ", ListPath + " (none read)");
+  if (ConferenceTable.HighestNumber == 0)
+    return LabelledLine("Conference list:  ", RunValues.ListPath + " (none read)");
   std::string count = " (" + std::to_string(ConferenceTable.HighestNumber) + " newsgroups)";
-  std::string line = LabelledLine("Conference list:  ", ListPath);
+  std::string line = LabelledLine("Conference list:  ", RunValues.ListPath);
   if (line.size() + count.size() <= InfoWidth) line += count;
   return line;
 }
 }  // namespace
 
 void PaintInitialScreen() {
-  CurrentAttr = 0x17;
+  Screen.Attr = 0x17;
   ClearScreen();
   DrawFrame(1, 1, 80, 25, 2);
   FillAttr(2, 2, 79, 3, 0x2F);
@@ -73,7 +74,7 @@ void ShowUsage() {
   };
   for (const auto& line : Lines) {
     WriteAt(3, line.Row, 0x1E, line.Text);
-    if (CurrentConsoleMode == ConsoleMode::Plain) PlainErrorSink(std::string(line.Text) + "\n");
+    if (TextDriver.Mode == ConsoleMode::Plain) PlainErrorSink(std::string(line.Text) + "\n");
   }
   GotoXY(1, 22);
   EndRunWithMessage(1, Lines[0].Text);
@@ -83,7 +84,7 @@ void ShowInformationPanel() {
   std::string user = Config.UserName.Str();
   if (!Config.BbsId.Empty()) user += " (packet " + Config.BbsId.Str() + ".QWK)";
   WriteAt(3, 5, InfoAttr, "Usenet articles of the spool directory become one QWK packet for one user.");
-  WriteAt(3, 6, InfoAttr, LabelledLine("Configuration:    ", ConfigPath));
+  WriteAt(3, 6, InfoAttr, LabelledLine("Configuration:    ", RunValues.ConfigPath));
   WriteAt(3, 7, InfoAttr, ListLine());
   WriteAt(3, 10, InfoAttr, LabelledLine("Spool directory:  ", DirectoryText(Config.SpoolDir)));
   WriteAt(3, 11, InfoAttr, LabelledLine("Work directory:   ", DirectoryText(Config.WorkDir)));
@@ -110,7 +111,7 @@ void ShowInformationPanel() {
   };
   // A run that only converts replies says so; one that makes a packet too
   // describes the packet, its longer part.
-  bool replies_only = !Contains(Direction, "/IN");
+  bool replies_only = !Contains(RunValues.Direction, "/IN");
   WriteAt(2, 15, 0x7B,
           Centre(replies_only ? "How the replies are converted" : "How the packet is made", static_cast<long>(BoxWidth)));
   int row = 16;

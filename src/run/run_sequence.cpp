@@ -30,19 +30,19 @@ void Sequence() {
   std::string tail = ReadCommandTail();
   std::vector<std::string> arguments = CommandWords(tail);
   if (arguments.size() < 2) ShowUsage();
-  Direction = UpperCase(arguments[1]);
-  bool convert = Contains(Direction, "/IN");
-  bool reverse = Contains(Direction, "/OUT");
+  RunValues.Direction = UpperCase(arguments[1]);
+  bool convert = Contains(RunValues.Direction, "/IN");
+  bool reverse = Contains(RunValues.Direction, "/OUT");
   if (!convert && !reverse) ShowUsage();
   ConfigLookup config = FindConfig(OwnProgramPath(), arguments[0]);
-  ConfigPath = config.Path;
-  if (!config.Found) ConfigPlaces = JoinedPlaces(config);
-  CommandTail = UpperCase(tail);
-  IndexWanted = Contains(CommandTail, "/INDEX");
+  RunValues.ConfigPath = config.Path;
+  if (!config.Found) RunValues.ConfigPlaces = JoinedPlaces(config);
+  RunValues.CommandTail = UpperCase(tail);
+  RunValues.IndexWanted = Contains(RunValues.CommandTail, "/INDEX");
   ReadConfig();
   ResetConferences();
-  ListPath = ListPathFor(ConfigPath);
-  if (FileExists(ListPath)) ReadConferenceList();
+  RunValues.ListPath = ListPathFor(RunValues.ConfigPath);
+  if (FileExists(RunValues.ListPath)) ReadConferenceList();
   ShowInformationPanel();
   // Replies first: they answer the packet the reader holds, which the
   // conversion would replace.

@@ -9,7 +9,7 @@
 std::string SummaryLine() {
   std::string line = "Messages Processed: " + std::to_string(RunTally.MessagesWritten) + " in " +
                      Counted(RunTally.ConferencesReceiving, "conference", "conferences");
-  if (IndexWanted) line += ", " + std::to_string(RunTally.PersonalMessages) + " personal";
+  if (RunValues.IndexWanted) line += ", " + std::to_string(RunTally.PersonalMessages) + " personal";
   line += "; packet " + ArchivePath();
   if (RunTally.SpoolFilesPassedOver > 0)
     line += "; " + Counted(RunTally.SpoolFilesPassedOver, "spool file", "spool files") + " passed over";
@@ -19,5 +19,5 @@ std::string SummaryLine() {
 }
 
 void ShowPlainSummary() {
-  if (CurrentConsoleMode == ConsoleMode::Plain) PlainOutputSink(SummaryLine() + "\n");
+  if (TextDriver.Mode == ConsoleMode::Plain) PlainOutputSink(SummaryLine() + "\n");
 }

@@ -9,6 +9,11 @@
 ConfigRecord Config;
 std::string MessagesPath;
 
+void ResetConfig() {
+  Config = {};
+  MessagesPath.clear();
+}
+
 namespace {
 template <std::size_t N>
 void ReadField(TextFileReader& file, BoundedText<N>& field) {
@@ -21,12 +26,13 @@ void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
 
 void ReadConfig() {
   TextFileReader file;
-  if (!OpenTextFile(file, ConfigPath)) {
+  if (!OpenTextFile(file, RunValues.ConfigPath)) {
     // A file that is there but refused is named with the reason; a missing
     // one by every place looked at.
     if (file.OpenError == DosNotOrdinaryFile || file.OpenError == DosFileTooLarge)
-      StopRun("Unable to open CFG file: " + PathAndReason(ConfigPath, file.OpenError));
-    StopRun("Unable to open CFG file: " + (ConfigPlaces.empty() ? ConfigPath : ConfigPlaces));
+      StopRun("Unable to open CFG file: " + PathAndReason(RunValues.ConfigPath, file.OpenError));
+    StopRun("Unable to open CFG file: " +
+            (RunValues.ConfigPlaces.empty() ? RunValues.ConfigPath : RunValues.ConfigPlaces));
   }
   ReadField(file, Config.BbsName);
   ReadField(file, Config.BbsCity);

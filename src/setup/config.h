@@ -17,9 +17,13 @@ struct ConfigRecord {
   BoundedText<79> ArchiverPath;
 };
 
+// One per process, as the DOS program read its configuration once a run and
+// every step reads it.
 extern ConfigRecord Config;
 // WorkDir followed by "MESSAGES.DAT" (not cut: a cut path names a wrong file).
 extern std::string MessagesPath;
+// Both as before any configuration was read: for a test that reads another.
+void ResetConfig();
 
 // Reads the file named by ConfigPath into Config and forms MessagesPath.
 // A file that cannot be opened ends the run (exit code 1) after the message

@@ -4,10 +4,18 @@
 
 #include "base/bounded_text.h"
 
-extern BoundedText<79> Direction;  // argument 2, upper-cased
-extern std::string ConfigPath;     // path of the configuration file
-extern std::string ConfigPlaces;   // where a configuration not found was looked for, ", " between
-extern std::string CommandTail;    // the command line after the program name, upper-cased
-extern bool IndexWanted;           // CommandTail holds "/INDEX"
-extern std::string ListPath;       // path of the conference list file
+struct RunValuesRecord {
+  BoundedText<79> Direction;  // argument 2, upper-cased
+  std::string ConfigPath;     // path of the configuration file
+  std::string ConfigPlaces;   // where a configuration not found was looked for, ", " between
+  std::string CommandTail;    // the command line after the program name, upper-cased
+  bool IndexWanted = false;   // CommandTail holds "/INDEX"
+  std::string ListPath;       // path of the conference list file
+};
 
+// One per process, as the DOS program kept them: every step of the run reads
+// them, and a run is one process.
+extern RunValuesRecord RunValues;
+
+// Back to the values before a run: for a test that runs the sequence again.
+void ResetRunValues();

@@ -208,7 +208,7 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
   Round round;
   round.Found = config_path;
   round.ConfigPath = for_programs;
-  ConfigPath = config_path;
+  RunValues.ConfigPath = config_path;
   ReadConfig();
   // Before any step: a fault of the setup is not found after a long fetch.
   if (!RoundMayStart(config_path)) return 2;

@@ -40,11 +40,11 @@ struct RunEnd : ::testing::Test {
   }
   void TearDown() override {
     if (TerminalActive()) TerminalClose();
-    CurrentConsoleMode = ConsoleMode::Plain;
+    TextDriver.Mode = ConsoleMode::Plain;
     RunEndMessage.clear();
   }
   void OpenTerminal(int rows) {
-    CurrentConsoleMode = ConsoleMode::Terminal;
+    TextDriver.Mode = ConsoleMode::Terminal;
     TerminalOpenForTests(FillBlank, 80, rows, ToTerminal);
     TerminalPresentNow();
     Log.clear();
@@ -100,7 +100,7 @@ TEST_F(RunEnd, TerminalRunWithoutMessageWritesNoErrorLine) {
 
 // In plain mode the message went to standard error when it was shown.
 TEST_F(RunEnd, PlainRunDoesNotRepeatTheMessage) {
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   ExitCodeOf([] { EndRunWithMessage(1, "Unable to open CFG file: x"); });
   StopConsole();
   EXPECT_EQ(Log, "");

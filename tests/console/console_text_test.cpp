@@ -8,7 +8,7 @@
 #include "support/console_reset.h"
 
 namespace {
-const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
+const Cell& At(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)]; }
 
 std::string Captured;
 void Capture(std::string_view text) { Captured += text; }
@@ -19,10 +19,10 @@ struct ConsoleText : ::testing::Test {
     Captured.clear();
     PlainOutputSink = Capture;
     PlainErrorSink = Capture;
-    CurrentConsoleMode = ConsoleMode::Terminal;
+    TextDriver.Mode = ConsoleMode::Terminal;
   }
   void TearDown() override {
-    CurrentConsoleMode = ConsoleMode::Plain;
+    TextDriver.Mode = ConsoleMode::Plain;
     PlainOutputSink = WritePlainStdout;
     PlainErrorSink = WritePlainStderr;
     ResetConsoleState();
@@ -34,7 +34,7 @@ TEST_F(ConsoleText, ScrollsOnlyInsideTheWindow) {
   WriteAt(1, 4, 0x07, "above");
   WriteAt(1, 8, 0x07, "below");
   SetConsoleWindow(3, 5, 10, 7);
-  CurrentAttr = 0x1E;
+  Screen.Attr = 0x1E;
   ConsoleWrite("one\r\ntwo\r\nthree\r\nfour");
   // Three rows: "one" scrolled away, the rest moved up; outside nothing moved.
   EXPECT_EQ(At(3, 5).Char, 't');
@@ -43,7 +43,7 @@ TEST_F(ConsoleText, ScrollsOnlyInsideTheWindow) {
   EXPECT_EQ(At(5, 6).Char, 'r');
   EXPECT_EQ(At(3, 7).Char, 'f');
   EXPECT_EQ(At(3, 7).Attr, 0x1E);
-  EXPECT_EQ(At(10, 7).Attr, 0x1E);  // the new bottom row is blank in CurrentAttr
+  EXPECT_EQ(At(10, 7).Attr, 0x1E);  // the new bottom row is blank in Screen.Attr
   EXPECT_EQ(At(1, 4).Char, 'a');
   EXPECT_EQ(At(1, 8).Char, 'b');
   EXPECT_EQ(At(2, 5).Char, ' ');
@@ -61,7 +61,7 @@ TEST_F(ConsoleText, WrapsAtTheWindowsRightEdge) {
 }
 
 TEST_F(ConsoleText, PlainModeSendsTextAndFailuresToTheirSinks) {
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   ConsoleWrite("text\r\n");
   EXPECT_EQ(Captured, "text\r\n");
   EXPECT_EQ(At(1, 1).Char, 't');  // the screen is still kept in memory

@@ -14,7 +14,7 @@
 #include "support/console_reset.h"
 
 namespace {
-const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
+const Cell& At(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)]; }
 
 std::string Errors;
 void CaptureErrors(std::string_view text) { Errors += text; }
@@ -28,7 +28,7 @@ struct MidWait {
 void TakeMidWait() {
   if (Mid.Seen) return;
   Mid.Seen = true;
-  std::memcpy(Mid.Cells, ScreenBuffer, sizeof ScreenBuffer);
+  std::memcpy(Mid.Cells, Screen.Cells, sizeof Screen.Cells);
   Mid.CursorVisible = CursorVisible();
 }
 const Cell& MidAt(int column, int row) { return Mid.Cells[(column - 1) + 80 * (row - 1)]; }
@@ -41,9 +41,9 @@ struct MessageBox : ::testing::Test {
     Mid = MidWait{};
     Errors.clear();
     PlainErrorSink = CaptureErrors;
-    CurrentConsoleMode = ConsoleMode::Terminal;
+    TextDriver.Mode = ConsoleMode::Terminal;
     // A main screen to draw over.
-    CurrentAttr = 0x17;
+    Screen.Attr = 0x17;
     ClearScreen();
     DrawFrame(1, 1, 80, 25, 2);
     WriteAt(3, 20, 0x1E, "information line under the box");
@@ -53,7 +53,7 @@ struct MessageBox : ::testing::Test {
   void TearDown() override {
     UseSystemClock();
     ResetKeyboardForTests();
-    CurrentConsoleMode = ConsoleMode::Plain;
+    TextDriver.Mode = ConsoleMode::Plain;
     PlainErrorSink = WritePlainStderr;
     ResetConsoleState();
   }
@@ -62,7 +62,7 @@ struct MessageBox : ::testing::Test {
 
 TEST_F(MessageBox, BoxShowsDuringTheWaitAndTheDisplayComesBack) {
   Cell before[ScreenCells];
-  std::memcpy(before, ScreenBuffer, sizeof before);
+  std::memcpy(before, Screen.Cells, sizeof before);
   std::size_t held = MemoryBytesHeld();
   TestClock.OnSleep = TakeMidWait;
   std::string text = "Unable to open CFG file: /home/bbs/zt/homebbs.CFG";  // 49 characters
@@ -92,11 +92,11 @@ TEST_F(MessageBox, BoxShowsDuringTheWaitAndTheDisplayComesBack) {
   // Five seconds, then everything as it was, the cursor at column 1, row 6.
   EXPECT_GE(TestClock.SleptMs, 5000);
   EXPECT_LE(TestClock.SleptMs, 5100);
-  EXPECT_EQ(std::memcmp(before, ScreenBuffer, sizeof before), 0);
-  EXPECT_EQ(CurrentAttr, 0x17);
+  EXPECT_EQ(std::memcmp(before, Screen.Cells, sizeof before), 0);
+  EXPECT_EQ(Screen.Attr, 0x17);
   EXPECT_TRUE(CursorVisible());
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 6);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);
+  EXPECT_EQ(TextDriver.CursorRow, 6);
   EXPECT_EQ(MemoryBytesHeld(), held);
 }
 
@@ -159,7 +159,7 @@ TEST_F(MessageBox, TimeOfDayFromTheClock) {
 }
 
 TEST_F(MessageBox, PlainModeWritesOneLineAndDoesNotWait) {
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   std::string path = "/srv/news/" + std::string(80, 'd') + "/homebbs.LST";
   ShowMessage("Unable to open/read conflist file: " + path);
   EXPECT_EQ(Errors, "Unable to open/read conflist file: " + path + "\n");

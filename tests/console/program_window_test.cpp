@@ -38,13 +38,13 @@ MidRunPicture MidRun;
 
 void TakePictureWhenWaiting() {
   if (MidRun.Taken) return;
-  const ConsoleWindowRect& w = ConsoleWindow;
+  const ConsoleWindowRect& w = TextDriver.Window;
   for (int y = w.Top; y <= w.Bottom; ++y) {
-    if (RowText(ScreenBuffer, y, w.Left, w.Right).rfind("waiting ", 0) == 0) {
+    if (RowText(Screen.Cells, y, w.Left, w.Right).rfind("waiting ", 0) == 0) {
       MidRun.Taken = true;
-      std::memcpy(MidRun.Screen, ScreenBuffer, sizeof ScreenBuffer);
-      MidRun.Attr = CurrentAttr;
-      MidRun.Window = ConsoleWindow;
+      std::memcpy(MidRun.Screen, Screen.Cells, sizeof Screen.Cells);
+      MidRun.Attr = Screen.Attr;
+      MidRun.Window = TextDriver.Window;
       WriteFileBytes(MidRun.ReleaseFile, "go");
       return;
     }
@@ -69,11 +69,11 @@ class ProgramWindow : public ::testing::Test {
     ScreenChangedHook = TakePictureWhenWaiting;
     // A busy display with a narrowed window, to be found again afterwards.
     for (std::size_t i = 0; i < ScreenCells; ++i)
-      ScreenBuffer[i] = {static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(0x10 + i % 7)};
+      Screen.Cells[i] = {static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(0x10 + i % 7)};
     SetConsoleWindow(3, 2, 60, 22);
     GotoXY(4, 5);
-    CurrentAttr = 0x2F;
-    std::memcpy(Before, ScreenBuffer, sizeof Before);
+    Screen.Attr = 0x2F;
+    std::memcpy(Before, Screen.Cells, sizeof Before);
     HeldBefore = MemoryBytesHeld();
   }
   void TearDown() override {
@@ -82,12 +82,12 @@ class ProgramWindow : public ::testing::Test {
   }
 
   void ExpectDisplayAsBefore() {
-    EXPECT_EQ(std::memcmp(ScreenBuffer, Before, sizeof Before), 0);
-    EXPECT_EQ(CurrentAttr, 0x2F);
-    EXPECT_EQ(ConsoleWindow.Left, 3);
-    EXPECT_EQ(ConsoleWindow.Top, 2);
-    EXPECT_EQ(ConsoleWindow.Right, 60);
-    EXPECT_EQ(ConsoleWindow.Bottom, 22);
+    EXPECT_EQ(std::memcmp(Screen.Cells, Before, sizeof Before), 0);
+    EXPECT_EQ(Screen.Attr, 0x2F);
+    EXPECT_EQ(TextDriver.Window.Left, 3);
+    EXPECT_EQ(TextDriver.Window.Top, 2);
+    EXPECT_EQ(TextDriver.Window.Right, 60);
+    EXPECT_EQ(TextDriver.Window.Bottom, 22);
     EXPECT_EQ(WhereX(), 4);
     EXPECT_EQ(WhereY(), 5);
     EXPECT_EQ(MemoryBytesHeld(), HeldBefore) << "the saved screen was not released";
@@ -141,7 +141,7 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
   }
   std::size_t longest = std::max({WindowProgram.size(), pad.size(), wait.size()});
 
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"longest", pad, wait});
+  DosProgramOutcome ran = RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"longest", pad, wait});
 
   ExpectBoxInPicture();
   std::size_t exec_rows = (exec.size() + 68) / 69;
@@ -151,22 +151,23 @@ TEST_F(ProgramWindow, ShowsTheExecLineInFullAndTheProgramOutputInTheBox) {
   EXPECT_EQ(TextAreaRow(row++), Padded("longest=" + std::to_string(longest)));
   EXPECT_EQ(TextAreaRow(row++), Padded("waiting"));
   for (; row <= 19; ++row) EXPECT_EQ(TextAreaRow(row), Padded(""));
-  EXPECT_EQ(ProgramStartError, 0);
-  EXPECT_EQ(ProgramStatus, 0);
+  EXPECT_EQ(ran.StartError, 0);
+  EXPECT_EQ(ran.Status, 0);
   ExpectDisplayAsBefore();
   EXPECT_EQ(PlainOut.substr(0, exec.size() + 2), exec + "\r\n");
 }
 
 TEST_F(ProgramWindow, LongOutputScrollsTheTextAreaOnly) {
-  RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"lines=15", "wait=" + MidRun.ReleaseFile, "exit=6"});
+  DosProgramOutcome ran =
+      RunInWindow(5, 8, 75, 20, 0x6F, WindowProgram, {"lines=15", "wait=" + MidRun.ReleaseFile, "exit=6"});
 
   ExpectBoxInPicture();
   // The "Exec: " line and the first lines have scrolled out of view.
   for (int row = 9; row <= 17; ++row) EXPECT_EQ(TextAreaRow(row), Padded("line " + std::to_string(row - 2)));
   EXPECT_EQ(TextAreaRow(18), Padded("waiting"));
   EXPECT_EQ(TextAreaRow(19), Padded(""));
-  EXPECT_EQ(ProgramStartError, 0);
-  EXPECT_EQ(ProgramStatus, 6);
+  EXPECT_EQ(ran.StartError, 0);
+  EXPECT_EQ(ran.Status, 6);
   ExpectDisplayAsBefore();
 }
 
@@ -176,11 +177,10 @@ TEST_F(ProgramWindow, StartErrorRunsNothingAndLeavesTheDisplayAsBefore) {
     int StartError;
   } cases[] = {{"", 2}, {(Tree / "no-such-program"), 2}, {(Tree / ""), 5}};
   for (const Case& c : cases) {
-    ProgramStatus = 77;
-    RunInWindow(5, 8, 75, 20, 0x6F, c.Path, {"wait=" + MidRun.ReleaseFile});
+    DosProgramOutcome ran = RunInWindow(5, 8, 75, 20, 0x6F, c.Path, {"wait=" + MidRun.ReleaseFile});
     EXPECT_FALSE(MidRun.Taken) << c.Path;
-    EXPECT_EQ(ProgramStartError, c.StartError) << c.Path;
-    EXPECT_EQ(ProgramStatus, c.StartError) << c.Path;
+    EXPECT_EQ(ran.StartError, c.StartError) << c.Path;
+    EXPECT_EQ(ran.Status, c.StartError) << c.Path;
     ExpectDisplayAsBefore();
   }
 }

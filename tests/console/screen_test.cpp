@@ -8,7 +8,7 @@
 #include "support/console_reset.h"
 
 namespace {
-const Cell& At(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)]; }
+const Cell& At(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)]; }
 
 struct ScreenKit : ::testing::Test {
   void SetUp() override { ResetConsoleState(); }
@@ -35,8 +35,8 @@ TEST_F(ScreenKit, WriteAtContinuesOnTheNextRowPastColumn80) {
   EXPECT_EQ(At(3, 11).Attr, 0x1E);
   EXPECT_EQ(At(4, 11).Char, ' ');
   EXPECT_EQ(At(78, 10).Char, ' ');
-  EXPECT_EQ(CursorColumn, 1);  // WriteAt leaves the cursor and CurrentAttr alone
-  EXPECT_EQ(CurrentAttr, 0x07);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);  // WriteAt leaves the cursor and Screen.Attr alone
+  EXPECT_EQ(Screen.Attr, 0x07);
 }
 
 // Texts are put into the cells 16 at a time, the last block overlapping the
@@ -50,7 +50,7 @@ TEST_F(ScreenKit, WriteAtPutsEachCharacterWithTheAttribute) {
   for (const auto& place : places) {
     for (std::size_t length : lengths) {
       SCOPED_TRACE(std::to_string(place.Column) + "," + std::to_string(place.Row) + ": " + std::to_string(length));
-      for (std::size_t i = 0; i < ScreenCells; ++i) ScreenBuffer[i] = {static_cast<std::uint8_t>(i * 7), 0x01};
+      for (std::size_t i = 0; i < ScreenCells; ++i) Screen.Cells[i] = {static_cast<std::uint8_t>(i * 7), 0x01};
       std::string text;
       for (std::size_t i = 0; i < length; ++i) text += static_cast<char>(0x80 + i % 100);
       WriteAt(place.Column, place.Row, 0x5F, text);
@@ -58,15 +58,15 @@ TEST_F(ScreenKit, WriteAtPutsEachCharacterWithTheAttribute) {
       for (std::size_t i = 0; i < ScreenCells; ++i) {
         bool written = i >= first && i - first < length;
         std::uint8_t ch = written ? static_cast<std::uint8_t>(text[i - first]) : static_cast<std::uint8_t>(i * 7);
-        ASSERT_EQ(ScreenBuffer[i].Char, ch) << i;
-        ASSERT_EQ(ScreenBuffer[i].Attr, written ? 0x5F : 0x01) << i;
+        ASSERT_EQ(Screen.Cells[i].Char, ch) << i;
+        ASSERT_EQ(Screen.Cells[i].Attr, written ? 0x5F : 0x01) << i;
       }
     }
   }
 }
 
 TEST_F(ScreenKit, ProgressLineFillsColumns2To79AndLeavesTheFrame) {
-  CurrentAttr = 0x17;
+  Screen.Attr = 0x17;
   DrawFrame(1, 1, 80, 25, 2);
   WriteAt(2, 23, 0x17, std::string(78, 'x'));
   EXPECT_EQ(At(1, 23).Char, 0xBA);
@@ -77,7 +77,7 @@ TEST_F(ScreenKit, ProgressLineFillsColumns2To79AndLeavesTheFrame) {
 }
 
 TEST_F(ScreenKit, OneRowFrameShowsTheOrderOfDrawing) {
-  CurrentAttr = 0x4F;
+  Screen.Attr = 0x4F;
   DrawFrame(10, 5, 14, 5, 1);
   EXPECT_EQ(At(10, 5).Char, 0xC0);  // bottom-left corner, drawn after top-left
   EXPECT_EQ(At(14, 5).Char, 0xBF);  // top-right corner, drawn last
@@ -102,8 +102,8 @@ TEST_F(ScreenKit, FrameStylesAndTheUntouchedInside) {
     EXPECT_EQ(At(6, 5).Char, c.BottomRight) << c.Style;
     EXPECT_EQ(At(3, 3).Char, 'i') << c.Style;
   }
-  // Style 0 erases a border to blanks in CurrentAttr.
-  CurrentAttr = 0x17;
+  // Style 0 erases a border to blanks in Screen.Attr.
+  Screen.Attr = 0x17;
   DrawFrame(2, 2, 6, 5, 0);
   EXPECT_EQ(At(2, 2).Char, ' ');
   EXPECT_EQ(At(6, 4).Char, ' ');
@@ -138,7 +138,7 @@ TEST_F(ScreenKit, ExplodeWindowFillsSixRectanglesEndingWithTheWhole) {
     Fills.clear();
     FillRectObserver = RecordFill;
     WriteAt(1, 1, 0x07, std::string(2000, 'x'));
-    CurrentAttr = 0x4F;
+    Screen.Attr = 0x4F;
     ExplodeWindow(c.Window.Left, c.Window.Top, c.Window.Right, c.Window.Bottom);
     FillRectObserver = nullptr;
     EXPECT_EQ(Fills, c.Expected);

@@ -18,7 +18,7 @@ TEST(StatusLine, FillsColumnsTwoTo79OfRow23) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Length);
     ResetConsoleState();
-    for (Cell& cell : ScreenBuffer) cell = {'#', 0x01};
+    for (Cell& cell : Screen.Cells) cell = {'#', 0x01};
     std::string text;
     for (std::size_t i = 0; i < c.Length; ++i) text += static_cast<char>('a' + i % 26);
     ShowStatusLine(text);
@@ -26,7 +26,7 @@ TEST(StatusLine, FillsColumnsTwoTo79OfRow23) {
     expected.resize(StatusLineWidth, ' ');
     for (int row = 22; row <= 24; ++row) {
       for (int column = 1; column <= ScreenColumns; ++column) {
-        const Cell& cell = ScreenBuffer[(column - 1) + ScreenColumns * (row - 1)];
+        const Cell& cell = Screen.Cells[(column - 1) + ScreenColumns * (row - 1)];
         bool status = row == 23 && column >= 2 && column <= 79;
         ASSERT_EQ(cell.Char, status ? expected[column - 2] : '#') << row << "," << column;
         ASSERT_EQ(cell.Attr, status ? StatusLineAttr : 0x01) << row << "," << column;

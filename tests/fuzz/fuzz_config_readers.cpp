@@ -52,10 +52,10 @@ void CheckTable() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   StartQuietRun();
-  ConfigPath = FuzzDir() + "HOMEBBS.CFG";
-  ListPath = FuzzDir() + "HOMEBBS.LST";
-  WriteFuzzFile(ConfigPath, bytes);
-  WriteFuzzFile(ListPath, bytes);
+  RunValues.ConfigPath = FuzzDir() + "HOMEBBS.CFG";
+  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
+  WriteFuzzFile(RunValues.ConfigPath, bytes);
+  WriteFuzzFile(RunValues.ListPath, bytes);
   Config = ConfigRecord{};
   ResetConferences();
   try {

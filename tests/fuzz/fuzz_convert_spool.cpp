@@ -32,8 +32,8 @@ bool Prepare() {
   Config.WorkDir = FuzzDir() + "work/";
   Config.UserName = "John Smith";
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  ListPath = FuzzDir() + "HOMEBBS.LST";
-  WriteFuzzFile(ListPath, "comp.a\r\ncomp.b\r\nalt.test\r\n");
+  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
+  WriteFuzzFile(RunValues.ListPath, "comp.a\r\ncomp.b\r\nalt.test\r\n");
   SpoolPath = Config.SpoolDir.Str() + "ARTICLES";
   return true;
 }

@@ -53,9 +53,9 @@ bool Prepare() {
   Config.OutputDir = dir + "qwk/";
   Config.BbsId = "HOMEBBS";
   Config.UserName = "Jane Reader";
-  ConfigPath = dir + "HOMEBBS.CFG";
-  ListPath = dir + "HOMEBBS.LST";
-  WriteFuzzFile(ListPath, "comp.misc\r\nsci.space\r\n");
+  RunValues.ConfigPath = dir + "HOMEBBS.CFG";
+  RunValues.ListPath = dir + "HOMEBBS.LST";
+  WriteFuzzFile(RunValues.ListPath, "comp.misc\r\nsci.space\r\n");
   WriteFuzzFile(dir + "HOMEBBS.OUT", "jane@example.org\n" + dir + "news/\n" + dir + "mail/\nOrg\n");
   std::string e(1, LineEnd);
   std::string messages = Field("Produced by Qmail Compatible ZT v1.01", 64) + "\r\n" + Field("", 60) + "\r\n";

@@ -31,8 +31,8 @@ bool Prepare() {
   Config.WorkDir = FuzzDir() + "work/";
   Config.UserName = "John Smith";
   MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  ListPath = FuzzDir() + "HOMEBBS.LST";
-  WriteFuzzFile(ListPath, "comp.a\r\n");
+  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
+  WriteFuzzFile(RunValues.ListPath, "comp.a\r\n");
   SpoolPath = Config.SpoolDir.Str() + "fetch-20270101-100000-000001";
   return true;
 }

@@ -43,7 +43,7 @@ const std::string& FuzzDir() {
 void StartQuietRun() {
   UseInstantClock();
   ClearFileFaults();
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;
   FailureTextSink = Keep;

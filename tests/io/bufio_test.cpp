@@ -55,8 +55,7 @@ TEST_F(BufioTest, WindowSizes) {
   } cases[] = {{512, 128, 508, 65024}, {512, 5, 512, 2560}, {10, 65024, 1, 65024}, {0, 4, 1, 4}};
   std::string path = Make("F.DAT", "");
   for (const Case& c : cases) {
-    BufOpen(f, path, c.asked, c.rec_size);
-    EXPECT_FALSE(BufResult);
+    EXPECT_FALSE(BufOpen(f, path, c.asked, c.rec_size));
     EXPECT_EQ(f.Capacity, c.capacity);
     EXPECT_EQ(f.BufBytes, c.bytes);
     EXPECT_EQ(MemoryBytesHeld() - held_before, (c.bytes + 15u) / 16u * 16u);
@@ -69,8 +68,7 @@ TEST_F(BufioTest, SeekEndOverwritesAPartialRecord) {
   BufOpen(f, path, 512, 5);
   BufSeekEnd(f);
   EXPECT_EQ(f.BufStart, 2u);
-  BufWrite(f, "zzzzz");
-  EXPECT_FALSE(BufResult);
+  EXPECT_FALSE(BufWrite(f, "zzzzz"));
   BufClose(f);
   EXPECT_EQ(ReadFileBytes(path), "aaaaabbbbbzzzzz");
 }
@@ -81,8 +79,7 @@ TEST_F(BufioTest, WritesGoOutInWholeWindows) {
   std::string expected;
   for (int i = 0; i < 10; ++i) {
     char r[2] = {static_cast<char>('a' + i), static_cast<char>('0' + i)};
-    BufWrite(f, r);
-    EXPECT_FALSE(BufResult);
+    EXPECT_FALSE(BufWrite(f, r));
     expected.append(r, 2);
   }
   // Two full windows are in the file, the third is pending.
@@ -92,16 +89,14 @@ TEST_F(BufioTest, WritesGoOutInWholeWindows) {
 }
 
 TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
-  BufOpen(f, dir / "MISSING.DAT", 512, 128);
-  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(BufOpen(f, dir / "MISSING.DAT", 512, 128));
   EXPECT_EQ(f.Handle, -1);
   EXPECT_EQ(f.Buffer, nullptr);
   EXPECT_EQ(MemoryBytesHeld(), held_before);
   long calls = FileCallCount();
   BufClose(f);
   char record[128] = {};
-  BufWrite(f, record);
-  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(BufWrite(f, record));
   EXPECT_EQ(FileCallCount(), calls);
 
   BufOpen(f, Make("F.DAT", "x"), 8, 1);
@@ -114,20 +109,19 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_TRUE(capture.Lines.empty());
 }
 
-TEST_F(BufioTest, ShortFlushSetsBufResult) {
+TEST_F(BufioTest, ShortFlushReportsAFailure) {
   std::string path = Make("F.DAT", Records(4, 4));
   BufOpen(f, path, 8, 4);
   BufWrite(f, "abcd");
   AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
-  BufFlush(f);
-  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(BufFlush(f));
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(f.BufStart, 1u);  // the window is rebased all the same
 }
 
 // A seek that fails leaves the file position and the last known position as
 // they were (another file's, even): records are then never written at a
-// guessed place. The file keeps what it had, and BufResult tells.
+// guessed place. The file keeps what it had, and the operation's result tells.
 TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   // A successful seek elsewhere leaves a position of 10 behind.
   std::string other = Make("OTHER.NDX", "aaaaabbbbb");
@@ -139,10 +133,8 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   std::string path = Make("F.NDX", "");
   BufOpen(f, path, 512, 5);
   AddFileFault({DosOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
-  BufSeekEnd(f);
-  EXPECT_TRUE(BufResult);
-  BufWrite(f, "zzzzz");
-  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(BufSeekEnd(f));
+  EXPECT_TRUE(BufWrite(f, "zzzzz"));
   BufClose(f);
   EXPECT_EQ(ReadFileBytes(path), "") << "no record, and no hole before one";
 
@@ -152,8 +144,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufWrite(f, "bbbbb");
   // The flush's placing seek fails: the record is dropped.
   AddFileFault({DosOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
-  BufFlush(f);
-  EXPECT_TRUE(BufResult);
+  EXPECT_TRUE(BufFlush(f));
   BufWrite(f, "ccccc");
   BufClose(f);
   EXPECT_EQ(ReadFileBytes(path), "aaaaaccccc");

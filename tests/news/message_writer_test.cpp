@@ -55,7 +55,7 @@ std::string HeaderOf(const Expected& e) {
 
 std::string Row23() {
   std::string text;
-  for (int x = 1; x <= 80; ++x) text += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 22].Char);
+  for (int x = 1; x <= 80; ++x) text += static_cast<char>(Screen.Cells[(x - 1) + 80 * 22].Char);
   return text;
 }
 
@@ -90,7 +90,7 @@ struct WriterRun {
     ClassifyHeaderLine("");
     ++MessageCounter;
     SetMessageNumberText();
-    BodyBytes = 0;
+    Writer.BodyBytes = 0;
     BeginMessage();
     Expected e;
     e.Number = std::to_string(MessageCounter);
@@ -109,7 +109,7 @@ struct WriterRun {
   // Finishes the message begun; its header, as expected, with its block count.
   Expected Finish(const Article& a, Expected e) {
     for (int i = 0; i < a.BodyLines; ++i) WriteBodyLine(std::string(127, 'b'));
-    std::uint32_t start = HeaderPosition;
+    std::uint32_t start = Writer.HeaderPosition;
     FinishMessage();
     e.Blocks = LastBlocks = (StreamPosition(MessageFile) - start) / 128;
     return e;
@@ -155,14 +155,14 @@ TEST(MessageWriter, EveryHeaderHoldsItsArticleAndTheStatusLineFollows) {
   std::set<std::uint32_t> counts;
   for (const Article& a : VariedArticles()) {
     Expected e = run.Finish(a, run.Begin(a));
-    expected.emplace_back(HeaderPosition, HeaderOf(e));
+    expected.emplace_back(Writer.HeaderPosition, HeaderOf(e));
     counts.insert(e.Blocks);
     SCOPED_TRACE(e.Number);
     EXPECT_EQ(Row23().substr(1, 78), StatusText(e.Number, ArticleFields.Newsgroup, e.Conference));
-    EXPECT_EQ(ScreenBuffer[80 * 22].Char, ' ');
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 79].Char, ' ');
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 1].Attr, 0x5F);
-    EXPECT_EQ(ScreenBuffer[80 * 22 + 78].Attr, 0x5F);
+    EXPECT_EQ(Screen.Cells[80 * 22].Char, ' ');
+    EXPECT_EQ(Screen.Cells[80 * 22 + 79].Char, ' ');
+    EXPECT_EQ(Screen.Cells[80 * 22 + 1].Attr, 0x5F);
+    EXPECT_EQ(Screen.Cells[80 * 22 + 78].Attr, 0x5F);
   }
   for (std::uint32_t c : {9u, 10u, 99u, 100u}) EXPECT_EQ(counts.count(c), 1u) << c << " blocks";
   std::string image = run.Close();
@@ -183,10 +183,10 @@ TEST(MessageWriter, ProvisionalHeaderIsTheHeaderBeforeWithTheNewNumbers) {
   const Article last{"g@h.i (Never Finished)", "", "Unfinished", "x.y", 1};
   Expected one = run.Finish(first, run.Begin(first));
   Expected gone = run.Begin(dropped);
-  std::uint32_t dropped_at = HeaderPosition;
-  StreamDiscardFrom(MessageFile, HeaderPosition);
+  std::uint32_t dropped_at = Writer.HeaderPosition;
+  StreamDiscardFrom(MessageFile, Writer.HeaderPosition);
   run.Begin(last);
-  std::uint32_t last_at = HeaderPosition;
+  std::uint32_t last_at = Writer.HeaderPosition;
   EXPECT_EQ(last_at, dropped_at);
   std::string image = run.Close();
 
@@ -208,16 +208,16 @@ TEST(MessageWriter, FirstProvisionalHeaderAndNumbersPast65535) {
   Expected e = run.Begin(a);
   ASSERT_EQ(MessageFile.BufferStart, 0u);
   std::string provisional = HeaderAt(std::string(MessageFile.Buffer, MessageFile.Buffer + MessageFile.BufferUsed),
-                                     HeaderPosition);
+                                     Writer.HeaderPosition);
   EXPECT_EQ(FirstDifference(HeaderOf({"65534", "", "", "", "", "", 0, 65534, 0}), provisional), "");
   std::vector<std::pair<std::uint32_t, std::string>> expected;
   e = run.Finish(a, e);
-  expected.emplace_back(HeaderPosition, HeaderOf(e));
+  expected.emplace_back(Writer.HeaderPosition, HeaderOf(e));
   for (const char* number : {"65535", "0", "1"}) {
     e = run.Finish(a, run.Begin(a));
     EXPECT_EQ(e.Number, number);
     EXPECT_EQ(Row23().substr(1, 78), StatusText(number, "x.y", 1));
-    expected.emplace_back(HeaderPosition, HeaderOf(e));
+    expected.emplace_back(Writer.HeaderPosition, HeaderOf(e));
   }
   std::string image = run.Close();
   for (const auto& [position, header] : expected) EXPECT_EQ(FirstDifference(header, HeaderAt(image, position)), "");
@@ -226,16 +226,16 @@ TEST(MessageWriter, FirstProvisionalHeaderAndNumbersPast65535) {
 // The status line of a number the message number text does not hold.
 TEST(MessageWriter, StatusLineOfACounterAheadOfTheNumberText) {
   ResetConversionState();
-  HeaderValues.MsgNumber = 41;
-  HeaderValues.MsgNumberText = "41";
-  HeaderValues.ConferenceText = "12";
+  Writer.HeaderValues.MsgNumber = 41;
+  Writer.HeaderValues.MsgNumberText = "41";
+  Writer.HeaderValues.ConferenceText = "12";
   ArticleFields.Newsgroup = std::string(90, 'g');
   MessageCounter = 1234;
   ShowStatus();
   EXPECT_EQ(Row23().substr(1, 78), StatusText("1234", std::string(90, 'g'), 12));
   ArticleFields.Newsgroup = "";
-  HeaderValues.MsgNumberText = "";
-  HeaderValues.ConferenceText = "";
+  Writer.HeaderValues.MsgNumberText = "";
+  Writer.HeaderValues.ConferenceText = "";
   MessageCounter = 41;
   ShowStatus();
   std::string bare = " Messages Processed:  ->  ()";

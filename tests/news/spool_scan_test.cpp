@@ -61,7 +61,7 @@ std::string Padded78(std::string text) {
 
 std::string Row23() {
   std::string text;
-  for (int x = 1; x <= 80; ++x) text += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 22].Char);
+  for (int x = 1; x <= 80; ++x) text += static_cast<char>(Screen.Cells[(x - 1) + 80 * 22].Char);
   return text;
 }
 }  // namespace
@@ -197,9 +197,9 @@ TEST_F(SpoolScanTest, HeaderCopiesInOrderAndHeaderFields) {
   EXPECT_EQ(QwkWordAt(reinterpret_cast<const std::uint8_t*>(h.data()), ConferenceOffset), 1);
   EXPECT_EQ(ConferenceTable.Names[1].View(), "a.b");
   EXPECT_EQ(Row23().substr(1, 78), Padded78(" Messages Processed: 1 -> a.b (1)"));
-  EXPECT_EQ(ScreenBuffer[1 + 80 * 22].Attr, 0x5F);
-  EXPECT_EQ(ScreenBuffer[78 + 80 * 22].Attr, 0x5F);
-  EXPECT_EQ(ScreenBuffer[79 + 80 * 22].Attr, 0x07);  // column 80 untouched
+  EXPECT_EQ(Screen.Cells[1 + 80 * 22].Attr, 0x5F);
+  EXPECT_EQ(Screen.Cells[78 + 80 * 22].Attr, 0x5F);
+  EXPECT_EQ(Screen.Cells[79 + 80 * 22].Attr, 0x07);  // column 80 untouched
 }
 
 TEST_F(SpoolScanTest, OnlyFromAndDateGiveToAllAndConferenceZero) {

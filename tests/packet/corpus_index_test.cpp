@@ -73,7 +73,7 @@ TEST(CorpusIndex, EveryMessageIndexedOnceAndPersonalExactly) {
       " Indexing conference # " + std::to_string(messages.back().Conference) + " (" + size + " / " + size + ")";
   progress.resize(78, ' ');
   std::string row;
-  for (int x = 2; x <= 79; ++x) row += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
+  for (int x = 2; x <= 79; ++x) row += static_cast<char>(Screen.Cells[(x - 1) + 80 * 23].Char);
   EXPECT_EQ(row, progress);
 }
 

@@ -70,7 +70,7 @@ class BuildIndexesTest : public ::testing::Test {
   }
   std::string Row24() {
     std::string text;
-    for (int x = 1; x <= 80; ++x) text += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
+    for (int x = 1; x <= 80; ++x) text += static_cast<char>(Screen.Cells[(x - 1) + 80 * 23].Char);
     return text;
   }
 
@@ -140,9 +140,9 @@ TEST_F(BuildIndexesTest, ProgressLineOnRow24) {
   std::string row = Row24();
   EXPECT_EQ(row.substr(1, 78), expected);
   EXPECT_EQ(row[0], ' ');
-  for (int x = 2; x <= 79; ++x) EXPECT_EQ(ScreenBuffer[(x - 1) + 80 * 23].Attr, 0x5F) << x;
-  EXPECT_EQ(ScreenBuffer[0 + 80 * 23].Attr, 0x07);
-  EXPECT_EQ(ScreenBuffer[79 + 80 * 23].Attr, 0x07);
+  for (int x = 2; x <= 79; ++x) EXPECT_EQ(Screen.Cells[(x - 1) + 80 * 23].Attr, 0x5F) << x;
+  EXPECT_EQ(Screen.Cells[0 + 80 * 23].Attr, 0x07);
+  EXPECT_EQ(Screen.Cells[79 + 80 * 23].Attr, 0x07);
 }
 
 TEST_F(BuildIndexesTest, ManyConferencesInTurnEachGetTheirRecordsInOrder) {
@@ -240,7 +240,7 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
       {"close of the personal index", DosOpKind::Close, "PERSONAL.NDX", DosWriteFault, false,
        "write fault (DOS error 29)"},
   };
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     for (const std::string& name : NdxFiles()) std::filesystem::remove(dir / name);

@@ -59,7 +59,7 @@ std::map<std::string, std::string> IndexFiles(const std::string& dir) {
 
 std::string ProgressRow() {
   std::string row;
-  for (int x = 2; x <= 79; ++x) row += static_cast<char>(ScreenBuffer[(x - 1) + 80 * 23].Char);
+  for (int x = 2; x <= 79; ++x) row += static_cast<char>(Screen.Cells[(x - 1) + 80 * 23].Char);
   return row;
 }
 
@@ -83,7 +83,7 @@ Built BuildIn(const std::string& dir, Build build) {
 class IndexFeedTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    IndexWanted = false;
+    RunValues.IndexWanted = false;
     ClearIndexFeed();
   }
 };
@@ -114,7 +114,7 @@ TEST_F(IndexFeedTest, NotesGiveTheFilesOfTheMessagesInTheFile) {
     fs::create_directories(walk);
     ResetConversionState();
     Config.UserName = "Jane Reader";
-    IndexWanted = true;
+    RunValues.IndexWanted = true;
     UseDirectories(spool, work);
     ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
     fs::copy_file(work + "/MESSAGES.DAT", walk + "/MESSAGES.DAT");
@@ -167,7 +167,7 @@ TEST_F(IndexFeedTest, NotesAreKeptForEveryMessageWhenTheIndexIsWanted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetConversionState();
-    IndexWanted = c.index_wanted;
+    RunValues.IndexWanted = c.index_wanted;
     UseDirectories(spool, work);
     ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
     ASSERT_EQ(IndexFeedCount(), c.notes);

@@ -50,7 +50,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     Config.ArchiverPath = FakeArchiver;
     MessagesPath = "WORK/MESSAGES.DAT";
     ControlDatPath = "WORK/CONTROL.DAT";
-    IndexWanted = false;
+    RunValues.IndexWanted = false;
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx", "NOTES.TXT"})
       WriteFileBytes(std::string("WORK/") + name, "x");
     setenv("FAKE_ARCHIVER_LOG", Log.c_str(), 1);
@@ -65,7 +65,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     Config = ConfigRecord{};
     MessagesPath.clear();
     ControlDatPath.clear();
-    IndexWanted = false;
+    RunValues.IndexWanted = false;
     unsetenv("FAKE_ARCHIVER_LOG");
     unsetenv("FAKE_ARCHIVER_MAKE");
     unsetenv("FAKE_ARCHIVER_EXIT");
@@ -129,7 +129,7 @@ TEST_F(PackAndCleanUpTest, DeletesTheWorkFilesAndTheIndexFilesOnlyWithIndex) {
   for (const Case& c : cases) {
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx"})
       WriteFileBytes(std::string("WORK/") + name, "x");
-    IndexWanted = c.Index;
+    RunValues.IndexWanted = c.Index;
     EXPECT_EQ(Pack(), -1) << c.Index;
     EXPECT_EQ(WorkFiles(), c.Left) << c.Index;
   }
@@ -143,7 +143,7 @@ TEST_F(PackAndCleanUpTest, EmptyWorkDirCleansTheCurrentDirectoryOnly) {
   Config.OutputDir = "../QWK/";
   MessagesPath = "MESSAGES.DAT";
   ControlDatPath = "CONTROL.DAT";
-  IndexWanted = true;
+  RunValues.IndexWanted = true;
   WriteFileBytes("../003.NDX", "x");
   EXPECT_EQ(Pack(), -1);
   EXPECT_EQ(ReadFileBytes(Log), "../QWK/HOMEBBS.QWK\n*.*\n--\n");
@@ -166,7 +166,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
       WriteFileBytes("WORK/CONTROL.DAT", "x");
       AddFileFault({.Op = DosOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
     }
-    IndexWanted = true;
+    RunValues.IndexWanted = true;
     Err.clear();
     EXPECT_EQ(Pack(), c.ExitCode) << c.What;
     EXPECT_EQ(Err.rfind("Runtime error " + std::to_string(c.ExitCode), 0), 0u) << Err;
@@ -214,7 +214,7 @@ TEST_F(PackAndCleanUpTest, NoPacketEndsTheRunWithCodeOneAfterTheCleanUp) {
     } else {
       unsetenv("FAKE_ARCHIVER_KILLED");
     }
-    IndexWanted = true;
+    RunValues.IndexWanted = true;
     Err.clear();
     EXPECT_EQ(Pack(), 1) << c.What;
     EXPECT_EQ(Err, "Unable to create packet: QWK/HOMEBBS.QWK: " + c.Reason + "\n") << c.What;
@@ -240,7 +240,7 @@ TEST_F(PackAndCleanUpTest, ANewArchiveOverAnOldOneIsAPacket) {
     WriteExecutable(Tree / "rewriter", c.Script);
     Config.ArchiverPath = Tree / "rewriter";
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT"}) WriteFileBytes(std::string("WORK/") + name, "x");
-    IndexWanted = false;
+    RunValues.IndexWanted = false;
     Err.clear();
     EXPECT_EQ(Pack(), -1) << c.What << Err;
     EXPECT_EQ(Err, "") << c.What;

@@ -27,14 +27,14 @@ constexpr std::uint32_t Articles = 70000;
 // message for BuildIndexes.
 void ConvertSyntheticSpool(const std::string& root, const SyntheticSpoolOptions& options, std::string_view user) {
   ResetConversionState();
-  IndexWanted = true;
+  RunValues.IndexWanted = true;
   Config.UserName = user;
   std::filesystem::create_directories(root + "/spool");
   std::filesystem::create_directories(root + "/work");
   WriteSyntheticSpool(root + "/spool", options);
   UseDirectories(root + "/spool", root + "/work");
   ASSERT_EQ(RunConversionSteps(false), -1) << CapturedFailureText;
-  IndexWanted = false;
+  RunValues.IndexWanted = false;
 }
 
 // A spool of more articles than the 16-bit message counter counts, converted

@@ -40,7 +40,7 @@ struct ConvertArticlesTest : ::testing::Test {
     ResetConsoleState();
     ArchiverOutput.clear();
     PlainOutputSink = CaptureArchiverOutput;
-    IndexWanted = false;
+    RunValues.IndexWanted = false;
     for (const char* dir : {"/spool", "/work", "/qwk"}) std::filesystem::create_directory(Root + dir);
     UseDirectories(Root + "/spool", Root + "/work");
     Config.OutputDir = Root + "/qwk/";
@@ -215,7 +215,7 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
       AddFileFault(fault);
     }
     Config.UserName = "Jane Reader";
-    IndexWanted = c.Index;
+    RunValues.IndexWanted = c.Index;
     ArchiverOutput.clear();
     EXPECT_EQ(Run(), -1) << CapturedFailureText;
     ClearFileFaults();
@@ -226,9 +226,9 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
 
 TEST_F(ConvertArticlesTest, TerminalRunHasNoSummaryLine) {
   WriteFileBytes(Root + "/spool/a", Posted("comp.misc"));
-  CurrentConsoleMode = ConsoleMode::Terminal;
+  TextDriver.Mode = ConsoleMode::Terminal;
   int code = Run();
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   EXPECT_EQ(code, -1) << CapturedFailureText;
   EXPECT_TRUE(Exists("qwk/HOMEBBS.QWK"));
   EXPECT_EQ(ArchiverOutput.find("Messages Processed"), std::string::npos) << ArchiverOutput;

@@ -350,7 +350,7 @@ TEST(ConvertReplies, SummaryOnRow23InTheProgressLineAttributes) {
   std::string text = " Replies Processed: 1; 1 article to " + setup.Dir / "news/, 0 mails to " + setup.Dir / "mail/";
   text.resize(78, ' ');
   EXPECT_EQ(ScreenChars(2, 23, 78), text.substr(0, 78));
-  for (int column = 2; column <= 79; ++column) EXPECT_EQ(ScreenBuffer[(column - 1) + 80 * 22].Attr, 0x5F);
+  for (int column = 2; column <= 79; ++column) EXPECT_EQ(Screen.Cells[(column - 1) + 80 * 22].Attr, 0x5F);
 }
 
 }  // namespace

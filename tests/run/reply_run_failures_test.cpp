@@ -422,14 +422,14 @@ TEST(ConvertReplies, ATerminalShowsTheFirstRefusedRepliesInBoxesThenTheirCount) 
   setup.WriteReplies(replies);
   ResetRunState();
   ResetKeyboardForTests();
-  CurrentConsoleMode = ConsoleMode::Terminal;
+  TextDriver.Mode = ConsoleMode::Terminal;
   UseSteppingClock(12 * 3600000);
   BoxLines.clear();
   TestClock.OnSleep = NoteBoxLine;
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
   TestClock.OnSleep = nullptr;
   UseSystemClock();
-  CurrentConsoleMode = ConsoleMode::Plain;
+  TextDriver.Mode = ConsoleMode::Plain;
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(BoxLines, (std::vector<std::string>{"Reply 1: Conference 41 is not in the packet: Bad 1",
                                                 "Reply 2: Conference 42 is not in the packet: Bad 2",

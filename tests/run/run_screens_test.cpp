@@ -13,8 +13,8 @@
 
 namespace {
 
-std::uint8_t AttrAt(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)].Attr; }
-std::uint8_t CharAt(int column, int row) { return ScreenBuffer[(column - 1) + 80 * (row - 1)].Char; }
+std::uint8_t AttrAt(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)].Attr; }
+std::uint8_t CharAt(int column, int row) { return Screen.Cells[(column - 1) + 80 * (row - 1)].Char; }
 
 // Every cell of columns from..to of the row has the attribute.
 void ExpectRowAttr(int row, int from, int to, std::uint8_t attr) {
@@ -74,8 +74,8 @@ TEST(RunScreens, UsageOverTheInitialScreen) {
   }
   EXPECT_EQ(ScreenChars(2, 6, 78), std::string(78, ' '));
   EXPECT_EQ(ScreenChars(2, 8, 78), std::string(78, ' '));
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 22);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);
+  EXPECT_EQ(TextDriver.CursorRow, 22);
   // What a terminal run repeats on standard error: the usage line itself.
   EXPECT_EQ(RunEndMessage, "Usage: ZT config_file in/out /index");
 }
@@ -96,8 +96,8 @@ TEST(RunScreens, InformationPanelAndNoticeBox) {
   }
   for (int row : {8, 9}) EXPECT_EQ(ScreenChars(2, row, 78), std::string(78, ' '));
   auto row_text = [](int row) { return ScreenChars(3, row, 77); };
-  EXPECT_NE(row_text(6).find(ConfigPath), std::string::npos) << row_text(6);
-  EXPECT_NE(row_text(7).find(ListPath), std::string::npos) << row_text(7);
+  EXPECT_NE(row_text(6).find(RunValues.ConfigPath), std::string::npos) << row_text(6);
+  EXPECT_NE(row_text(7).find(RunValues.ListPath), std::string::npos) << row_text(7);
   EXPECT_NE(row_text(7).find("2 newsgroups"), std::string::npos) << row_text(7);
   EXPECT_NE(row_text(10).find(dir / "spool/"), std::string::npos) << row_text(10);
   EXPECT_NE(row_text(11).find(dir / "work/"), std::string::npos) << row_text(11);
@@ -116,8 +116,8 @@ TEST(RunScreens, InformationPanelAndNoticeBox) {
   EXPECT_EQ(ScreenChars(2, 22, 78), std::string(78, '\xDF'));
   ExpectRowAttr(22, 2, 79, 0x17);
   for (int row = 14; row <= 22; ++row) EXPECT_EQ(CharAt(1, row), 0xBA) << "the frame stays, row " << row;
-  EXPECT_EQ(CursorColumn, 1);
-  EXPECT_EQ(CursorRow, 25);
+  EXPECT_EQ(TextDriver.CursorColumn, 1);
+  EXPECT_EQ(TextDriver.CursorRow, 25);
 }
 
 TEST(RunScreens, LongPathsKeepTheirEndAndStayInsideTheFrame) {
@@ -126,7 +126,7 @@ TEST(RunScreens, LongPathsKeepTheirEndAndStayInsideTheFrame) {
   WriteExampleSetup(dir / deep, "HOMEBBS.CFG");
   InProcessResult r = RunSequenceInProcess(dir / (deep + "/zt"), {"HOMEBBS", "/out"});
   ASSERT_EQ(r.ExitCode, 0);
-  ASSERT_GT(ConfigPath.size(), 77u);
+  ASSERT_GT(RunValues.ConfigPath.size(), 77u);
   std::string line = ScreenChars(3, 6, 77);
   EXPECT_EQ(line.substr(0, 21), "Configuration:    ...") << line;
   std::string tail = "another-level-below-it/HOMEBBS.CFG";

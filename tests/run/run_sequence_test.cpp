@@ -51,11 +51,11 @@ TEST(RunSequence, ArgumentsAndDirection) {
     EXPECT_EQ(r.ExitCode, c.ExitCode);
     if (c.Usage) {
       EXPECT_EQ(r.Stderr, PlainUsageText);
-      EXPECT_EQ(ConfigPath, "") << "nothing is read after the usage text";
+      EXPECT_EQ(RunValues.ConfigPath, "") << "nothing is read after the usage text";
     } else {
       EXPECT_EQ(Config.UserName, "Jane Reader") << "the configuration was read";
       EXPECT_EQ(r.Stderr.find("Usage:"), std::string::npos);
-      EXPECT_EQ(IndexWanted, c.IndexWanted);
+      EXPECT_EQ(RunValues.IndexWanted, c.IndexWanted);
     }
     EXPECT_EQ(r.Stdout.find(NoReplyPacketLine(dir.Path)) != std::string::npos, c.NoReplyPacket) << r.Stdout;
     if (!c.Usage) {
@@ -70,8 +70,8 @@ TEST(RunSequence, DirectionAndTailAreUpperCasedAndTheDirectionCut) {
   WriteExampleSetup(dir.Path, "HOMEBBS.CFG");
   std::string long_direction = "/in" + std::string(90, 'q');
   RunSequenceInProcess(dir / "zt", {"HOMEBBS", long_direction, "/index"});
-  EXPECT_EQ(Direction.View(), "/IN" + std::string(76, 'Q'));
-  EXPECT_EQ(CommandTail, " HOMEBBS " + UpperCase(long_direction) + " /INDEX");
+  EXPECT_EQ(RunValues.Direction.View(), "/IN" + std::string(76, 'Q'));
+  EXPECT_EQ(RunValues.CommandTail, " HOMEBBS " + UpperCase(long_direction) + " /INDEX");
 }
 
 TEST(RunSequence, MissingConfigurationIsReportedBeforeAnythingElse) {
@@ -97,8 +97,8 @@ TEST(RunSequence, ConfigurationFromTheUsersDirectoryWithItsList) {
   InProcessResult r = RunSequenceInProcess(program / "zt", {"HOMEBBS", "/out"});
   EXPECT_EQ(r.ExitCode, 0) << "no reply packet";
   EXPECT_EQ(r.Stdout, NoReplyPacketLine(homes.Xdg + "/zt"));
-  EXPECT_EQ(ConfigPath, homes.Xdg + "/zt/HOMEBBS.CFG");
-  EXPECT_EQ(ListPath, homes.Xdg + "/zt/HOMEBBS.LST");
+  EXPECT_EQ(RunValues.ConfigPath, homes.Xdg + "/zt/HOMEBBS.CFG");
+  EXPECT_EQ(RunValues.ListPath, homes.Xdg + "/zt/HOMEBBS.LST");
   EXPECT_EQ(Config.BbsId.View(), "HOMEBBS");
   EXPECT_EQ(r.Stderr.find("Unable to open CFG file"), std::string::npos) << r.Stderr;
 }
@@ -146,8 +146,8 @@ TEST(RunSequence, ConfigurationAndListPaths) {
     InProcessResult r = RunSequenceInProcess(program, {Expand(c.Argument, dir.Path), "/out"});
     bool found = !c.ListPath.empty();
     EXPECT_EQ(r.ExitCode, found ? 0 : 1);
-    EXPECT_EQ(ConfigPath, Expand(c.ConfigPath, dir.Path));
-    EXPECT_EQ(ListPath, Expand(c.ListPath, dir.Path));
+    EXPECT_EQ(RunValues.ConfigPath, Expand(c.ConfigPath, dir.Path));
+    EXPECT_EQ(RunValues.ListPath, Expand(c.ListPath, dir.Path));
     EXPECT_EQ(r.Stderr.find("Unable to open CFG file") == std::string::npos, found) << r.Stderr;
   }
 }

@@ -54,8 +54,8 @@ struct UnattendedRun : ::testing::Test {
     ResetConsoleState();
     PlainOut.clear();
     PlainOutputSink = CapturePlainOut;
-    CurrentConsoleMode = ConsoleMode::Plain;
-    IndexWanted = true;
+    TextDriver.Mode = ConsoleMode::Plain;
+    RunValues.IndexWanted = true;
     for (const char* dir : {"/spool", "/work", "/qwk"}) fs::create_directory(Root + dir);
     UseDirectories(Root + "/spool", Root + "/work");
     Config.OutputDir = Root + "/qwk/";

@@ -119,8 +119,8 @@ TEST(ReadConferenceList, NamesInFileOrder) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     ResetRunState();
-    ListPath = dir / "HOMEBBS.LST";
-    WriteFileBytes(ListPath, c.Bytes);
+    RunValues.ListPath = dir / "HOMEBBS.LST";
+    WriteFileBytes(RunValues.ListPath, c.Bytes);
     ReadConferenceList();
     ASSERT_EQ(ConferenceTable.HighestNumber, static_cast<int>(c.Names.size()));
     for (std::size_t i = 0; i < c.Names.size(); ++i) EXPECT_EQ(ConferenceTable.Names[i + 1].View(), c.Names[i]);
@@ -144,8 +144,8 @@ TEST(ReadConferenceList, Failures) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     ResetRunState();
-    ListPath = dir / "HOMEBBS.LST";
-    WriteFileBytes(ListPath, "comp.a\r\n");
+    RunValues.ListPath = dir / "HOMEBBS.LST";
+    WriteFileBytes(RunValues.ListPath, "comp.a\r\n");
     FileFault fault;
     fault.Op = c.Op;
     fault.NamePart = ".LST";
@@ -156,10 +156,11 @@ TEST(ReadConferenceList, Failures) {
     ClearFileFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {
-      EXPECT_EQ(capture.Stderr(), "Unable to open/read conflist file: " + ListPath + ": access denied (DOS error 5)\n");
+      EXPECT_EQ(capture.Stderr(),
+                "Unable to open/read conflist file: " + RunValues.ListPath + ": access denied (DOS error 5)\n");
     } else {
       EXPECT_EQ(capture.Stderr().rfind("Runtime error " + std::to_string(c.Error), 0), 0u) << capture.Stderr();
-      EXPECT_NE(capture.Stderr().find(ListPath), std::string::npos);
+      EXPECT_NE(capture.Stderr().find(RunValues.ListPath), std::string::npos);
     }
   }
 }

@@ -93,8 +93,8 @@ TEST(ReadConfig, LinesAndWidths) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     ResetRunState();
-    ConfigPath = dir / "HOMEBBS.CFG";
-    WriteFileBytes(ConfigPath, c.Bytes);
+    RunValues.ConfigPath = dir / "HOMEBBS.CFG";
+    WriteFileBytes(RunValues.ConfigPath, c.Bytes);
     PlainCapture capture;
     ReadConfig();
     ExpectFields(c.Want);
@@ -114,8 +114,8 @@ TEST(ReadConfig, MessagesPathIsTheWorkDirectoryNeverCut) {
     SCOPED_TRACE(c.WorkDir);
     ScratchDir dir;
     ResetRunState();
-    ConfigPath = dir / "HOMEBBS.CFG";
-    WriteFileBytes(ConfigPath, JoinLines(With(Twelve, 6, c.WorkDir), "\r\n"));
+    RunValues.ConfigPath = dir / "HOMEBBS.CFG";
+    WriteFileBytes(RunValues.ConfigPath, JoinLines(With(Twelve, 6, c.WorkDir), "\r\n"));
     ReadConfig();
     EXPECT_EQ(MessagesPath, c.MessagesPath);
   }
@@ -144,9 +144,9 @@ TEST(ReadConfig, Failures) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     ResetRunState();
-    ConfigPath = dir / "HOMEBBS.CFG";
-    if (c.MakeFile) WriteFileBytes(ConfigPath, JoinLines(Twelve, "\r\n"));
-    if (c.MakeDirectory) MakeDirectory(ConfigPath);
+    RunValues.ConfigPath = dir / "HOMEBBS.CFG";
+    if (c.MakeFile) WriteFileBytes(RunValues.ConfigPath, JoinLines(Twelve, "\r\n"));
+    if (c.MakeDirectory) MakeDirectory(RunValues.ConfigPath);
     if (c.FaultError) {
       FileFault fault;
       fault.Op = c.FaultOp;
@@ -159,10 +159,10 @@ TEST(ReadConfig, Failures) {
     ClearFileFaults();
     EXPECT_EQ(code, c.ExitCode);
     std::string start = c.StderrStart;
-    if (std::size_t at = start.find('@'); at != std::string::npos) start.replace(at, 1, ConfigPath);
+    if (std::size_t at = start.find('@'); at != std::string::npos) start.replace(at, 1, RunValues.ConfigPath);
     EXPECT_EQ(capture.Stderr().substr(0, start.size()), start) << capture.Stderr();
     if (c.FaultOp != DosOpKind::Open) {
-      EXPECT_NE(capture.Stderr().find(ConfigPath), std::string::npos) << "the line names the file";
+      EXPECT_NE(capture.Stderr().find(RunValues.ConfigPath), std::string::npos) << "the line names the file";
     }
   }
 }
@@ -172,11 +172,11 @@ TEST(ReadConfig, Failures) {
 TEST(ReadConfig, MissingFileNamesThePlacesLookedAt) {
   ScratchDir dir;
   ResetRunState();
-  ConfigPath = dir / "bin/HOMEBBS.CFG";
-  ConfigPlaces = ConfigPath + ", " + (dir / "xdg/zt/HOMEBBS.CFG") + ", /etc/zt/HOMEBBS.CFG";
+  RunValues.ConfigPath = dir / "bin/HOMEBBS.CFG";
+  RunValues.ConfigPlaces = RunValues.ConfigPath + ", " + (dir / "xdg/zt/HOMEBBS.CFG") + ", /etc/zt/HOMEBBS.CFG";
   PlainCapture capture;
   EXPECT_EQ(ExitCodeOf(ReadConfig), 1);
-  EXPECT_EQ(capture.Stderr(), "Unable to open CFG file: " + ConfigPlaces + "\n");
+  EXPECT_EQ(capture.Stderr(), "Unable to open CFG file: " + RunValues.ConfigPlaces + "\n");
 }
 
 }  // namespace

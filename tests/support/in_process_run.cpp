@@ -84,6 +84,6 @@ int ExitCodeOf(const std::function<void()>& step) {
 std::string ScreenChars(int column, int row, int count) {
   std::string text;
   std::size_t first = static_cast<std::size_t>((column - 1) + ScreenColumns * (row - 1));
-  for (int i = 0; i < count && first + i < ScreenCells; ++i) text += static_cast<char>(ScreenBuffer[first + i].Char);
+  for (int i = 0; i < count && first + i < ScreenCells; ++i) text += static_cast<char>(Screen.Cells[first + i].Char);
   return text;
 }

@@ -30,23 +30,16 @@ void ReleaseWhatARunLeftOpen() {
 void ResetRunState() {
   ReleaseWhatARunLeftOpen();
   // What the run was told and what it counted.
-  Config = ConfigRecord{};
-  MessagesPath.clear();
-  Direction.Clear();
-  ConfigPath.clear();
-  ConfigPlaces.clear();
-  CommandTail.clear();
-  IndexWanted = false;
-  ListPath.clear();
+  ResetConfig();
+  ResetRunValues();
   ResetConferences();
   ResetRunTally();
   RunEndMessage.clear();
   ClearArticleFields();
   StartMessageWriter();
-  MessageCounter = 0;
+  ResetMessageCounts();
   // The console and the seams of the platform layer.
   ResetConsoleState();
-  CurrentConsoleMode = ConsoleMode::Plain;
   ResetFileOpsForTests();
   ClearFileFaults();
 }

@@ -22,7 +22,7 @@ struct ListSetup {
     for (const char* dir : {"spool", "work", "qwk"}) fs::create_directory(Root / dir);
     WriteFileBytes(Config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n" + (Root / "spool") + "/\n" +
                                (Root / "work") + "/\n" + (Root / "qwk") + "/\n\n\n\n\n");
-    ConfigPath = Config;
+    RunValues.ConfigPath = Config;
     ReadConfig();
   }
 };

@@ -136,15 +136,15 @@ std::string FaultsWith(const Example* example) {
       WriteFileBytes(config_dir + "/" + e.path().filename().string(), onto_home(ReadFileBytes(e.path())));
   if (example) WriteFileBytes(config_dir + "/" + example->Name, onto_home(example->Text));
   MakeWhatItNames(config_dir);
-  ConfigPath = config_dir + "/HOMEBBS.CFG";
+  RunValues.ConfigPath = config_dir + "/HOMEBBS.CFG";
   std::string said;
   try {
     ReadConfig();
-    for (const std::string& fault : RoundSetupFaults(ConfigPath)) said += fault + "\n";
+    for (const std::string& fault : RoundSetupFaults(RunValues.ConfigPath)) said += fault + "\n";
   } catch (const RunEnded&) {
     said = RunEndMessage;
   }
-  ConfigPath.clear();
+  RunValues.ConfigPath.clear();
   return said;
 }
 

@@ -18,7 +18,7 @@ TEST(ProgramLinks, OnlyZtCarriesTheScreen) {
   for (const Case& c : cases) {
     ShellResult symbols = RunShell("nm -C " + ShellQuote(c.Program));
     ASSERT_EQ(symbols.ExitCode, 0) << c.Program << symbols.Err;
-    for (const char* name : {" ShowMessage(", " ScreenBuffer", " PresentScreenNow("})
+    for (const char* name : {" ShowMessage(", " Screen\n", " PresentScreenNow("})
       EXPECT_EQ(symbols.Out.find(name) != std::string::npos, c.Screen) << c.Program << ":" << name;
   }
 }
