@@ -14,9 +14,9 @@
 PostPlan PlanForConfig(const std::string& config_path, std::string& error) {
   PostPlan plan;
   std::string out_path = OutPathFor(config_path);
-  ReadReplySettings(out_path);
-  plan.NewsDir = ReplySettings.NewsDir;
-  plan.MailDir = ReplySettings.MailDir;
+  ReplySettingsRecord settings = ReadReplySettings(out_path);
+  plan.NewsDir = settings.NewsDir;
+  plan.MailDir = settings.MailDir;
   plan.OverNntp = true;
   plan.NntpSettingsPath = NntpSettingsPathFor(config_path);
   if (plan.NewsDir.empty()) error = "the settings file '" + out_path + "' names no news directory on line 2";

@@ -7,7 +7,6 @@
 #include "io/file_error_stop.h"
 #include "os/dos_error.h"
 
-ReplySettingsRecord ReplySettings;
 
 namespace {
 // A directory joined to file names: a value without its "/" would put the
@@ -21,7 +20,8 @@ std::string DirectoryValue(std::string_view line) {
 
 std::string OutPathFor(std::string_view config_path) { return WithoutExtension(config_path) + ".OUT"; }
 
-void ReadReplySettings(const std::string& path) {
+ReplySettingsRecord ReadReplySettings(const std::string& path) {
+  ReplySettingsRecord settings;
   TextFileReader file;
   if (!OpenTextFile(file, path)) {
     if (file.OpenError == DosFileNotFound) StopRun("Unable to open OUT file: " + path);
@@ -33,13 +33,14 @@ void ReadReplySettings(const std::string& path) {
     line = ReadTextLine(file, 255);
   }
   CloseTextFile(file);
-  ReplySettings.Address = std::string(Trim(lines[0]));
-  ReplySettings.NewsDir = DirectoryValue(lines[1]);
-  ReplySettings.MailDir = DirectoryValue(lines[2]);
-  ReplySettings.Organization = std::string(Trim(lines[3]));
-  std::size_t at = ReplySettings.Address.find('@');
+  settings.Address = std::string(Trim(lines[0]));
+  settings.NewsDir = DirectoryValue(lines[1]);
+  settings.MailDir = DirectoryValue(lines[2]);
+  settings.Organization = std::string(Trim(lines[3]));
+  std::size_t at = settings.Address.find('@');
   // A bare address: it stands between "<" and ">" in every From.
-  bool bare = ReplySettings.Address.find_first_of(" \t<>,;\"()") == std::string::npos;
-  if (!bare || at == std::string::npos || at == 0 || at + 1 == ReplySettings.Address.size())
+  bool bare = settings.Address.find_first_of(" \t<>,;\"()") == std::string::npos;
+  if (!bare || at == std::string::npos || at == 0 || at + 1 == settings.Address.size())
     StopRun("Unable to open OUT file: " + path);
+  return settings;
 }

@@ -17,10 +17,8 @@ struct ReplySettingsRecord {
   std::string Organization;
 };
 
-extern ReplySettingsRecord ReplySettings;
-
 std::string OutPathFor(std::string_view config_path);
-// Reads the file at path into ReplySettings. A missing file, or one without
+// The settings of the file at path. A missing file, or one without
 // an address (a line 1 holding "@" and no blank or bracket), ends the run: "Unable to open OUT file: "
 // and the path, exit code 1.
-void ReadReplySettings(const std::string& path);
+ReplySettingsRecord ReadReplySettings(const std::string& path);

@@ -53,11 +53,11 @@ std::string Shown(const std::string& dir) { return dir.empty() ? std::string("./
   StopWithMessage(Counted(lines.size(), "reply", "replies") + " refused; nothing written");
 }
 
-ReplyRun RunFor(const OriginalPacket& packet) {
+ReplyRun RunFor(const OriginalPacket& packet, const ReplySettingsRecord& settings) {
   ReplyRun run;
   run.BbsId = Config.BbsId.Str();
   run.UserName = Config.UserName.Str();
-  run.Settings = ReplySettings;
+  run.Settings = settings;
   for (std::int32_t n = 1; n <= ConferenceTable.HighestNumber; ++n) run.ListNames[n] = ConferenceTable.Names[n].Str();
   if (packet.Present) {
     run.Conferences = packet.Conferences;
@@ -70,8 +70,8 @@ ReplyRun RunFor(const OriginalPacket& packet) {
   return run;
 }
 
-std::string ReplyPath(const ConvertedReply& reply) {
-  return (reply.IsMail ? ReplySettings.MailDir : ReplySettings.NewsDir) + reply.FileName;
+std::string ReplyPath(const ReplySettingsRecord& settings, const ConvertedReply& reply) {
+  return (reply.IsMail ? settings.MailDir : settings.NewsDir) + reply.FileName;
 }
 
 void WriteReply(const std::string& path, const ConvertedReply& reply) {
@@ -129,7 +129,7 @@ void ConvertReplies() {
     ReportLine(no_packet);
     return;
   }
-  ReadReplySettings(OutPathFor(RunValues.ConfigPath));
+  const ReplySettingsRecord settings = ReadReplySettings(OutPathFor(RunValues.ConfigPath));
   FileStamp claimed = FileStampOf(packet_path);
   if (!claimed.Exists) {
     ReportLine(no_packet);
@@ -152,7 +152,7 @@ void ConvertReplies() {
   std::string qwk_path = PacketPathForRun();
   OriginalPacket originals;
   if (FileExists(qwk_path)) originals = ReadOriginalPacket(DosResolveName(qwk_path), wanted);
-  ReplyRun run = RunFor(originals);
+  ReplyRun run = RunFor(originals, settings);
   run.PacketBeforeReplies = originals.Present && FileStampOf(qwk_path).ModifiedNs <= claimed.ModifiedNs;
 
   std::vector<ConvertedReply> converted;
@@ -182,13 +182,13 @@ void ConvertReplies() {
 
   std::size_t articles = 0, mails = 0;
   for (const ConvertedReply& reply : converted) {
-    const std::string& dir = reply.IsMail ? ReplySettings.MailDir : ReplySettings.NewsDir;
+    const std::string& dir = reply.IsMail ? settings.MailDir : settings.NewsDir;
     if (DosCheckDirectory(dir) != DosOk)
       StopWithMessage(std::string("Cannot find ") + (reply.IsMail ? "mail" : "news") + " directory: " + dir);
   }
   // What a run ended by a signal left half-written goes before this one writes.
-  RemoveLeftoverTemporaries(ReplySettings.NewsDir);
-  if (!ReplySettings.MailDir.empty()) RemoveLeftoverTemporaries(ReplySettings.MailDir);
+  RemoveLeftoverTemporaries(settings.NewsDir);
+  if (!settings.MailDir.empty()) RemoveLeftoverTemporaries(settings.MailDir);
   // All the replies or none: a run that fails half-way takes back the files
   // it made, or the next run would write them again and they would be
   // posted twice. A file that was there before stays: it is the same reply.
@@ -196,7 +196,7 @@ void ConvertReplies() {
   bool new_packet = false;
   try {
     for (const ConvertedReply& reply : converted) {
-      std::string path = ReplyPath(reply);
+      std::string path = ReplyPath(settings, reply);
       bool was_there = FileStampOf(path).Exists;
       WriteReply(path, reply);
       if (!was_there) made.push_back(path);
@@ -212,8 +212,8 @@ void ConvertReplies() {
     throw;
   }
   std::string summary = "Replies Processed: " + std::to_string(converted.size() + doubles) + "; " +
-                        Counted(articles, "article", "articles") + " to " + Shown(ReplySettings.NewsDir);
-  if (!ReplySettings.MailDir.empty()) summary += ", " + Counted(mails, "mail", "mails") + " to " + ReplySettings.MailDir;
+                        Counted(articles, "article", "articles") + " to " + Shown(settings.NewsDir);
+  if (!settings.MailDir.empty()) summary += ", " + Counted(mails, "mail", "mails") + " to " + settings.MailDir;
   if (doubles > 0) summary += "; " + Counted(doubles, "reply", "replies") + " given twice, written once";
   ReportLine(summary);
   if (new_packet) ReportLine("A new reply packet arrived during the run; it is left for the next run: " + packet_path);

@@ -42,17 +42,18 @@ void CheckDirectory(std::vector<std::string>& faults, const std::string& where, 
 void CheckReplySettings(std::vector<std::string>& faults, const std::string& config_path) {
   std::string out = OutPathFor(config_path);
   if (!IsReadableFile(out)) return;  // no replies are set up
+  ReplySettingsRecord settings;
   try {
-    ReadReplySettings(out);
+    settings = ReadReplySettings(out);
   } catch (const RunEnded&) {
     faults.push_back(out + ":1 (your e-mail address) holds no address: write yours there, jane@example.org for example");
     return;
   }
-  if (ReplySettings.NewsDir.empty())
+  if (settings.NewsDir.empty())
     faults.push_back(out + ":2 (news directory) is empty: name the directory zt /out writes articles into");
   else
-    CheckDirectory(faults, out + ":2 (news directory)", ReplySettings.NewsDir);
-  if (!ReplySettings.MailDir.empty()) CheckDirectory(faults, out + ":3 (mail directory)", ReplySettings.MailDir);
+    CheckDirectory(faults, out + ":2 (news directory)", settings.NewsDir);
+  if (!settings.MailDir.empty()) CheckDirectory(faults, out + ":3 (mail directory)", settings.MailDir);
 }
 
 }  // namespace
