@@ -26,15 +26,7 @@ namespace {
 std::string SpoolPath;
 
 bool Prepare() {
-  std::filesystem::create_directories(FuzzDir() + "spool");
-  std::filesystem::create_directories(FuzzDir() + "work");
-  Config.SpoolDir = FuzzDir() + "spool/";
-  Config.WorkDir = FuzzDir() + "work/";
-  Config.UserName = "John Smith";
-  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
-  WriteFuzzFile(RunValues.ListPath, "comp.a\r\ncomp.b\r\nalt.test\r\n");
-  SpoolPath = Config.SpoolDir.Str() + "ARTICLES";
+  SpoolPath = PrepareConversion("comp.a\r\ncomp.b\r\nalt.test\r\n", "ARTICLES");
   return true;
 }
 

@@ -25,15 +25,7 @@ namespace {
 std::string SpoolPath;
 
 bool Prepare() {
-  std::filesystem::create_directories(FuzzDir() + "spool");
-  std::filesystem::create_directories(FuzzDir() + "work");
-  Config.SpoolDir = FuzzDir() + "spool/";
-  Config.WorkDir = FuzzDir() + "work/";
-  Config.UserName = "John Smith";
-  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
-  WriteFuzzFile(RunValues.ListPath, "comp.a\r\n");
-  SpoolPath = Config.SpoolDir.Str() + "fetch-20270101-100000-000001";
+  SpoolPath = PrepareConversion("comp.a\r\n", "fetch-20270101-100000-000001");
   return true;
 }
 

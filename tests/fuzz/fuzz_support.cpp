@@ -11,6 +11,8 @@
 #include "console/console_text.h"
 #include "console/screen.h"
 #include "os/dos_file.h"
+#include "setup/config.h"
+#include "setup/run_values.h"
 #include "io/debug_output.h"
 #include "support/instant_clock.h"
 #include "support/console_reset.h"
@@ -68,4 +70,16 @@ void FuzzFinding(const std::string& what) {
   std::fprintf(stderr, "FINDING: %s\n", what.c_str());
   if (!Output.empty()) std::fprintf(stderr, "run output: %s\n", Output.c_str());
   std::abort();
+}
+
+std::string PrepareConversion(std::string_view list, const std::string& spool_name) {
+  std::filesystem::create_directories(FuzzDir() + "spool");
+  std::filesystem::create_directories(FuzzDir() + "work");
+  Config.SpoolDir = FuzzDir() + "spool/";
+  Config.WorkDir = FuzzDir() + "work/";
+  Config.UserName = "John Smith";
+  MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
+  RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
+  WriteFuzzFile(RunValues.ListPath, list);
+  return Config.SpoolDir.Str() + spool_name;
 }

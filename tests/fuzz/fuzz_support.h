@@ -16,6 +16,10 @@ void StartQuietRun();
 const std::string& QuietOutput();
 void WriteFuzzFile(const std::string& path, std::string_view bytes);
 void RemoveFuzzFile(const std::string& path);
+// A conversion's setting: spool and work directories under FuzzDir(), the
+// user "John Smith", the conference list holding list; the path of the
+// spool file named spool_name.
+std::string PrepareConversion(std::string_view list, const std::string& spool_name);
 // Reports the finding with the input's size and aborts, so libFuzzer keeps
 // the input as a crash artifact.
 [[noreturn]] void FuzzFinding(const std::string& what);

@@ -40,6 +40,17 @@ void ServeAfterLogin(FakeSession& s, const std::function<void(const std::string&
   }
 }
 
+// qwkfetch of misc.test from the server, logged in with the password.
+ShellResult FetchWithLogin(FakeNntpServer& server) {
+  FetchSite site;
+  WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));
+  WriteFileBytes(site.Dir / "password", Password + "\n");
+  ::chmod((site.Dir / "password").c_str(), 0600);
+  ShellResult r = RunQwkfetch(site, "HOME=" + site.Dir.Path);
+  FakeServerJoin(server);
+  return r;
+}
+
 }  // namespace
 
 TEST(PasswordMasking, MasksEveryPlaceThatHoldsTheSecret) {
@@ -113,12 +124,7 @@ TEST(PasswordMasking, QwkfetchShowsTheServersAnswerMasked) {
       FakeSend(s, "502 no access for reader with password " + Password + " here\r\n");
     });
   });
-  FetchSite site;
-  WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));
-  WriteFileBytes(site.Dir / "password", Password + "\n");
-  ::chmod((site.Dir / "password").c_str(), 0600);
-  ShellResult r = RunQwkfetch(site, "HOME=" + site.Dir.Path);
-  FakeServerJoin(server);
+  ShellResult r = FetchWithLogin(server);
   EXPECT_NE(r.ExitCode, 0);
   EXPECT_FALSE(HasPassword(r.Out + r.Err)) << r.Out << r.Err;
   EXPECT_NE(r.Err.find("no access for reader with password *** here"), std::string::npos) << r.Err;
@@ -143,12 +149,7 @@ TEST(PasswordMasking, QwkfetchNamesAnArticlesHeaderMasked) {
         FakeSend(s, "500 what\r\n");
     });
   });
-  FetchSite site;
-  WriteFetchSite(site, {"misc.test"}, PlainSettings(server.Port, "user = reader\npassword-file = password\n"));
-  WriteFileBytes(site.Dir / "password", Password + "\n");
-  ::chmod((site.Dir / "password").c_str(), 0600);
-  ShellResult r = RunQwkfetch(site, "HOME=" + site.Dir.Path);
-  FakeServerJoin(server);
+  ShellResult r = FetchWithLogin(server);
   EXPECT_FALSE(HasPassword(r.Out + r.Err)) << r.Out << r.Err;
   EXPECT_NE(r.Err.find("has a Message-ID that is not one (<***>)"), std::string::npos) << r.Err;
 }
