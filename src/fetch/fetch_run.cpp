@@ -9,6 +9,7 @@
 #include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
+#include "fetch/fetch_store.h"
 #include "fetch/group_fault.h"
 #include "fetch/spool_article.h"
 #include "fetch/placeholder_id.h"
@@ -19,93 +20,11 @@
 #include "os/error_terminal.h"
 
 namespace {
-void Warn(const std::string& line) {
-  if (ErrorIsTerminal()) WriteAll(2, "\r\033[K");  // over a progress line, if one is up
-  WritePlainStderr("qwkfetch: " + line + "\n");
-}
-
-NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
-  return NewsrcGroupFor(run.State.News, run.Groups[group]).Done;
-}
-
-struct StoreFailure {
-  std::string Reason;
-};
-
 // A number to ask for, with what the overview said of it.
 struct Wanted {
   long Number = 0;
   std::string Id;  // "" when unknown
 };
-
-// The open spool file renamed, then the state written after it.
-void Commit(FetchRun& run) {
-  const std::int64_t now = run.Now();
-  int late_error = DosOk;
-  if (!run.Writer.TempPath.empty()) {
-    if (run.Writer.Articles == 0) {
-      AbandonSpoolFile(run.Writer);
-    } else {
-      std::string path;
-      late_error = FinishSpoolFile(run.Writer, now, path);
-      if (path.empty())
-        throw StoreFailure{"cannot write a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
-      run.State.History.LastSpoolFile = run.Writer.LastName;
-    }
-  }
-  for (const FetchRun::Waiting& w : run.Pending) {
-    AddNumber(DoneOf(run, w.Group), w.Number);
-    if (w.Stored) ++run.Tally[w.Group].Stored;
-  }
-  run.Pending.clear();
-  if (std::string e = SaveFetchState(run.State, now); !e.empty()) throw StoreFailure{"cannot write the state: " + e};
-  if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
-}
-
-void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text) {
-  std::string id = ArticleMessageId(text);
-  // A server's stand-in is no one's article: marked done, never stored.
-  if (IsPlaceholderId(id)) {
-    run.Pending.push_back({group, number, false});
-    return;
-  }
-  // The history holds Message-IDs alone: an article with something else
-  // there is stored, but it cannot be kept from coming twice.
-  if (!id.empty() && !IsMessageId(id)) {
-    Warn(run.Groups[group] + ": article " + std::to_string(number) + " has a Message-ID that is not one (" +
-         NntpQuoted(c, id) + "): stored, not put in the history");
-    id.clear();
-  }
-  if (!id.empty() && InHistory(run.State.History, id)) {
-    run.Pending.push_back({group, number, false});  // a cross-post stored a moment ago
-    return;
-  }
-  const std::int64_t now = run.Now();
-  if (run.Writer.TempPath.empty())
-    if (std::string e = BeginSpoolFile(run.Writer, now); !e.empty())
-      throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + e};
-  run.Scratch.clear();
-  AppendSpoolArticle(run.Scratch, now, text);
-  if (int error = AddToSpoolFile(run.Writer, run.Scratch))
-    throw StoreFailure{"cannot write " + run.Writer.TempPath + ": " + DosErrorReason(error)};
-  ++run.Writer.Articles;
-  if (!id.empty()) AddToHistory(run.State.History, id, now);
-  run.Pending.push_back({group, number, true});
-  if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) Commit(run);
-}
-
-// An article over max-article-size: named every run; marked done only
-// when the settings say oversize = skip.
-void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& id,
-                      long long bytes) {
-  const bool skip = run.Settings.SkipOversize;
-  Warn(run.Groups[group] + ": article " + std::to_string(number) + " " + (id.empty() ? "(no Message-ID)" : NntpQuoted(c, id)) +
-       " has " + std::to_string(bytes) + " bytes, more than max-article-size (" +
-       std::to_string(run.Settings.MaxArticleSize) + "): " +
-       (skip ? "marked done (oversize = skip)"
-             : "passed over, asked for again every run (raise max-article-size, or oversize = skip to pass it over for good)"));
-  if (skip) AddNumber(DoneOf(run, group), number);
-}
 
 // The numbers of [from, high] to fetch, at most max, oldest first; marks
 // done on the way those the history holds and the gaps OVER shows.
@@ -227,7 +146,7 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
                      true, true};
   if (r.Code == 411) {
     run.Tally[group].Missing = true;
-    Warn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
+    FetchWarn("no such group on " + run.Settings.Server + ": " + name + " (passed over, its state kept)");
     return;
   }
   // Bytes left behind a failing answer show it was not GROUP's (the
@@ -243,8 +162,8 @@ void FetchGroup(NntpConnection& c, FetchRun& run, std::size_t group) {
   bool first = FindNewsrcGroup(run.State.News, name) == nullptr;
   NumberRanges& done = DoneOf(run, group);
   if (!first && HighestNumber(done) > high) {
-    Warn(name + ": the server's numbers went down (highest " + std::to_string(high) + ", " +
-         std::to_string(HighestNumber(done)) + " done): renumbered, fetched anew, the history keeps out doubles");
+    FetchWarn(name + ": the server's numbers went down (highest " + std::to_string(high) + ", " +
+             std::to_string(HighestNumber(done)) + " done): renumbered, fetched anew, the history keeps out doubles");
     done = NumberRanges{};
     first = true;
   }
@@ -263,7 +182,7 @@ void FetchGroups(NntpConnection& c, FetchRun& run) {
     const std::string& name = run.Groups[g];
     // A name that is none would be sent to the server and end up in .newsrc.
     if (!IsGroupName(name)) {
-      Warn("\"" + NntpPrintable(name) + "\" in the conference list is not a newsgroup name: passed over");
+      FetchWarn("\"" + NntpPrintable(name) + "\" in the conference list is not a newsgroup name: passed over");
       run.Tally[g].PassedOver = true;
       continue;
     }
@@ -285,13 +204,13 @@ void FetchGroups(NntpConnection& c, FetchRun& run) {
       // The group before sent it, and only a GROUP behind its articles
       // (g - 1, a group name) makes one of these: this group comes again.
       const std::size_t blamed = f.OfEarlierGroup ? g - 1 : g;
-      Warn(run.Groups[blamed] + ": " + f.Reason + ": passed over (what came whole before is kept)");
+      FetchWarn(run.Groups[blamed] + ": " + f.Reason + ": passed over (what came whole before is kept)");
       run.Tally[blamed].PassedOver = true;
       fresh_connection_needed = f.OutOfStep || !c.Pending.empty();
       if (fresh_connection_needed) c.Broken = true;  // no QUIT into a stream out of step
       if (f.OfEarlierGroup) --g;
     } catch (const NntpFailure& f) {
-      Warn(name + ": " + f.Reason + ": passed over (what came whole before is kept)");
+      FetchWarn(name + ": " + f.Reason + ": passed over (what came whole before is kept)");
       run.Tally[g].PassedOver = true;
       fresh_connection_needed = true;
     }
@@ -347,18 +266,18 @@ int RunFetch(FetchRun& run) {
     try {
       FetchGroups(c, run);
     } catch (const NntpFailure& f) {
-      Warn(f.Reason + " (what came whole before is kept)");
+      FetchWarn(f.Reason + " (what came whole before is kept)");
       failure = f.Reason;
       exit_code = 1;
     }
-    Commit(run);
+    CommitSpoolFile(run);
   } catch (const NntpFailure& f) {
-    Warn(f.Reason);
+    FetchWarn(f.Reason);
     failure = f.Reason;
     exit_code = 1;
   } catch (const StoreFailure& f) {
     AbandonSpoolFile(run.Writer);
-    Warn(f.Reason);
+    FetchWarn(f.Reason);
     failure = f.Reason;
     exit_code = 1;
   }
@@ -369,7 +288,7 @@ int RunFetch(FetchRun& run) {
   if (std::any_of(run.Tally.begin(), run.Tally.end(), [](const GroupTally& t) { return t.PassedOver; })) exit_code = 1;
   if (exit_code == 0 && all_missing) {
     failure = "none of the listed groups is on " + run.Settings.Server;
-    Warn(failure);
+    FetchWarn(failure);
     exit_code = 1;
   }
   WritePlainStdout(FetchSummary(run.Tally, failure) + "\n");
