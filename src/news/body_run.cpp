@@ -73,7 +73,7 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
 // The bytes of the run: whole blocks that lie in the buffer before its last
 // byte, in the stream's free space, and within max_bytes.
 std::size_t RunLimit(std::int64_t max_bytes) {
-  std::size_t limit = SpoolFile.Count - SpoolFile.Pos - 1;
+  std::size_t limit = SpoolReader.File.Count - SpoolReader.File.Pos - 1;
   std::size_t room = StreamRoomBytes(MessageFile);
   if (room < limit) limit = room;
   if (static_cast<std::uint64_t>(max_bytes) < limit) limit = static_cast<std::size_t>(max_bytes);
@@ -84,8 +84,8 @@ std::size_t RunLimit(std::int64_t max_bytes) {
 namespace {
 template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
 [[gnu::always_inline]] inline std::int32_t TakeLines(std::int32_t max_lines, std::int64_t max_bytes) {
-  if (max_lines <= 0 || max_bytes <= 0 || SpoolFile.Pos >= SpoolFile.Count) return 0;
-  const std::uint8_t* in = SpoolBuffer + SpoolFile.Pos;
+  if (max_lines <= 0 || max_bytes <= 0 || SpoolReader.File.Pos >= SpoolReader.File.Count) return 0;
+  const std::uint8_t* in = SpoolBuffer + SpoolReader.File.Pos;
   if (in[0] == 'F') return 0;
   std::size_t limit = RunLimit(max_bytes);
   std::uint8_t* out = MessageFile.Buffer + MessageFile.BufferUsed;
@@ -126,7 +126,7 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
     // grown too long, is left to the line-by-line rules.
     if (marks.Others || i + BlockBytes - line_start >= 255) stop = true;
   }
-  SpoolFile.Pos += static_cast<std::uint32_t>(line_start);
+  SpoolReader.File.Pos += static_cast<std::uint32_t>(line_start);
   StreamCommit(MessageFile, line_start);
   Writer.BodyBytes += static_cast<std::int32_t>(line_start);
   return lines;

@@ -13,7 +13,7 @@
 // with QWK line ends. Stops before any line that is not plain, and before the
 // last line in the buffer, so that the byte after the run is in the buffer
 // and is not 26 (the end of the data is never met here). Returns the number
-// of lines taken; SpoolFile.Pos, the stream and BodyBytes move past them.
+// of lines taken; SpoolReader.File.Pos, the stream and BodyBytes move past them.
 std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes);
 
 // Tests: the widest blocks the processor has (AVX2, else 16 bytes), the

@@ -372,7 +372,7 @@ TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
   std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
-  EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);
+  EXPECT_EQ(SpoolReader.Path, run.SpoolDir + "/" + name);
   EXPECT_EQ(CapturedFailureText, "");
 }
 

@@ -23,7 +23,7 @@
 void ReleaseWhatARunLeftOpen() {
   if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
   MessageFile.Handle = -1;
-  CloseSpoolFile();
+  ResetSpoolReader();
   ClearIndexFeed();
 }
 
