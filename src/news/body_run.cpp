@@ -74,7 +74,7 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
 // byte, in the stream's free space, and within max_bytes.
 std::size_t RunLimit(std::int64_t max_bytes) {
   std::size_t limit = SpoolReader.File.Count - SpoolReader.File.Pos - 1;
-  std::size_t room = StreamRoomBytes(MessageFile);
+  std::size_t room = StreamRoomBytes(PacketFiles.Messages);
   if (room < limit) limit = room;
   if (static_cast<std::uint64_t>(max_bytes) < limit) limit = static_cast<std::size_t>(max_bytes);
   return limit;
@@ -88,7 +88,7 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
   const std::uint8_t* in = SpoolBuffer + SpoolReader.File.Pos;
   if (in[0] == 'F') return 0;
   std::size_t limit = RunLimit(max_bytes);
-  std::uint8_t* out = MessageFile.Buffer + MessageFile.BufferUsed;
+  std::uint8_t* out = PacketFiles.Messages.Buffer + PacketFiles.Messages.BufferUsed;
   std::size_t line_start = 0;  // of the line being looked at
   std::int32_t lines = 0;
   bool stop = false;
@@ -127,7 +127,7 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
     if (marks.Others || i + BlockBytes - line_start >= 255) stop = true;
   }
   SpoolReader.File.Pos += static_cast<std::uint32_t>(line_start);
-  StreamCommit(MessageFile, line_start);
+  StreamCommit(PacketFiles.Messages, line_start);
   Writer.BodyBytes += static_cast<std::int32_t>(line_start);
   return lines;
 }

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // Takes the plain lines that follow in the spool buffer, at most max_lines of
-// them and at most max_bytes bytes in all, and appends them to MessageFile
+// them and at most max_bytes bytes in all, and appends them to PacketFiles.Messages
 // with QWK line ends. Stops before any line that is not plain, and before the
 // last line in the buffer, so that the byte after the run is in the buffer
 // and is not 26 (the end of the data is never met here). Returns the number

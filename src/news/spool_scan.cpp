@@ -95,7 +95,7 @@ void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
 }  // namespace
 
 void ConvertArticle(PacketForm* form) {
-  ++MessageCounter;
+  ++PacketFiles.MessageCounter;
   ClearArticleFields();
   SetMessageNumberText();
   Writer.BodyBytes = 0;
@@ -161,8 +161,8 @@ void ConvertSpoolFile(std::string_view path, PacketForm* form) {
     // The article that a failed read cut short is not written: nothing
     // after the failure can be trusted to belong to it.
     if (SpoolReader.ArticleLeftOut || (SpoolReader.File.ReadError && Writer.BodyBytes > 0)) {
-      StreamDiscardFrom(MessageFile, Writer.HeaderPosition);
-      if (SpoolReader.ArticleLeftOut) ++ArticlesLeftOut;
+      StreamDiscardFrom(PacketFiles.Messages, Writer.HeaderPosition);
+      if (SpoolReader.ArticleLeftOut) ++PacketFiles.ArticlesLeftOut;
     } else if (Writer.BodyBytes > 0) {
       FinishMessage();
     }

@@ -347,7 +347,7 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   UseDirectories(root, root);
   AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
-  MessageCounter = 65533;
+  PacketFiles.MessageCounter = 65533;
   ConvertSpoolFile(root + "/s");
   CloseMessageFile();
   FreeBlock(SpoolBuffer);
