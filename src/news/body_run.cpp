@@ -144,6 +144,8 @@ std::int32_t TakeLinesSse2(std::int32_t max_lines, std::int64_t max_bytes) {
 }  // namespace
 
 namespace {
+// A test seam, not run state: a run never changes it, so no run's reset
+// touches it; the tests that narrow it put it back themselves.
 BodyBlocks Blocks = BodyBlocks::Widest;
 }  // namespace
 
