@@ -10,6 +10,8 @@
 
 namespace {
 
+// The one byte of state a started program's output carries from one chunk
+// to the next; begun again by every RunProgram, so it needs no other reset.
 bool LastOutputByteWasCr = false;
 
 // Linux programs end their lines with a line feed alone; the console driver

@@ -73,8 +73,8 @@ BlockMarks CopyBlock(const std::uint8_t* in, std::uint8_t* out) {
 // The bytes of the run: whole blocks that lie in the buffer before its last
 // byte, in the stream's free space, and within max_bytes.
 std::size_t RunLimit(std::int64_t max_bytes) {
-  std::size_t limit = SpoolFile.Count - SpoolFile.Pos - 1;
-  std::size_t room = StreamRoomBytes(MessageFile);
+  std::size_t limit = SpoolReader.File.Count - SpoolReader.File.Pos - 1;
+  std::size_t room = StreamRoomBytes(PacketFiles.Messages);
   if (room < limit) limit = room;
   if (static_cast<std::uint64_t>(max_bytes) < limit) limit = static_cast<std::size_t>(max_bytes);
   return limit;
@@ -84,11 +84,11 @@ std::size_t RunLimit(std::int64_t max_bytes) {
 namespace {
 template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
 [[gnu::always_inline]] inline std::int32_t TakeLines(std::int32_t max_lines, std::int64_t max_bytes) {
-  if (max_lines <= 0 || max_bytes <= 0 || SpoolFile.Pos >= SpoolFile.Count) return 0;
-  const std::uint8_t* in = SpoolBuffer + SpoolFile.Pos;
+  if (max_lines <= 0 || max_bytes <= 0 || SpoolReader.File.Pos >= SpoolReader.File.Count) return 0;
+  const std::uint8_t* in = SpoolBuffer + SpoolReader.File.Pos;
   if (in[0] == 'F') return 0;
   std::size_t limit = RunLimit(max_bytes);
-  std::uint8_t* out = MessageFile.Buffer + MessageFile.BufferUsed;
+  std::uint8_t* out = PacketFiles.Messages.Buffer + PacketFiles.Messages.BufferUsed;
   std::size_t line_start = 0;  // of the line being looked at
   std::int32_t lines = 0;
   bool stop = false;
@@ -126,8 +126,8 @@ template <BlockMarks (*Copy)(const std::uint8_t*, std::uint8_t*)>
     // grown too long, is left to the line-by-line rules.
     if (marks.Others || i + BlockBytes - line_start >= 255) stop = true;
   }
-  SpoolFile.Pos += static_cast<std::uint32_t>(line_start);
-  StreamCommit(MessageFile, line_start);
+  SpoolReader.File.Pos += static_cast<std::uint32_t>(line_start);
+  StreamCommit(PacketFiles.Messages, line_start);
   Writer.BodyBytes += static_cast<std::int32_t>(line_start);
   return lines;
 }
@@ -144,6 +144,8 @@ std::int32_t TakeLinesSse2(std::int32_t max_lines, std::int64_t max_bytes) {
 }  // namespace
 
 namespace {
+// A test seam, not run state: a run never changes it, so no run's reset
+// touches it; the tests that narrow it put it back themselves.
 BodyBlocks Blocks = BodyBlocks::Widest;
 }  // namespace
 

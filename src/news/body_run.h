@@ -9,11 +9,11 @@
 #include <cstdint>
 
 // Takes the plain lines that follow in the spool buffer, at most max_lines of
-// them and at most max_bytes bytes in all, and appends them to MessageFile
+// them and at most max_bytes bytes in all, and appends them to PacketFiles.Messages
 // with QWK line ends. Stops before any line that is not plain, and before the
 // last line in the buffer, so that the byte after the run is in the buffer
 // and is not 26 (the end of the data is never met here). Returns the number
-// of lines taken; SpoolFile.Pos, the stream and BodyBytes move past them.
+// of lines taken; SpoolReader.File.Pos, the stream and BodyBytes move past them.
 std::int32_t TakePlainBodyLines(std::int32_t max_lines, std::int64_t max_bytes);
 
 // Tests: the widest blocks the processor has (AVX2, else 16 bytes), the

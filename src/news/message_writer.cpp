@@ -40,18 +40,18 @@ void BuildFirstHeader() {
 void PutNumbers() {
   if (!Writer.HeaderBuilt) BuildFirstHeader();
   PutQwkField(Writer.QwkHeader, MsgNumberOffset, MsgNumberWidth, Writer.HeaderValues.MsgNumberText);
-  PutQwkWord(Writer.QwkHeader, LogicalNumberOffset, MessageCounter);
+  PutQwkWord(Writer.QwkHeader, LogicalNumberOffset, PacketFiles.MessageCounter);
 }
 
 inline void PutHeaderBlock() {
-  Writer.HeaderPosition = StreamPosition(MessageFile);
-  if (std::uint8_t* room = StreamRoom(MessageFile, QwkBlockBytes)) {
+  Writer.HeaderPosition = StreamPosition(PacketFiles.Messages);
+  if (std::uint8_t* room = StreamRoom(PacketFiles.Messages, QwkBlockBytes)) {
     std::memcpy(room, Writer.QwkHeader.Bytes, QwkBlockBytes);
-    StreamCommit(MessageFile, QwkBlockBytes);
+    StreamCommit(PacketFiles.Messages, QwkBlockBytes);
     return;
   }
-  StreamWrite(MessageFile, Writer.QwkHeader.Bytes, sizeof Writer.QwkHeader.Bytes);
-  if (MessageFile.Error) StopOnMessageWriteError();
+  StreamWrite(PacketFiles.Messages, Writer.QwkHeader.Bytes, sizeof Writer.QwkHeader.Bytes);
+  if (PacketFiles.Messages.Error) StopOnMessageWriteError();
 }
 
 constexpr std::string_view StatusPrefix = " Messages Processed: ";
@@ -61,7 +61,7 @@ constexpr std::string_view StatusPrefix = " Messages Processed: ";
 void WriteCopy(std::string_view keyword, const BoundedText<255>& value) {
   if (value.Empty()) return;
   std::string_view rest = value.View().substr(0, 255 - keyword.size());
-  StreamWrite(MessageFile, keyword.data(), keyword.size());
+  StreamWrite(PacketFiles.Messages, keyword.data(), keyword.size());
   WriteBodyLine(rest);
   Writer.BodyBytes += static_cast<std::int32_t>(keyword.size());
 }
@@ -95,7 +95,7 @@ std::uint8_t* PutCopy(std::uint8_t* out, const BoundedText<255>& whole_line) {
 
 void WriteCopies() {
   const ArticleFieldsRecord& f = ArticleFields;
-  if (std::uint8_t* room = StreamRoom(MessageFile, CopiesRoom)) {
+  if (std::uint8_t* room = StreamRoom(PacketFiles.Messages, CopiesRoom)) {
     std::uint8_t* p = room;
     p = PutCopy(p, "Date: ", f.Date);
     p = PutCopy(p, f.NewsgroupsLine);
@@ -106,7 +106,7 @@ void WriteCopies() {
     p = PutCopy(p, "Message-ID: ", f.MessageId);
     p = PutCopy(p, f.ReferencesLine);
     *p++ = QwkLineEnd;
-    StreamCommit(MessageFile, static_cast<std::size_t>(p - room));
+    StreamCommit(PacketFiles.Messages, static_cast<std::size_t>(p - room));
     Writer.BodyBytes += static_cast<std::int32_t>(p - room);
     return;
   }
@@ -132,8 +132,8 @@ void ShowStatus() {
     used += n;
   };
   put(StatusPrefix);
-  if (v.MsgNumber == MessageCounter) put(v.MsgNumberText);
-  else put(NumberText(MessageCounter, NumberForm::Signed32));
+  if (v.MsgNumber == PacketFiles.MessageCounter) put(v.MsgNumberText);
+  else put(NumberText(PacketFiles.MessageCounter, NumberForm::Signed32));
   put(" -> ");
   put(ArticleFields.Newsgroup);
   put(" (");
@@ -146,8 +146,8 @@ void ShowStatus() {
 void SetMessageNumberText() {
   MessageHeaderValues& v = Writer.HeaderValues;
   BoundedText<7>& t = v.MsgNumberText;
-  if (MessageCounter == 0 || v.MsgNumber + 1 != MessageCounter || t.Empty()) {
-    t = NumberText(MessageCounter, NumberForm::Unsigned16);
+  if (PacketFiles.MessageCounter == 0 || v.MsgNumber + 1 != PacketFiles.MessageCounter || t.Empty()) {
+    t = NumberText(PacketFiles.MessageCounter, NumberForm::Unsigned16);
   } else {
     std::size_t i = t.Size();
     while (i > 0 && t[i - 1] == '9') t[--i] = '0';
@@ -159,7 +159,7 @@ void SetMessageNumberText() {
       t = longer;
     }
   }
-  v.MsgNumber = MessageCounter;
+  v.MsgNumber = PacketFiles.MessageCounter;
 }
 
 void BeginMessage(std::string_view leading) {
@@ -167,7 +167,7 @@ void BeginMessage(std::string_view leading) {
   // numbers. It reserves the block and fixes HeaderPosition. The stream
   // keeps it buffered from here on (never the finished message before it),
   // so that the final header is patched in memory.
-  MessageFile.KeepFrom = StreamPosition(MessageFile);
+  PacketFiles.Messages.KeepFrom = StreamPosition(PacketFiles.Messages);
   PutNumbers();
   PutHeaderBlock();
   while (!leading.empty()) WriteBodyLine(TakeLine(leading));
@@ -198,22 +198,22 @@ void FinishMessage() {
   if (fill) {
     std::uint8_t blanks[QwkBlockBytes];
     std::memset(blanks, ' ', sizeof blanks);
-    StreamWrite(MessageFile, blanks, static_cast<std::size_t>(fill));
+    StreamWrite(PacketFiles.Messages, blanks, static_cast<std::size_t>(fill));
     Writer.BodyBytes += fill;
   }
-  if (MessageFile.Error) StopOnMessageWriteError();
+  if (PacketFiles.Messages.Error) StopOnMessageWriteError();
 
   Writer.HeaderValues.BlockCount = static_cast<std::uint32_t>(Writer.BodyBytes) / 128 + 1;
   PutBlockCount();
   // The header is still buffered unless the message took more than half the
   // buffer; then it is rewritten in the file.
-  if (std::uint8_t* at = StreamBufferedAt(MessageFile, Writer.HeaderPosition, QwkBlockBytes)) {
+  if (std::uint8_t* at = StreamBufferedAt(PacketFiles.Messages, Writer.HeaderPosition, QwkBlockBytes)) {
     std::memcpy(at, Writer.QwkHeader.Bytes, QwkBlockBytes);
   } else {
-    StreamSeek(MessageFile, Writer.HeaderPosition);
+    StreamSeek(PacketFiles.Messages, Writer.HeaderPosition);
     PutHeaderBlock();
   }
-  StreamSeek(MessageFile, StreamSize(MessageFile));
+  StreamSeek(PacketFiles.Messages, StreamSize(PacketFiles.Messages));
   NoteIndexedMessage(Writer.HeaderPosition / QwkBlockBytes + 1, Writer.QwkHeader);
   TallyMessage(Writer.HeaderValues.Conference);
 }

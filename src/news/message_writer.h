@@ -42,7 +42,7 @@ extern MessageWriterRecord Writer;
 constexpr std::uint32_t MaxMessageBlocks = 999999;
 constexpr std::int32_t MaxBodyBytes = (MaxMessageBlocks - 1) * 128;
 
-// MsgNumberText and MsgNumber := MessageCounter, counted up in place from the
+// MsgNumberText and MsgNumber := PacketFiles.MessageCounter, counted up in place from the
 // number before when that is the one held.
 void SetMessageNumberText();
 // leading: lines, each ended by "\n", written at the start of the body
@@ -51,7 +51,7 @@ void BeginMessage(std::string_view leading = {});
 // One line and its line end; inline, as it is called for every body line.
 // A failure stays in the stream; the next header or fill write finds it.
 inline void WriteBodyLine(std::string_view line) {
-  StreamWriteLine(MessageFile, line, QwkLineEnd);
+  StreamWriteLine(PacketFiles.Messages, line, QwkLineEnd);
   Writer.BodyBytes += static_cast<std::int32_t>(line.size() + 1);
 }
 void FinishMessage();

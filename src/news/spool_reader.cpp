@@ -8,9 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-std::string SpoolPath;
-BoundedText<255> CurrentLine;
-SpoolFileState SpoolFile;
+SpoolReaderRecord SpoolReader;
 
 namespace {
 constexpr std::uint8_t EndMark = 26;
@@ -18,7 +16,7 @@ constexpr std::uint8_t EndMark = 26;
 // Makes sure the buffer holds an unread byte; false at the end of the data.
 // A failed read ends the data as the end of the file does.
 bool Fill() {
-  SpoolFileState& f = SpoolFile;
+  SpoolFileState& f = SpoolReader.File;
   if (f.Pos < f.Count) return true;
   if (f.DataEnded) return false;
   DosResult r = DosRead(f.Handle, SpoolBuffer, SpoolBufferBytes);
@@ -32,18 +30,23 @@ bool Fill() {
 }  // namespace
 
 int OpenSpoolFile(std::string_view path) {
-  SpoolFile = SpoolFileState{};
+  SpoolReader.File = SpoolFileState{};
   // A link is not followed: whoever may write the spool directory could
   // otherwise put any file this run may read into the packet.
   DosResult r = OpenOrdinary(path, LinkPolicy::Refuse);
   if (r.Error) return r.Error;
-  SpoolFile.Handle = static_cast<int>(r.Value);
+  SpoolReader.File.Handle = static_cast<int>(r.Value);
   return 0;
 }
 
 void CloseSpoolFile() {
-  if (SpoolFile.Handle >= 0) DosClose(SpoolFile.Handle);  // read-only: nothing to lose
-  SpoolFile = SpoolFileState{};
+  if (SpoolReader.File.Handle >= 0) DosClose(SpoolReader.File.Handle);  // read-only: nothing to lose
+  SpoolReader.File = SpoolFileState{};
+}
+
+void ResetSpoolReader() {
+  CloseSpoolFile();
+  SpoolReader = SpoolReaderRecord{};
 }
 
 namespace {
@@ -57,8 +60,8 @@ std::size_t ReadLineByRules(char* out, std::size_t capacity) {
       ended_by_mark = true;
       break;
     }
-    const std::uint8_t* p = SpoolBuffer + SpoolFile.Pos;
-    const std::uint8_t* end = SpoolBuffer + SpoolFile.Count;
+    const std::uint8_t* p = SpoolBuffer + SpoolReader.File.Pos;
+    const std::uint8_t* end = SpoolBuffer + SpoolReader.File.Count;
     bool line_done = false;
     while (p < end) {
       std::uint8_t c = *p++;
@@ -77,7 +80,7 @@ std::size_t ReadLineByRules(char* out, std::size_t capacity) {
         break;
       }
     }
-    SpoolFile.Pos = static_cast<std::uint32_t>(p - SpoolBuffer);
+    SpoolReader.File.Pos = static_cast<std::uint32_t>(p - SpoolBuffer);
     if (line_done) break;
   }
   if (ended_by_mark && stored == 0) out[stored++] = static_cast<char>(EndMark);
@@ -88,7 +91,7 @@ std::size_t ReadLineByRules(char* out, std::size_t capacity) {
 void ReadSpoolLine(std::size_t capacity) {
   if (capacity > 255) capacity = 255;
   if (capacity == 0) capacity = 1;  // room for the one character every line may hold
-  CurrentLine.Length = static_cast<unsigned char>(ReadLineByRules(CurrentLine.Data, capacity));
+  SpoolReader.CurrentLine.Length = static_cast<unsigned char>(ReadLineByRules(SpoolReader.CurrentLine.Data, capacity));
 }
 
 namespace {
@@ -117,7 +120,7 @@ void FindMarks(const std::uint8_t* in, std::uint64_t* marks) {
 
 std::string_view LineByRules() {
   ReadSpoolLine(255);
-  return CurrentLine.View();
+  return SpoolReader.CurrentLine.View();
 }
 }  // namespace
 
@@ -128,7 +131,7 @@ std::string_view ReadSpoolLineViewFindingMarks() {
   // buffer's data fills it; near the data's end, and where the first mark
   // is not a line feed (a carriage return, 26, or a tab or other control
   // byte, which the rules keep), the rules read the line from its start.
-  SpoolFileState& f = SpoolFile;
+  SpoolFileState& f = SpoolReader.File;
   const std::uint32_t start = f.Pos;
   if (start > f.Count || f.Count - start < MarksBytes) return LineByRules();
   f.MarksBase = start;
@@ -149,5 +152,5 @@ std::string_view ReadSpoolLineViewFindingMarks() {
 
 bool SpoolAtEndAfterRefill() {
   if (!Fill()) return true;
-  return SpoolBuffer[SpoolFile.Pos] == EndMark;
+  return SpoolBuffer[SpoolReader.File.Pos] == EndMark;
 }

@@ -10,11 +10,6 @@
 #include "base/bounded_text.h"
 #include "news/spool_scan.h"
 
-// The spool file being read (not cut: a cut path names a wrong file).
-extern std::string SpoolPath;
-// The line last read.
-extern BoundedText<255> CurrentLine;
-
 // The marks of a window of the buffer: a bit for each byte of 26 and below
 // (line feed, carriage return, 26 and the rare control bytes), 64 bytes a
 // word.
@@ -33,17 +28,40 @@ struct SpoolFileState {
   std::uint32_t MarksBase = 0x80000000u;
   std::uint64_t Marks[MarkWords] = {};
 };
-extern SpoolFileState SpoolFile;
+
+// What reading the spool changes during a run, in one record. One
+// process-wide instance, as the converter's other records: the reader's
+// lines are views into the one buffer, read in the hot loop without a
+// context to pass. The buffer itself (SpoolBuffer) is not here: it is
+// counted memory the run's ScopedBlock owns and frees.
+struct SpoolReaderRecord {
+  // The spool file being read (not cut: a cut path names a wrong file).
+  std::string Path;
+  // The line last read.
+  BoundedText<255> CurrentLine;
+  SpoolFileState File;
+  // Body lines written for the current article.
+  std::int32_t BodyLines = 0;
+  // The current article would take MESSAGES.DAT past the packet's limit:
+  // its message is not finished but discarded.
+  bool ArticleLeftOut = false;
+  // The body bytes that the current message may take before MESSAGES.DAT
+  // passes the packet's limit.
+  std::int64_t PacketRoom = 0;
+};
+extern SpoolReaderRecord SpoolReader;
+// Closes any file left open and begins the record as a run does.
+void ResetSpoolReader();
 
 // Opens the file read-only over SpoolBuffer, if it is an ordinary file; the
 // DOS error, 0 on success.
 int OpenSpoolFile(std::string_view path);
 void CloseSpoolFile();
-// Puts the next line, at most capacity (255) characters, into CurrentLine.
+// Puts the next line, at most capacity (255) characters, into SpoolReader.CurrentLine.
 void ReadSpoolLine(std::size_t capacity);
 // The next line of at most 255 characters by the same rules, not copied: a
 // view of SpoolBuffer where the line lies there whole, holding no carriage
-// return or 26 (as header lines do), else of CurrentLine. Valid until the
+// return or 26 (as header lines do), else of SpoolReader.CurrentLine. Valid until the
 // next read. Inline where the line ends among marks already found.
 std::string_view ReadSpoolLineViewFindingMarks();
 // The line that ends at the first mark from start within the window, if
@@ -61,7 +79,7 @@ inline std::uint32_t MarkedLineEnd(const SpoolFileState& f, std::uint32_t start)
 }
 
 inline std::string_view ReadSpoolLineView() {
-  SpoolFileState& f = SpoolFile;
+  SpoolFileState& f = SpoolReader.File;
   const std::uint32_t start = f.Pos;
   if (start - f.MarksBase < MarksBytes) {
     const std::uint32_t end = MarkedLineEnd(f, start);
@@ -77,6 +95,6 @@ inline std::string_view ReadSpoolLineView() {
 // out of line only when it is used up.
 bool SpoolAtEndAfterRefill();
 inline bool SpoolAtEnd() {
-  if (SpoolFile.Pos < SpoolFile.Count) return SpoolBuffer[SpoolFile.Pos] == 26;
+  if (SpoolReader.File.Pos < SpoolReader.File.Count) return SpoolBuffer[SpoolReader.File.Pos] == 26;
   return SpoolAtEndAfterRefill();
 }

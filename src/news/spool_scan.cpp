@@ -17,8 +17,6 @@
 #include "setup/run_tally.h"
 
 MemoryBlock SpoolBuffer = nullptr;
-std::int32_t BodyLines = 0;
-bool ArticleLeftOut = false;
 
 namespace {
 // The next body line, mostly a view of the spool buffer that the write
@@ -28,7 +26,7 @@ std::string_view ReadBodyLine() { return ReadSpoolLineView(); }
 // How many more lines the body may have by its "Lines:" header: each line
 // is read only while fewer than that many have been.
 std::int32_t LinesStillWanted() {
-  return ArticleFields.Lines > 0 ? ArticleFields.Lines - BodyLines : INT32_MAX;
+  return ArticleFields.Lines > 0 ? ArticleFields.Lines - SpoolReader.BodyLines : INT32_MAX;
 }
 
 // A message must not need more blocks than its count field can hold: the
@@ -40,9 +38,8 @@ bool LineFits(std::size_t length) {
 // The body bytes that the current message may take before MESSAGES.DAT
 // passes the packet's limit. Both the header's place and the limit are
 // whole blocks, so the fill of the last block never passes it.
-std::int64_t PacketRoom = 0;
 bool LineFitsPacket(std::size_t length) {
-  return static_cast<std::int64_t>(Writer.BodyBytes) + static_cast<std::int64_t>(length) + 1 <= PacketRoom;
+  return static_cast<std::int64_t>(Writer.BodyBytes) + static_cast<std::int64_t>(length) + 1 <= SpoolReader.PacketRoom;
 }
 }  // namespace
 
@@ -59,7 +56,7 @@ namespace {
 // a separator met (the line is not part of it); the rest of a line cut at
 // 255 characters (continues) never separates.
 bool BodyEnds(std::string_view line, bool continues) {
-  if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return true;
+  if (ArticleFields.Lines > 0 && SpoolReader.BodyLines >= ArticleFields.Lines) return true;
   return !continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line);
 }
 
@@ -70,7 +67,7 @@ void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
   form.Body.clear();
   std::string_view line = ReadBodyLine();
   for (;;) {
-    ++BodyLines;
+    ++SpoolReader.BodyLines;
     const bool continues = line.size() == 255;
     if (static_cast<std::int64_t>(form.Body.size()) <= room) {
       form.Body += line;
@@ -83,14 +80,14 @@ void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
   std::string text = DisplayBody(ArticleFields.ContentType.View(), ArticleFields.TransferEncoding.View(), form.Body);
   KeepLineEnds(text);
   std::string_view rest = text;
-  bool cut = ArticleLeftOut;
+  bool cut = SpoolReader.ArticleLeftOut;
   while (!rest.empty() && !cut) {
     std::string_view whole = TakeLine(rest);
     do {
       std::string_view piece = whole.substr(0, 255);
       whole.remove_prefix(piece.size());
       if (!LineFits(piece.size())) cut = true;
-      else if (!LineFitsPacket(piece.size())) cut = ArticleLeftOut = true;
+      else if (!LineFitsPacket(piece.size())) cut = SpoolReader.ArticleLeftOut = true;
       else WriteBodyLine(piece);
     } while (!whole.empty() && !cut);
   }
@@ -98,7 +95,7 @@ void ConvertDecodedBody(PacketForm& form, std::int64_t room) {
 }  // namespace
 
 void ConvertArticle(PacketForm* form) {
-  ++MessageCounter;
+  ++PacketFiles.MessageCounter;
   ClearArticleFields();
   SetMessageNumberText();
   Writer.BodyBytes = 0;
@@ -107,27 +104,27 @@ void ConvertArticle(PacketForm* form) {
     ClassifyHeaderLine(ReadSpoolLineView());
   } while (!SpoolAtEnd() && !ArticleFields.HeaderEnd);
 
-  BodyLines = 0;
-  ArticleLeftOut = false;
+  SpoolReader.BodyLines = 0;
+  SpoolReader.ArticleLeftOut = false;
   if (SpoolAtEnd()) return;
   const bool qwke = form && form->Qwke;
   if (qwke) DecodeArticleFields();
   BeginMessage(qwke ? LeadingLines() : std::string());
-  PacketRoom = std::int64_t{PacketLimitBytes} - Writer.HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
-  ArticleLeftOut = Writer.BodyBytes > PacketRoom;
-  const std::int64_t room = PacketRoom < MaxBodyBytes ? PacketRoom : MaxBodyBytes;
+  SpoolReader.PacketRoom = std::int64_t{PacketLimitBytes} - Writer.HeaderPosition - static_cast<std::int64_t>(QwkBlockBytes);
+  SpoolReader.ArticleLeftOut = Writer.BodyBytes > SpoolReader.PacketRoom;
+  const std::int64_t room = SpoolReader.PacketRoom < MaxBodyBytes ? SpoolReader.PacketRoom : MaxBodyBytes;
   if (qwke) {
     ConvertDecodedBody(*form, room);
     return;
   }
   std::string_view line = ReadBodyLine();
-  bool cut = ArticleLeftOut;
+  bool cut = SpoolReader.ArticleLeftOut;
   for (;;) {
-    ++BodyLines;
+    ++SpoolReader.BodyLines;
     // Cut at the count field's limit, the lines before the cut all within
     // the packet's; a line past the packet's limit leaves the article out.
     if (!cut && !LineFits(line.size())) cut = true;
-    if (!cut && !LineFitsPacket(line.size())) cut = ArticleLeftOut = true;
+    if (!cut && !LineFitsPacket(line.size())) cut = SpoolReader.ArticleLeftOut = true;
     if (!cut) WriteBodyLine(line);
     if (SpoolAtEnd()) return;
     // A line of 255 characters was cut there: the next one is the rest of
@@ -135,11 +132,11 @@ void ConvertArticle(PacketForm* form) {
     bool continues = line.size() == 255;
     if (!cut) {
       const std::int32_t taken = TakePlainBodyLines(LinesStillWanted(), room - Writer.BodyBytes);
-      BodyLines += taken;
+      SpoolReader.BodyLines += taken;
       if (taken > 0) continues = false;  // the plain lines are shorter than 255
     }
     line = ReadBodyLine();
-    if (ArticleFields.Lines > 0 && BodyLines >= ArticleFields.Lines) return;
+    if (ArticleFields.Lines > 0 && SpoolReader.BodyLines >= ArticleFields.Lines) return;
     // Most lines do not begin with "F": the full test only for those that do.
     if (!continues && line.size() >= 5 && line[0] == 'F' && IsSeparatorLine(line)) return;
   }
@@ -147,14 +144,14 @@ void ConvertArticle(PacketForm* form) {
 
 namespace {
 void ReportSpoolFile(int error, std::string_view what) {
-  WriteDebugLine("Cannot read spool file " + SpoolPath + ": " + DosErrorReason(error) + " (DOS error " +
+  WriteDebugLine("Cannot read spool file " + SpoolReader.Path + ": " + DosErrorReason(error) + " (DOS error " +
                  std::to_string(error) + "); " + std::string(what));
 }
 }  // namespace
 
 void ConvertSpoolFile(std::string_view path, PacketForm* form) {
-  SpoolPath = path;
-  if (int error = OpenSpoolFile(SpoolPath)) {
+  SpoolReader.Path = path;
+  if (int error = OpenSpoolFile(SpoolReader.Path)) {
     ReportSpoolFile(error, "passed over");
     ++RunTally.SpoolFilesPassedOver;
     return;
@@ -163,14 +160,14 @@ void ConvertSpoolFile(std::string_view path, PacketForm* form) {
     ConvertArticle(form);
     // The article that a failed read cut short is not written: nothing
     // after the failure can be trusted to belong to it.
-    if (ArticleLeftOut || (SpoolFile.ReadError && Writer.BodyBytes > 0)) {
-      StreamDiscardFrom(MessageFile, Writer.HeaderPosition);
-      if (ArticleLeftOut) ++ArticlesLeftOut;
+    if (SpoolReader.ArticleLeftOut || (SpoolReader.File.ReadError && Writer.BodyBytes > 0)) {
+      StreamDiscardFrom(PacketFiles.Messages, Writer.HeaderPosition);
+      if (SpoolReader.ArticleLeftOut) ++PacketFiles.ArticlesLeftOut;
     } else if (Writer.BodyBytes > 0) {
       FinishMessage();
     }
   } while (!SpoolAtEnd());
-  int read_error = SpoolFile.ReadError;
+  int read_error = SpoolReader.File.ReadError;
   CloseSpoolFile();
   if (read_error) {
     ReportSpoolFile(read_error, "the rest of it passed over");

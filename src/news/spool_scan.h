@@ -9,13 +9,9 @@
 struct PacketForm;
 
 constexpr std::uint32_t SpoolBufferBytes = 65408;
-// The read buffer of every spool file in turn, held for the whole "/IN" run.
+// The read buffer of every spool file in turn, held for the whole "/IN" run:
+// the run's ScopedBlock owns it, so no reset touches it.
 extern MemoryBlock SpoolBuffer;
-// Body lines written for the current article.
-extern std::int32_t BodyLines;
-// The current article would take MESSAGES.DAT past the packet's limit: its
-// message is not finished but discarded.
-extern bool ArticleLeftOut;
 
 // Converts all articles of one spool file. A file that cannot be opened, or
 // is not an ordinary file, is reported on debug_output and passed over; a

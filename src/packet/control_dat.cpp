@@ -2,13 +2,13 @@
 
 #include "base/run_end.h"
 #include "os/clock.h"
+#include "packet/message_file.h"
 #include "base/numbers.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
 #include "io/file_error_stop.h"
 #include "io/text_file.h"
 
-std::string ControlDatPath;
 
 BoundedText<2> TwoDigits(int n) {
   BoundedText<2> text;
@@ -38,10 +38,10 @@ BoundedText<8> TimeText() {
 }
 
 void WriteControlDat() {
-  ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
+  PacketFiles.ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
   TextFileWriter file;
-  if (!CreateTextFile(file, ControlDatPath)) {
-    StopRun("Unable to create: " + PathAndReason(ControlDatPath, file.CreateError));
+  if (!CreateTextFile(file, PacketFiles.ControlDatPath)) {
+    StopRun("Unable to create: " + PathAndReason(PacketFiles.ControlDatPath, file.CreateError));
   }
   WriteTextLine(file, Config.BbsName);
   WriteTextLine(file, Config.BbsCity);

@@ -5,9 +5,6 @@
 
 #include "base/bounded_text.h"
 
-// The path CONTROL.DAT was written under (WorkDir + "CONTROL.DAT").
-extern std::string ControlDatPath;
-
 // n from 0 to 99 as two digits: 7 gives "07".
 BoundedText<2> TwoDigits(int n);
 // The clock's date as "MM-DD-YYYY".

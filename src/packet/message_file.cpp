@@ -10,10 +10,8 @@
 #include "setup/config.h"
 #include "setup/run_values.h"
 
-std::uint16_t MessageCounter = 0;
-MessageStream MessageFile;
+PacketFilesRecord PacketFiles;
 std::uint32_t PacketLimitBytes = PacketLimitBlocks * 128u;
-std::uint32_t ArticlesLeftOut = 0;
 
 namespace {
 constexpr std::string_view FirstLine = "Produced by Qmail Compatible ZT v1.01 - Usenet articles to QWK";
@@ -40,17 +38,24 @@ std::string_view PacketHeaderBlock() {
 }
 
 void ResetMessageCounts() {
-  MessageCounter = 0;
-  ArticlesLeftOut = 0;
+  PacketFiles.MessageCounter = 0;
+  PacketFiles.ArticlesLeftOut = 0;
+}
+
+void ResetPacketFiles() {
+  if (PacketFiles.Messages.Handle >= 0) DosClose(PacketFiles.Messages.Handle);
+  PacketFiles.Messages.Handle = -1;
+  ResetMessageCounts();
+  PacketFiles.ControlDatPath.clear();
 }
 
 void OpenMessageFile() {
-  AllocateStreamBuffers(MessageFile);
+  AllocateStreamBuffers(PacketFiles.Messages);
   DosResult opened = DosCreate(MessagesPath);
   if (opened.Error) CannotOpen(opened.Error);
-  StartStream(MessageFile, static_cast<int>(opened.Value), MessagesPath, 0, 0);
+  StartStream(PacketFiles.Messages, static_cast<int>(opened.Value), MessagesPath, 0, 0);
   std::string_view block = PacketHeaderBlock();
-  StreamWrite(MessageFile, block.data(), block.size());
+  StreamWrite(PacketFiles.Messages, block.data(), block.size());
   ResetMessageCounts();
   // The run begins the file, so it holds only what the conversion notes:
   // the index pass takes the messages from the notes.
@@ -58,8 +63,8 @@ void OpenMessageFile() {
 }
 
 void CloseMessageFile() {
-  StreamClose(MessageFile);
-  if (MessageFile.Error) StopOnMessageWriteError();
+  StreamClose(PacketFiles.Messages);
+  if (PacketFiles.Messages.Error) StopOnMessageWriteError();
 }
 
 void StopOnMessageWriteError() {

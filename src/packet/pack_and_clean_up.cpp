@@ -7,6 +7,7 @@
 #include "os/dir_search.h"
 #include "os/dos_file.h"
 #include "packet/control_dat.h"
+#include "packet/message_file.h"
 #include "setup/config.h"
 #include "setup/round_handover.h"
 #include "io/file_error_stop.h"
@@ -45,7 +46,7 @@ void PackAndCleanUpWith(const std::vector<std::string>& more_files) {
   // article, and a MESSAGES.DAT left behind would be continued, and its
   // messages doubled, by the next run.
   DeleteFileUnreported(MessagesPath);
-  if (int error = DosDelete(ControlDatPath)) StopOnFileError(error, "erasing", ControlDatPath);
+  if (int error = DosDelete(PacketFiles.ControlDatPath)) StopOnFileError(error, "erasing", PacketFiles.ControlDatPath);
   if (RunValues.IndexWanted) {
     std::string pattern(Config.WorkDir.View());
     pattern += "*.NDX";

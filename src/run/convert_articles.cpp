@@ -93,7 +93,7 @@ void ConvertArticles() {
   if (form.Qwke) PackAndCleanUpWith({"TOREADER.EXT", "DOOR.ID"});
   else PackAndCleanUp();
   ShowPlainSummary();
-  if (ArticlesLeftOut > 0) {
-    StopWithMessage("Packet full: " + Counted(ArticlesLeftOut, "article", "articles") + " left out");
+  if (PacketFiles.ArticlesLeftOut > 0) {
+    StopWithMessage("Packet full: " + Counted(PacketFiles.ArticlesLeftOut, "article", "articles") + " left out");
   }
 }

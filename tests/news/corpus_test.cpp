@@ -69,10 +69,10 @@ TEST(Corpus, ConvertsAllArticlesIntoAConsistentPacket) {
 
   // 2000 articles; the six "From:" lines without "@" merge their articles
   // into the next ones, and body lines that look like separators split some.
-  EXPECT_GE(MessageCounter, 1990);
-  EXPECT_LE(MessageCounter, 2010);
+  EXPECT_GE(PacketFiles.MessageCounter, 1990);
+  EXPECT_LE(PacketFiles.MessageCounter, 2010);
   EXPECT_GT(messages.size(), 1980u);
-  EXPECT_LE(messages.size(), MessageCounter);
+  EXPECT_LE(messages.size(), PacketFiles.MessageCounter);
 
   std::vector<std::string> control = SplitCrLf(ReadFileBytes(work + "/CONTROL.DAT"));
   ASSERT_GE(control.size(), 13u);

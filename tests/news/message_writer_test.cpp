@@ -88,12 +88,12 @@ struct WriterRun {
     ClassifyHeaderLine(DateLine);
     ClassifyHeaderLine("Newsgroups: " + a.Group);
     ClassifyHeaderLine("");
-    ++MessageCounter;
+    ++PacketFiles.MessageCounter;
     SetMessageNumberText();
     Writer.BodyBytes = 0;
     BeginMessage();
     Expected e;
-    e.Number = std::to_string(MessageCounter);
+    e.Number = std::to_string(PacketFiles.MessageCounter);
     e.From = SenderName(ArticleFields.From).Str();
     e.To = a.To.empty() ? "ALL" : DisplayName(ArticleFields.To).Str();
     e.Subject = ArticleFields.Subject.Str();
@@ -101,7 +101,7 @@ struct WriterRun {
     e.Date = when.Date.Str();
     e.Time = when.Time.Str();
     e.Conference = static_cast<std::uint16_t>(ScanConferences(ArticleFields.Newsgroup, 0));
-    e.Logical = MessageCounter;
+    e.Logical = PacketFiles.MessageCounter;
     e.Blocks = LastBlocks;
     return e;
   }
@@ -111,7 +111,7 @@ struct WriterRun {
     for (int i = 0; i < a.BodyLines; ++i) WriteBodyLine(std::string(127, 'b'));
     std::uint32_t start = Writer.HeaderPosition;
     FinishMessage();
-    e.Blocks = LastBlocks = (StreamPosition(MessageFile) - start) / 128;
+    e.Blocks = LastBlocks = (StreamPosition(PacketFiles.Messages) - start) / 128;
     return e;
   }
 
@@ -184,7 +184,7 @@ TEST(MessageWriter, ProvisionalHeaderIsTheHeaderBeforeWithTheNewNumbers) {
   Expected one = run.Finish(first, run.Begin(first));
   Expected gone = run.Begin(dropped);
   std::uint32_t dropped_at = Writer.HeaderPosition;
-  StreamDiscardFrom(MessageFile, Writer.HeaderPosition);
+  StreamDiscardFrom(PacketFiles.Messages, Writer.HeaderPosition);
   run.Begin(last);
   std::uint32_t last_at = Writer.HeaderPosition;
   EXPECT_EQ(last_at, dropped_at);
@@ -203,11 +203,11 @@ TEST(MessageWriter, ProvisionalHeaderIsTheHeaderBeforeWithTheNewNumbers) {
 // of 0, and a message number that passes 65,535 starts again at 0.
 TEST(MessageWriter, FirstProvisionalHeaderAndNumbersPast65535) {
   WriterRun run;
-  MessageCounter = 65533;
+  PacketFiles.MessageCounter = 65533;
   const Article a{"a@b.c (Some One)", "", "Subject", "x.y", 1};
   Expected e = run.Begin(a);
-  ASSERT_EQ(MessageFile.BufferStart, 0u);
-  std::string provisional = HeaderAt(std::string(MessageFile.Buffer, MessageFile.Buffer + MessageFile.BufferUsed),
+  ASSERT_EQ(PacketFiles.Messages.BufferStart, 0u);
+  std::string provisional = HeaderAt(std::string(PacketFiles.Messages.Buffer, PacketFiles.Messages.Buffer + PacketFiles.Messages.BufferUsed),
                                      Writer.HeaderPosition);
   EXPECT_EQ(FirstDifference(HeaderOf({"65534", "", "", "", "", "", 0, 65534, 0}), provisional), "");
   std::vector<std::pair<std::uint32_t, std::string>> expected;
@@ -230,13 +230,13 @@ TEST(MessageWriter, StatusLineOfACounterAheadOfTheNumberText) {
   Writer.HeaderValues.MsgNumberText = "41";
   Writer.HeaderValues.ConferenceText = "12";
   ArticleFields.Newsgroup = std::string(90, 'g');
-  MessageCounter = 1234;
+  PacketFiles.MessageCounter = 1234;
   ShowStatus();
   EXPECT_EQ(Row23().substr(1, 78), StatusText("1234", std::string(90, 'g'), 12));
   ArticleFields.Newsgroup = "";
   Writer.HeaderValues.MsgNumberText = "";
   Writer.HeaderValues.ConferenceText = "";
-  MessageCounter = 41;
+  PacketFiles.MessageCounter = 41;
   ShowStatus();
   std::string bare = " Messages Processed:  ->  ()";
   bare.resize(78, ' ');

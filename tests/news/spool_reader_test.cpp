@@ -27,7 +27,7 @@ struct SpoolReaderTest : ::testing::Test {
   std::vector<std::string> Lines(const std::string& bytes) {
     std::vector<std::string> copied = LinesBy(bytes, [] {
       ReadSpoolLine(255);
-      return CurrentLine.Str();
+      return SpoolReader.CurrentLine.Str();
     });
     std::vector<std::string> viewed = LinesBy(bytes, [] { return std::string(ReadSpoolLineView()); });
     EXPECT_EQ(viewed, copied) << "the view reader differs from the copying one";
@@ -109,7 +109,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {
     ReadSpoolLine(255);
-    lines.push_back(CurrentLine.Str());
+    lines.push_back(SpoolReader.CurrentLine.Str());
   }
   CloseSpoolFile();
   // open, four reads with data, one read at the end, close
@@ -223,7 +223,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   EXPECT_FALSE(SpoolAtEnd());
   EXPECT_FALSE(SpoolAtEnd());
   ReadSpoolLine(255);
-  EXPECT_EQ(CurrentLine.View(), "a");
+  EXPECT_EQ(SpoolReader.CurrentLine.View(), "a");
   CloseSpoolFile();
 
   AddFileFault({DosOpKind::Read, false, "/s", 2, false, DosReadFault});
@@ -234,7 +234,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {
     ReadSpoolLine(255);
-    lines.push_back(CurrentLine.Str());
+    lines.push_back(SpoolReader.CurrentLine.Str());
   }
   // Only the first buffer's bytes are seen; the last line is cut where the
   // data ended.

@@ -347,7 +347,7 @@ TEST_F(SpoolScanTest, MessageNumbersWrapPast65535) {
   UseDirectories(root, root);
   AllocateBlock(SpoolBuffer, SpoolBufferBytes);
   OpenMessageFile();
-  MessageCounter = 65533;
+  PacketFiles.MessageCounter = 65533;
   ConvertSpoolFile(root + "/s");
   CloseMessageFile();
   FreeBlock(SpoolBuffer);
@@ -372,7 +372,7 @@ TEST_F(SpoolScanTest, SpoolPathsLongerThan255CharactersAreRead) {
   std::vector<WalkedMessage> m = Parse(run);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(BodyText(m[0]), (std::vector<std::string>{"long"}));
-  EXPECT_EQ(SpoolPath, run.SpoolDir + "/" + name);
+  EXPECT_EQ(SpoolReader.Path, run.SpoolDir + "/" + name);
   EXPECT_EQ(CapturedFailureText, "");
 }
 

@@ -5,6 +5,7 @@
 #include "os/clock.h"
 #include "os/dos_file.h"
 #include "packet/control_dat.h"
+#include "packet/message_file.h"
 #include "setup/conference_table.h"
 #include "setup/config.h"
 #include "support/conversion_fixture.h"
@@ -50,7 +51,7 @@ TEST_F(ControlDatTest, ConferenceZeroOnly) {
   WriteControlDat();
   EXPECT_EQ(Written(), Lines({"Home BBS ", "Springfield, IL", "555-1234", "SysOp, Sysop", "00000 ,HOMEBBS",
                               "06-03-1995, 09:05:07", "John Doe", "MENU", "0", "0", "0", "0", "electronic.mail"}));
-  EXPECT_EQ(ControlDatPath, dir + "/CONTROL.DAT");
+  EXPECT_EQ(PacketFiles.ControlDatPath, dir + "/CONTROL.DAT");
   EXPECT_EQ(ReadingsTaken, 2);
 }
 

@@ -163,7 +163,7 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   std::string path = root + "/f";
   DosResult r = DosCreate(path);
   ASSERT_EQ(r.Error, 0);
-  MessageStream& s = MessageFile;
+  MessageStream& s = PacketFiles.Messages;
   StartStream(s, static_cast<int>(r.Value), path, 0, 0);
   AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
   std::string chunk(MessageStreamBufferBytes, 'x');

@@ -11,6 +11,7 @@
 #include "os/dos_file.h"
 #include "os/std_streams.h"
 #include "packet/control_dat.h"
+#include "packet/message_file.h"
 #include "packet/pack_and_clean_up.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
@@ -49,7 +50,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     Config.BbsId = "HOMEBBS";
     Config.ArchiverPath = FakeArchiver;
     MessagesPath = "WORK/MESSAGES.DAT";
-    ControlDatPath = "WORK/CONTROL.DAT";
+    PacketFiles.ControlDatPath = "WORK/CONTROL.DAT";
     RunValues.IndexWanted = false;
     for (const char* name : {"MESSAGES.DAT", "CONTROL.DAT", "000.NDX", "PERSONAL.NDX", "005.ndx", "NOTES.TXT"})
       WriteFileBytes(std::string("WORK/") + name, "x");
@@ -64,7 +65,7 @@ class PackAndCleanUpTest : public ::testing::Test {
     ClearFileFaults();
     Config = ConfigRecord{};
     MessagesPath.clear();
-    ControlDatPath.clear();
+    PacketFiles.ControlDatPath.clear();
     RunValues.IndexWanted = false;
     unsetenv("FAKE_ARCHIVER_LOG");
     unsetenv("FAKE_ARCHIVER_MAKE");
@@ -107,8 +108,8 @@ TEST_F(PackAndCleanUpTest, EachPathIsOneWholeArgument) {
     Config.OutputDir = "QWK/" + deep;
     fs::create_directories("QWK/" + deep);
     MessagesPath = Config.WorkDir.Str() + "MESSAGES.DAT";
-    ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
-    WriteFileBytes(ControlDatPath, "x");
+    PacketFiles.ControlDatPath = Config.WorkDir.Str() + "CONTROL.DAT";
+    WriteFileBytes(PacketFiles.ControlDatPath, "x");
     EXPECT_EQ(Pack(), -1);
     EXPECT_EQ(ReadFileBytes(Log), "QWK/" + deep + "HOMEBBS.QWK\nWORK/" + deep + "*.*\n--\n");
     EXPECT_TRUE(fs::exists("QWK/" + deep + "HOMEBBS.QWK"));
@@ -142,7 +143,7 @@ TEST_F(PackAndCleanUpTest, EmptyWorkDirCleansTheCurrentDirectoryOnly) {
   Config.WorkDir = "";
   Config.OutputDir = "../QWK/";
   MessagesPath = "MESSAGES.DAT";
-  ControlDatPath = "CONTROL.DAT";
+  PacketFiles.ControlDatPath = "CONTROL.DAT";
   RunValues.IndexWanted = true;
   WriteFileBytes("../003.NDX", "x");
   EXPECT_EQ(Pack(), -1);

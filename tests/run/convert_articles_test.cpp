@@ -84,7 +84,7 @@ TEST_F(ConvertArticlesTest, ConvertsTheOrdinaryFilesInByteOrderThenWritesControl
   EXPECT_EQ(ReadFileBytes(Root + "/spool/b"), before);
   EXPECT_EQ(SpoolBuffer, nullptr);
   EXPECT_EQ(MemoryBytesHeld(), held);
-  EXPECT_EQ(MessageFile.Handle, -1);
+  EXPECT_EQ(PacketFiles.Messages.Handle, -1);
 }
 
 TEST_F(ConvertArticlesTest, AnEmptySpoolDirectoryGivesAnEmptyPacket) {

@@ -21,8 +21,8 @@
 #include "support/console_reset.h"
 
 void ReleaseWhatARunLeftOpen() {
-  if (MessageFile.Handle >= 0) DosClose(MessageFile.Handle);
-  MessageFile.Handle = -1;
+  if (PacketFiles.Messages.Handle >= 0) DosClose(PacketFiles.Messages.Handle);
+  PacketFiles.Messages.Handle = -1;
   CloseSpoolFile();
   ClearIndexFeed();
 }
@@ -37,7 +37,8 @@ void ResetRunState() {
   RunEndMessage.clear();
   ClearArticleFields();
   StartMessageWriter();
-  ResetMessageCounts();
+  ResetPacketFiles();
+  ResetSpoolReader();
   // The console and the seams of the platform layer.
   ResetConsoleState();
   ResetFileOpsForTests();
