@@ -25,9 +25,12 @@ namespace {
 
 class QwkfetchLine : public ::testing::Test {
  protected:
-  void Start(const std::vector<std::string>& groups) {
+  // A skip here ends the test; one inside a helper would only end the helper.
+  void SetUp() override {
     if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    if (CorpusArticles("misc.test", "probe", 0, 1).empty()) GTEST_SKIP() << "no corpus";
+    if (std::string missing = CorpusMissing(); !missing.empty()) GTEST_SKIP() << missing;
+  }
+  void Start(const std::vector<std::string>& groups) {
     InnOptions options;
     options.Groups = groups;
     ASSERT_EQ(StartInn(Server, options), "");
