@@ -10,51 +10,13 @@
 
 #include "support/corpus.h"
 #include "support/fetch_fixture.h"
+#include "support/inn_fetch_test.h"
 #include "support/inn_server.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-class QwkfetchTest : public ::testing::Test {
- protected:
-  // Here, not in Start: a skip in a helper would only end the helper.
-  void SetUp() override {
-    if (std::string missing = InnMissing(); !missing.empty()) GTEST_SKIP() << missing;
-    if (std::string missing = CorpusMissing(); !missing.empty()) GTEST_SKIP() << missing;
-  }
-  void Start(const std::vector<std::string>& groups) {
-    InnOptions options;
-    options.Groups = groups;
-    ASSERT_EQ(StartInn(Server, options), "");
-  }
-  void Load(const std::vector<std::string>& articles) {
-    InnLoad load = LoadArticles(Server, articles);
-    ASSERT_EQ(load.Error, "");
-    ASSERT_EQ(load.Taken(), static_cast<int>(articles.size()));
-    for (const std::string& a : articles) Loaded[IdOf(a)] = AsServed(a);
-  }
-  static std::string IdOf(const std::string& article) {
-    std::size_t at = article.find("\nMessage-ID: ") + 13;
-    return article.substr(at, article.find('\n', at) - at);
-  }
-  // Every article of the spool once, none other, each body as loaded.
-  void ExpectSpoolHoldsOnce(const std::vector<std::string>& ids) {
-    SpoolContents spool = ReadFetchSpool(Site.Spool);
-    EXPECT_EQ(spool.Fault, "");
-    std::map<std::string, int> wanted;
-    for (const std::string& id : ids) wanted[id] = 1;
-    EXPECT_EQ(IdCounts(spool), wanted);
-    for (const SpooledArticle& a : spool.Articles) {
-      auto it = Loaded.find(IdOf(a.Text));
-      if (it != Loaded.end()) {
-        EXPECT_EQ(BodyOf(a.Text), BodyOf(it->second)) << it->first;
-      }
-    }
-  }
-  InnServer Server;
-  FetchSite Site;
-  std::map<std::string, std::string> Loaded;  // Message-ID -> article as loaded
-};
+using QwkfetchTest = InnFetchTest;
 
 std::vector<std::string> Ids(const std::string& tag, int first, int last) {
   std::vector<std::string> ids;
@@ -71,7 +33,7 @@ TEST_F(QwkfetchTest, FirstFetchTakesTheNewestThenNothingAgainThenEachNewArticleO
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out, "Fetched 4 articles from 1 group: misc.test 4\n");
   EXPECT_EQ(r.Err, "");
-  ExpectSpoolHoldsOnce(Ids("a", 7, 10));
+  ExpectSpoolHolds(Site, Ids("a", 7, 10));
   EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "misc.test: 1-10\n");
 
   r = RunQwkfetch(Site);
@@ -83,7 +45,7 @@ TEST_F(QwkfetchTest, FirstFetchTakesTheNewestThenNothingAgainThenEachNewArticleO
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out, "Fetched 3 articles from 1 group: misc.test 3\n");
   std::vector<std::string> all = Ids("a", 7, 13);
-  ExpectSpoolHoldsOnce(all);
+  ExpectSpoolHolds(Site, all);
   EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "misc.test: 1-13\n");
   // Each run's file sorts after the one before.
   std::vector<std::string> files;
@@ -110,7 +72,7 @@ TEST_F(QwkfetchTest, CrossPostsAreStoredOnceAndTheLimitCarriesOver) {
   EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "a.test: 1-5\nb.test: 1-8\n");
   std::vector<std::string> all = Ids("x", 1, 5), b = Ids("b", 1, 3);
   all.insert(all.end(), b.begin(), b.end());
-  ExpectSpoolHoldsOnce(all);
+  ExpectSpoolHolds(Site, all);
 }
 
 TEST_F(QwkfetchTest, GapsAreDoneAndAMissingGroupIsNamedAndPassedOver) {
@@ -125,7 +87,7 @@ TEST_F(QwkfetchTest, GapsAreDoneAndAMissingGroupIsNamedAndPassedOver) {
   EXPECT_EQ(r.Out, "Fetched 4 articles from 2 groups: gone.test missing, misc.test 4\n");
   EXPECT_EQ(r.Err, "qwkfetch: no such group on 127.0.0.1: gone.test (passed over, its state kept)\n");
   EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "gone.test: 1-5\nother.group! 1-9\nmisc.test: 1-6\n");
-  ExpectSpoolHoldsOnce({"<fetch-g-1@zt.home.arpa>", "<fetch-g-3@zt.home.arpa>", "<fetch-g-4@zt.home.arpa>",
+  ExpectSpoolHolds(Site, {"<fetch-g-1@zt.home.arpa>", "<fetch-g-3@zt.home.arpa>", "<fetch-g-4@zt.home.arpa>",
                         "<fetch-g-5@zt.home.arpa>"});
 
   // Only missing groups: nothing could be fetched.
@@ -148,7 +110,7 @@ TEST_F(QwkfetchTest, ARenumberedGroupIsDetectedAndNothingIsStoredTwice) {
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_NE(r.Err.find("misc.test: the server's numbers went down (highest 7, 900 done)"), std::string::npos) << r.Err;
   EXPECT_EQ(r.Out, "Fetched 2 articles from 1 group: misc.test 2\n");
-  ExpectSpoolHoldsOnce(Ids("r", 1, 7));
+  ExpectSpoolHolds(Site, Ids("r", 1, 7));
 }
 
 // A crash after a spool file's rename and before the state's: the state of
@@ -166,7 +128,7 @@ TEST_F(QwkfetchTest, ASpoolFileTheStateDoesNotRecordIsNotFetchedAgain) {
   ShellResult r = RunQwkfetch(Site);
   ASSERT_EQ(r.ExitCode, 0) << r.Err;
   EXPECT_EQ(r.Out, "Fetched 0 articles from 1 group: misc.test 0\n");
-  ExpectSpoolHoldsOnce(Ids("c", 1, 6));
+  ExpectSpoolHolds(Site, Ids("c", 1, 6));
   EXPECT_EQ(ReadFileBytes(Site.Spool + "/.newsrc"), "misc.test: 1-6\n");
 }
 
@@ -187,7 +149,7 @@ TEST_F(QwkfetchTest, OneFetchASpoolAndTheLockPassedDownByItsHolder) {
   r = RunShell("ZT_SPOOL_LOCK_FD=0 " + fetch);
   EXPECT_EQ(r.ExitCode, 2);
   EXPECT_NE(r.Err.find("ZT_SPOOL_LOCK_FD=0 is not open on"), std::string::npos) << r.Err;
-  ExpectSpoolHoldsOnce(Ids("l", 1, 2));
+  ExpectSpoolHolds(Site, Ids("l", 1, 2));
 }
 
 TEST(Qwkfetch, AWrongCallOrSettingEndsWithCode2AndItsReason) {
