@@ -51,20 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   stream += raw ? std::string(reinterpret_cast<const char*>(data + 1), size - 1) : Deflated(data + 1, size - 1, piece);
 
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-  std::size_t put = 0;
-  while (put < stream.size()) {
-    ssize_t n = ::send(ends[1], stream.data() + put, stream.size() - put, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    put += static_cast<std::size_t>(n);
-  }
-  ::shutdown(ends[1], SHUT_WR);
-  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  auto drain = [&] {
-    char sink[4096];
-    while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
-    }
-  };
+  if (!ServerThatSent(stream, ends)) return 0;
+  auto drain = [&] { DrainClient(ends[1]); };
 
   NntpConnection c;
   c.Settings.Server = "fuzz";

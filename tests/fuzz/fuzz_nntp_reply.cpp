@@ -28,23 +28,8 @@ bool HasBlock(int code) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-  // The whole stream is there before the client reads, then its end: a
-  // read past it is the server closing, never a wait.
-  std::size_t put = 0;
-  while (put < size) {
-    ssize_t n = ::send(ends[1], data + put, size - put, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    put += static_cast<std::size_t>(n);
-  }
-  ::shutdown(ends[1], SHUT_WR);
-  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
-  // What the client sends is taken away as it comes, as a server would.
-  auto drain = [&] {
-    char sink[4096];
-    while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
-    }
-  };
+  if (!ServerThatSent({reinterpret_cast<const char*>(data), size}, ends)) return 0;
+  auto drain = [&] { DrainClient(ends[1]); };
 
   NntpConnection c;
   c.Settings.Server = "fuzz";

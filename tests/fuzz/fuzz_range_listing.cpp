@@ -18,15 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   int ends[2];
-  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-  std::size_t put = 1;
-  while (put < size) {
-    ssize_t n = ::send(ends[1], data + put, size - put, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    put += static_cast<std::size_t>(n);
-  }
-  ::shutdown(ends[1], SHUT_WR);
-  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  if (!ServerThatSent({reinterpret_cast<const char*>(data) + 1, size - 1}, ends)) return 0;
 
   NntpConnection c;
   c.Settings.Server = "fuzz";
@@ -41,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 64 && verb != ListingVerb::None; ++i) {
       const bool made = verb == ListingVerb::Hdr || verb == ListingVerb::Xhdr || verb == ListingVerb::Stat;
       int code = ListRange(c, verb, 1, 40, block);
-      char sink[4096];
-      while (::recv(ends[1], sink, sizeof sink, 0) > 0) {
-      }
+      DrainClient(ends[1]);
       if (code != 224 && code != 423 && code != 0) FuzzFinding("a listing that ends in another code");
       if (code == 224 && made)
         for (std::size_t at = 0; at < block.size();) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "console/console_text.h"
@@ -82,4 +84,23 @@ std::string PrepareConversion(std::string_view list, const std::string& spool_na
   RunValues.ListPath = FuzzDir() + "HOMEBBS.LST";
   WriteFuzzFile(RunValues.ListPath, list);
   return Config.SpoolDir.Str() + spool_name;
+}
+
+bool ServerThatSent(std::string_view bytes, int ends[2]) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+  std::size_t put = 0;
+  while (put < bytes.size()) {
+    ssize_t n = ::send(ends[1], bytes.data() + put, bytes.size() - put, MSG_NOSIGNAL);
+    if (n <= 0) break;
+    put += static_cast<std::size_t>(n);
+  }
+  ::shutdown(ends[1], SHUT_WR);
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
+  return true;
+}
+
+void DrainClient(int server_end) {
+  char sink[4096];
+  while (::recv(server_end, sink, sizeof sink, 0) > 0) {
+  }
 }

@@ -20,6 +20,12 @@ void RemoveFuzzFile(const std::string& path);
 // user "John Smith", the conference list holding list; the path of the
 // spool file named spool_name.
 std::string PrepareConversion(std::string_view list, const std::string& spool_name);
+// A socket pair whose server end has already sent bytes and then its end,
+// so that a read past them is the server closing, never a wait; the server
+// end is non-blocking. false when no pair could be made.
+bool ServerThatSent(std::string_view bytes, int ends[2]);
+// Takes away what the client sent to the server end, as a server would.
+void DrainClient(int server_end);
 // Reports the finding with the input's size and aborts, so libFuzzer keeps
 // the input as a crash artifact.
 [[noreturn]] void FuzzFinding(const std::string& what);
