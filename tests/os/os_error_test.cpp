@@ -36,12 +36,12 @@ struct SeamCase {
   std::vector<std::pair<OsCallRecord, int>> Calls;
 };
 
-class FaultSeam : public ::testing::TestWithParam<SeamCase> {
+class OsFaultSeam : public ::testing::TestWithParam<SeamCase> {
  protected:
   void TearDown() override { ClearOsFaults(); }
 };
 
-TEST_P(FaultSeam, HitsExactlyTheAimedCalls) {
+TEST_P(OsFaultSeam, HitsExactlyTheAimedCalls) {
   const SeamCase& c = GetParam();
   ClearOsFaults();
   AddOsFault(c.Fault);
@@ -51,7 +51,7 @@ TEST_P(FaultSeam, HitsExactlyTheAimedCalls) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, FaultSeam,
+    Cases, OsFaultSeam,
     ::testing::Values(
         SeamCase{"SecondWriteOnly",
                  {OsOp::Write, false, "", 2, false, ENOSPC},
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{OsOp::Open, "a"}, 0}, {{OsOp::Connect, "h"}, 0}, {{OsOp::Start, "zip"}, EIO}}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(FaultSeamCounts, ByOperationAndTraced) {
+TEST(OsFaultSeamCounts, ByOperationAndTraced) {
   ClearOsFaults();
   std::vector<OsCallRecord> trace;
   TraceOsCalls(&trace);
