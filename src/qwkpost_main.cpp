@@ -5,7 +5,7 @@
 
 #include "base/run_end.h"
 #include "os/environment.h"
-#include "os/exact_files.h"
+#include "os/file_names.h"
 #include "os/program_call.h"
 #include "os/std_streams.h"
 #include "post/post_report.h"

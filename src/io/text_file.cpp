@@ -35,12 +35,13 @@ bool Peek(TextFileReader& f, char& c) {
 
 bool OpenTextFile(TextFileReader& file, std::string_view path) {
   file.Path = path;
-  DosResult r = OpenOrdinary(path, LinkPolicy::Follow, MaxTextFileBytes);
-  file.Handle = static_cast<int>(r.Value);
+  FileOpened opened = OpenHandle(path, DosOrdinaryOptions(Links::Follow, MaxTextFileBytes));
+  file.Handle = opened.Handle;
   file.Pos = file.Count = file.Taken = 0;
   file.Ended = false;
-  file.OpenError = r.Error;
-  return r.Error == DosOk;
+  file.OpenFailure = opened.Error;
+  file.OpenError = DosOrdinaryOpenError(opened.Error, Links::Follow);
+  return !opened.Error;
 }
 
 bool TextFileAtEnd(TextFileReader& file) {

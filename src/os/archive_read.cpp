@@ -134,3 +134,5 @@ ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor)
   DosClose(source.Handle);
   return outcome;
 }
+
+const char* ArchiveFailureReason(const ArchiveOutcome& outcome) { return DosErrorReason(outcome.Error); }

@@ -32,4 +32,6 @@ struct ArchiveOutcome {
 };
 
 ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor);
-
+// The reason of a failed open or read of the file (Error), for a message
+// that shows no DOS code.
+const char* ArchiveFailureReason(const ArchiveOutcome& outcome);

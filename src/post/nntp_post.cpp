@@ -1,7 +1,7 @@
 #include "post/nntp_post.h"
 
 #include "base/text.h"
-#include "os/exact_files.h"
+#include "os/file_names.h"
 #include "nntp/nntp_connection.h"
 #include "post/outgoing_article.h"
 #include "post/post_report.h"
@@ -206,8 +206,8 @@ void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, con
         ++tally.Failed;
         continue;
       }
-      if (std::string removed = RemoveFile(file); !removed.empty()) {
-        ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
+      if (OsError removed = RemoveIfThere(file)) {
+        ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + OsErrorReason(removed));
         ++tally.Failed;
         continue;
       }

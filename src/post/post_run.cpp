@@ -1,9 +1,8 @@
 #include "post/post_run.h"
 
 #include "base/run_end.h"
-#include "os/exact_files.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
+#include "os/file_lock.h"
+#include "os/file_names.h"
 #include "nntp/nntp_settings.h"
 #include "post/nntp_post.h"
 #include "post/post_queue.h"
@@ -30,11 +29,11 @@ PostTally PostReplies(const PostPlan& plan) {
   const std::string& lock_dir = plan.NewsDir.empty() ? plan.MailDir : plan.NewsDir;
   FileLock lock;
   if (!lock_dir.empty()) {
-    int error = LockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
-    if (error != DosOk) {
-      ReportFailure(error == DosSharingViolation
-                        ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
-                        : "cannot open the lock file in '" + Shown(lock_dir) + "': " + DosErrorReason(error));
+    OsError error = LockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
+    if (error) {
+      bool held = error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN);
+      ReportFailure(held ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
+                         : "cannot open the lock file in '" + Shown(lock_dir) + "': " + OsErrorReason(error));
       ++tally.Failed;
       return tally;
     }

@@ -7,6 +7,7 @@
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/clock.h"
 #include "io/file_ops.h"
 #include "io/memory_block.h"
@@ -75,18 +76,18 @@ std::vector<std::pair<std::string, std::string>> SmallSpool() {
   };
 }
 
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<FileFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<OsFault>& faults,
                              std::vector<std::string> arguments) {
   ResetRunState();
   ReadRetryCount();  // RETRY_COUNT as the test set it
   UseInstantClock();
-  for (const FileFault& f : faults) AddFileFault(f);
+  for (const OsFault& f : faults) AddOsFault(f);
 
   FaultRunResult result;
-  TraceFileCalls(&result.Calls);
+  TraceOsCalls(&result.Calls);
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
-  TraceFileCalls(nullptr);
-  ClearFileFaults();
+  TraceOsCalls(nullptr);
+  ClearOsFaults();
   ReleaseWhatARunLeftOpen();
   UseSystemClock();
   result.Ended = run.Ended;
