@@ -41,7 +41,11 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   const std::string newsrc = spool_dir + ".newsrc", history = spool_dir + ".history";
   if (!ParseNewsrc(ReadStateFile(newsrc), state.News, fault)) EndRunWithMessage(1, newsrc + ": " + fault);
   if (!ParseHistory(ReadStateFile(history), state.History, fault)) EndRunWithMessage(1, history + ": " + fault);
-  for (const ListedEntry& e : ListDirectory(spool_dir, {.Hidden = false}).Entries) {
+  // Unlisted, the spool files written since the history was saved would
+  // not be caught up: an article in them could be stored twice.
+  Listing listing = ListDirectory(spool_dir, {.Hidden = false});
+  if (listing.Error) EndRunWithMessage(1, "Cannot read the spool directory: " + OsErrorText(listing.Error));
+  for (const ListedEntry& e : listing.Entries) {
     if (!StartsWith(e.Name, "fetch-") || e.Name <= state.History.LastSpoolFile) continue;
     if (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link) continue;
     // Only a file qwkfetch wrote: a link in its place is never followed,

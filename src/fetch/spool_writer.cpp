@@ -33,11 +33,12 @@ std::string StampOf(long long unix_seconds) {
 }
 
 // The greatest name of this form in the directory, "" when none.
-std::string GreatestSpoolName(const std::string& dir) {
-  std::string greatest;
-  for (const ListedEntry& e : ListDirectory(dir, {.Hidden = false}).Entries)
+OsError GreatestSpoolName(const std::string& dir, std::string& greatest) {
+  greatest.clear();
+  Listing listing = ListDirectory(dir, {.Hidden = false});
+  for (const ListedEntry& e : listing.Entries)
     if (IsSpoolName(e.Name) && e.Name > greatest) greatest = e.Name;
-  return greatest;
+  return listing.Error;
 }
 
 OsError WriteBuffer(SpoolWriter& w) {
@@ -69,7 +70,9 @@ void RemoveSpoolLeftovers(const std::string& dir) {
 }
 
 std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
-  if (w.LastName.empty()) w.LastName = GreatestSpoolName(w.Dir);
+  // Unlisted, a name given might sort before the files already there.
+  if (w.LastName.empty())
+    if (OsError e = GreatestSpoolName(w.Dir, w.LastName)) return OsErrorText(e);
   const std::string name = w.Dir + NextSpoolName(w.LastName, StampOf(unix_seconds));
   w.TempPath = TemporaryNameFor(name);
   w.Buffer.clear();
