@@ -50,6 +50,7 @@ int Fetch() {
 
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  RunValues.PlainFileFailures = true;  // this program shows no DOS codes
   int exit_code = 0;
   try {
     exit_code = Fetch();

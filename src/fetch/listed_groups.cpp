@@ -8,7 +8,7 @@
 
 std::vector<std::string> ReadListedGroups(const std::string& list_path) {
   TextFileReader file;
-  if (!OpenTextFile(file, list_path))
+  if (!OpenTextFile(file, list_path, true))
     EndRunWithMessage(2, "Cannot read the conference list " + list_path + ": " + OsErrorReason(file.OpenFailure));
   std::vector<std::string> groups;
   while (!TextFileAtEnd(file)) {

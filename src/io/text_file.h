@@ -23,12 +23,19 @@ struct TextFileReader {
   bool Ended = false;  // the data ended (end of file or byte 26)
   int OpenError = 0;   // the DOS error of an open that failed
   OsError OpenFailure;  // the same failure as the file interface gave it
+  // A read or close that fails ends the run with OsErrorText (exit code 1)
+  // instead of the converter's "Runtime error N" line: for the network
+  // programs, which show no DOS code.
+  bool PlainFailures = false;
   std::size_t Taken = 0;  // bytes read so far
 };
 
 // False when the file cannot be opened or is refused (the caller reports it,
 // with OpenError, or with OpenFailure where no DOS code is shown).
-bool OpenTextFile(TextFileReader& file, std::string_view path);
+bool OpenTextFile(TextFileReader& file, std::string_view path, bool plain_failures = false);
+// "PATH: why": the failed open as the reader's failure texts give it (with
+// the DOS code, or plain).
+std::string OpenFailureText(const TextFileReader& file);
 // True when no more data can be read.
 bool TextFileAtEnd(TextFileReader& file);
 // The next line: at most max characters are kept, the rest of a longer line

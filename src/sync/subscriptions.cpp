@@ -56,7 +56,7 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
   visitor.MemberEnd = [](std::string_view) {};
   ArchiveOutcome outcome = ReadArchive(reply_path, visitor);
   if (!outcome.Ok())
-    parts.Problem = reply_path + ": " + (outcome.Problem.empty() ? ArchiveFailureReason(outcome) : outcome.Problem);
+    parts.Problem = reply_path + ": " + (outcome.Problem.empty() ? OsErrorReason(outcome.Failure) : outcome.Problem);
   return parts;
 }
 

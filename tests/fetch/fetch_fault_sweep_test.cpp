@@ -145,6 +145,9 @@ TEST(FetchFaultSweep, EveryFileCallOfTheRunFailingInTurn) {
     if (print_table)
       std::printf("%2zu %-50s exit %d %s", i + 1, CallText(calls[i]).substr(0, 50).c_str(), faulted.ExitCode,
                   faulted.Err.empty() ? "\n" : faulted.Err.c_str());
+    // Its users read the system's reasons, never the converter's DOS codes.
+    EXPECT_EQ(faulted.Err.find("DOS error"), std::string::npos) << faulted.Err;
+    EXPECT_EQ(faulted.Err.find("Runtime error"), std::string::npos) << faulted.Err;
     if (faulted.ExitCode != 0) {
       EXPECT_NE(faulted.Err.find(calls[i].Name), std::string::npos) << "the failure names the file:\n" << faulted.Err;
     }
