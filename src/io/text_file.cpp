@@ -10,7 +10,7 @@ namespace {
 constexpr char EndOfFileMark = 26;
 
 [[noreturn]] void StopOnReaderFailure(const TextFileReader& f, const OsError& error, std::string_view what) {
-  if (f.PlainFailures) EndRunWithMessage(1, OsErrorText(error));
+  if (f.PlainFailures) StopRun(OsErrorText(error));
   StopOnFileError(DosErrorOf(error), what, f.Path);
 }
 

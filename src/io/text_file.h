@@ -23,9 +23,9 @@ struct TextFileReader {
   bool Ended = false;  // the data ended (end of file or byte 26)
   int OpenError = 0;   // the DOS error of an open that failed
   OsError OpenFailure;  // the same failure as the file interface gave it
-  // A read or close that fails ends the run with OsErrorText (exit code 1)
-  // instead of the converter's "Runtime error N" line: for the network
-  // programs, which show no DOS code.
+  // A read or close that fails ends the run with OsErrorText (StopRun,
+  // exit code 1) instead of the converter's "Runtime error N" line: for the
+  // network programs, which show no DOS code.
   bool PlainFailures = false;
   std::size_t Taken = 0;  // bytes read so far
 };

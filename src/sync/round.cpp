@@ -170,10 +170,12 @@ void Pack(Round& round) {
   StepRun pack = RunStep(ProgramBesideUs("zt"), arguments, round.Lock.Handle, false,
                          {std::string(PacketPathVariable) + "=" + staged});
   Removed removed;
-  if (!pack.Ok || !WhatIsAt(staged, Links::Follow).Stamp.Exists) {
+  FileAt made = WhatIsAt(staged, Links::Follow);
+  if (!pack.Ok || !made.Stamp.Exists) {
     // A packet zt did not finish whole (a full one) may lack some of the
     // files: it is not delivered, and every file stays for the next round.
-    Failure(round, "packing", (pack.Ok ? "zt made no packet" : pack.Ending) + "; the articles stay in the spool");
+    std::string why = !pack.Ok ? pack.Ending : made.Error ? OsErrorText(made.Error) : "zt made no packet";
+    Failure(round, "packing", why + "; the articles stay in the spool");
     if (std::string e = FinishLeftOver(round.At, round.Record, removed); !e.empty()) Failure(round, "packing", e);
     return;
   }

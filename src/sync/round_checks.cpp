@@ -43,8 +43,11 @@ void CheckReplySettings(std::vector<std::string>& faults, const std::string& con
   ReplySettingsRecord settings;
   try {
     settings = ReadReplySettings(out);
-  } catch (const RunEnded&) {
-    faults.push_back(out + ":1 (your e-mail address) holds no address: write yours there, jane@example.org for example");
+  } catch (const RunEnded& end) {
+    // The reader names the file alone for an address that does not read,
+    // and adds the reason when the file itself failed.
+    if (end.Unshown != "Unable to open OUT file: " + out) faults.push_back(end.Unshown);
+    else faults.push_back(out + ":1 (your e-mail address) holds no address: write yours there, jane@example.org for example");
     return;
   }
   if (settings.NewsDir.empty())

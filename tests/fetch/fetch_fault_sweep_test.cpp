@@ -81,8 +81,10 @@ Fetched FetchOnce(const std::string& spool) {
   try {
     fetched.ExitCode = RunFetch(run);
   } catch (const RunEnded& end) {
+    // What the main shows of it.
     fetched.ExitCode = end.ExitCode;
-    fetched.Err = RunEndMessage + "\n";
+    if (!end.Unshown.empty()) fetched.Err = end.Unshown + "\n";
+    if (!RunEndMessage.empty()) fetched.Err += "qwkfetch: " + RunEndMessage + "\n";
   }
   fetched.Err += testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();

@@ -48,8 +48,9 @@ Posted PostOnce(const PostSite& site) {
       posted.ExitCode = PostReplies(plan).Failed ? 1 : 0;
     }
   } catch (const RunEnded& end) {
+    // What the main shows of it.
     posted.ExitCode = end.ExitCode;
-    posted.Err = RunEndMessage + "\n";
+    if (!end.Unshown.empty()) posted.Err = end.Unshown + "\n";
   }
   posted.Err += testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
