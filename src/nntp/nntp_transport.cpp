@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -76,9 +77,13 @@ void NntpFail(NntpConnection& c, const std::string& reason) {
 
 void NntpConnectSocket(NntpConnection& c) {
   NetConnectResult r = NetConnect(c.Settings.Server, c.Settings.Port, TimeoutMs(c));
-  if (r.Socket < 0)
-    NntpFail(c, "cannot connect to " + c.Settings.Server + " port " + std::to_string(c.Settings.Port) + ": " + r.Error);
+  if (r.Socket < 0) {
+    std::string text = OsErrorText(r.Error);
+    if (r.Error.Errno == ETIMEDOUT) text += " after " + Seconds(c);
+    NntpFail(c, text);
+  }
   c.Socket = r.Socket;
+  c.Peer = NetPeerName(c.Settings.Server, c.Settings.Port);
 }
 
 void NntpStartTls(NntpConnection& c) {
@@ -140,8 +145,8 @@ std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room) {
       WaitForTls(c, ret, "reading");
       continue;
     }
-    NetIoResult r = NetRead(c.Socket, into, room);
-    if (!r.Error.empty()) NntpFail(c, "reading from the server failed: " + r.Error);
+    NetIoResult r = NetRead(c.Socket, c.Peer, into, room);
+    if (r.Error) NntpFail(c, OsErrorText(r.Error));
     if (r.WouldBlock) {
       bool late = false;
       int ready = NetWait(c.Socket, false, ReadWaitMs(c, late));
@@ -186,8 +191,8 @@ void NntpWriteRaw(NntpConnection& c, const char* from, std::size_t size) {
       WaitForTls(c, ret, "writing");
       continue;
     }
-    NetIoResult r = NetWrite(c.Socket, from + done, left);
-    if (!r.Error.empty()) NntpFail(c, "writing to the server failed: " + r.Error);
+    NetIoResult r = NetWrite(c.Socket, c.Peer, from + done, left);
+    if (r.Error) NntpFail(c, OsErrorText(r.Error));
     if (r.WouldBlock) {
       int ready = NetWait(c.Socket, true, TimeoutMs(c));
       if (ready == 0) NntpFail(c, "the server took nothing for " + Seconds(c));

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/os_error.h"
+
 // Where an output stream of the program goes.
 enum class OutputSink {
   Through,     // our own stream of the same number
@@ -40,8 +42,12 @@ struct ProcessStart {
   OutputChunkHandler OnOutput = nullptr, OnError = nullptr;  // for Handed
 };
 
+// The start and the wait each ask the fault seam first, by the program's
+// name as given.
 struct ProcessEnd {
-  int StartErrno = 0;  // not 0: the program did not start
+  // Start: the program did not start; Wait: it ran, but how it ended is
+  // not known (ExitCode stays -1). Its Path is the program as given.
+  OsError Failure;
   int ExitCode = -1;   // when it ended by itself
   int Signal = 0;      // when a signal ended it
   std::string Output, Error;  // the Kept streams
