@@ -1,0 +1,100 @@
+// qwkfetch with its network failing at each of its calls in turn: the name
+// lookup, the connect, every send and every receive of a clean run against
+// the private INN, once as a single failure and once as a server that is
+// gone from then on. Each run ends with exit code 1 and a message naming
+// the server; what it stored is kept and marked, nothing is marked that it
+// did not store, and the next run without faults brings the rest, so that
+// the spool ends with every article exactly once.
+#include <gtest/gtest.h>
+#include <netdb.h>
+
+#include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "os/fault_seam.h"
+#include "support/fetch_in_process.h"
+#include "support/inn_fetch_test.h"
+
+namespace {
+
+using FetchNetFaults = InnFetchTest;
+
+bool IsNetOp(OsOp op) {
+  return op == OsOp::Resolve || op == OsOp::Connect || op == OsOp::Send || op == OsOp::Receive;
+}
+
+// What the system would say of each: the resolver's "try again", a refused
+// connect, a line that broke while sending or receiving.
+int SweepErrno(OsOp op) {
+  switch (op) {
+    case OsOp::Resolve: return EAI_AGAIN;
+    case OsOp::Connect: return ECONNREFUSED;
+    case OsOp::Send: return EPIPE;
+    default: return ECONNRESET;
+  }
+}
+
+TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
+  Start({"misc.test", "sci.space"});
+  std::vector<std::string> articles = CorpusArticles("misc.test", "net-m", 1, 5);
+  for (const std::string& a : CorpusArticles("sci.space", "net-s", 1, 4)) articles.push_back(a);
+  Load(articles);
+  const std::string settings = PlainSettings(Server.Port, "first-fetch = 1000\n");
+  const std::string server = "127.0.0.1";
+
+  // The calls of a clean run, as the seam counts them.
+  std::vector<OsCallRecord> trace;
+  {
+    FetchSite clean;
+    WriteFetchSite(clean, {"misc.test", "sci.space"}, settings);
+    ClearOsFaults();
+    TraceOsCalls(&trace);
+    InProcessFetch r = FetchInProcess(clean);
+    TraceOsCalls(nullptr);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectSpoolHolds(clean, AllLoaded());
+  }
+  std::vector<OsCallRecord> calls;
+  for (const OsCallRecord& call : trace)
+    if (IsNetOp(call.Op) && call.Name.find(server) != std::string::npos) calls.push_back(call);
+  ASSERT_GE(calls.size(), 6u) << "a lookup, a connect and the commands and answers of two groups";
+  // QUIT goes out last and its answer is not awaited: a run whose articles
+  // all came is not failed for it.
+  const std::size_t quit = calls.back().Op == OsOp::Send ? calls.size() - 1 : calls.size();
+
+  std::map<OsOp, long> seen;
+  for (std::size_t at = 0; at < calls.size(); ++at) {
+    const OsCallRecord& call = calls[at];
+    const long nth = ++seen[call.Op];
+    for (bool lasting : {false, true}) {
+      SCOPED_TRACE(std::string(OsOpVerb(call.Op)) + " #" + std::to_string(nth) + " (call " + std::to_string(at + 1) +
+                   " of " + std::to_string(calls.size()) + (lasting ? "), and every one after it" : ")"));
+      FetchSite site;
+      WriteFetchSite(site, {"misc.test", "sci.space"}, settings);
+      ClearOsFaults();
+      AddOsFault({call.Op, false, server, nth, lasting, SweepErrno(call.Op)});
+      InProcessFetch faulted = FetchInProcess(site);
+      ClearOsFaults();
+      if (at == quit) {
+        EXPECT_EQ(faulted.ExitCode, 0) << faulted.Err;
+      } else {
+        EXPECT_EQ(faulted.ExitCode, 1) << faulted.Out << faulted.Err;
+        EXPECT_NE(faulted.Err.find("cannot " + std::string(OsOpVerb(call.Op)) + " " + server), std::string::npos)
+            << faulted.Err;
+      }
+      SpoolContents kept = ReadFetchSpool(site.Spool);
+      EXPECT_EQ(kept.Fault, "");
+      for (const auto& [id, n] : IdCounts(kept)) EXPECT_EQ(n, 1) << id;
+
+      InProcessFetch rest = FetchInProcess(site);
+      EXPECT_EQ(rest.ExitCode, 0) << rest.Err;
+      // A stored article not marked would come again; one marked and not
+      // stored would never come.
+      ExpectSpoolHolds(site, AllLoaded());
+    }
+  }
+}
+
+}  // namespace
