@@ -21,8 +21,14 @@ namespace {
 
 using FetchNetFaults = InnFetchTest;
 
-bool IsNetOp(OsOp op) {
-  return op == OsOp::Resolve || op == OsOp::Connect || op == OsOp::Send || op == OsOp::Receive;
+// The calls of a run on the server's sockets and its name, in order.
+std::vector<OsCallRecord> NetCalls(const std::vector<OsCallRecord>& calls, const std::string& server) {
+  std::vector<OsCallRecord> net;
+  for (const OsCallRecord& call : calls) {
+    bool net_op = call.Op == OsOp::Resolve || call.Op == OsOp::Connect || call.Op == OsOp::Send || call.Op == OsOp::Receive;
+    if (net_op && call.Name.find(server) != std::string::npos) net.push_back(call);
+  }
+  return net;
 }
 
 // What the system would say of each: the resolver's "try again", a refused
@@ -45,24 +51,16 @@ TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
   const std::string server = "127.0.0.1";
 
   // The calls of a clean run, as the seam counts them.
-  std::vector<OsCallRecord> trace;
+  std::vector<OsCallRecord> calls;
   {
     FetchSite clean;
     WriteFetchSite(clean, {"misc.test", "sci.space"}, settings);
-    ClearOsFaults();
-    TraceOsCalls(&trace);
     InProcessFetch r = FetchInProcess(clean);
-    TraceOsCalls(nullptr);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     ExpectSpoolHolds(clean, AllLoaded());
+    calls = NetCalls(r.Calls, server);
   }
-  std::vector<OsCallRecord> calls;
-  for (const OsCallRecord& call : trace)
-    if (IsNetOp(call.Op) && call.Name.find(server) != std::string::npos) calls.push_back(call);
   ASSERT_GE(calls.size(), 6u) << "a lookup, a connect and the commands and answers of two groups";
-  // QUIT goes out last and its answer is not awaited: a run whose articles
-  // all came is not failed for it.
-  const std::size_t quit = calls.back().Op == OsOp::Send ? calls.size() - 1 : calls.size();
 
   std::map<OsOp, long> seen;
   for (std::size_t at = 0; at < calls.size(); ++at) {
@@ -73,12 +71,20 @@ TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
                    " of " + std::to_string(calls.size()) + (lasting ? "), and every one after it" : ")"));
       FetchSite site;
       WriteFetchSite(site, {"misc.test", "sci.space"}, settings);
-      ClearOsFaults();
-      AddOsFault({call.Op, false, server, nth, lasting, SweepErrno(call.Op)});
-      InProcessFetch faulted = FetchInProcess(site);
-      ClearOsFaults();
-      if (at == quit) {
+      InProcessFetch faulted = FetchInProcess(site, {{call.Op, false, server, nth, lasting, SweepErrno(call.Op)}});
+      // How often a receive finds nothing yet, to be waited for, is the
+      // line's: a run may make fewer calls than the traced one.
+      std::vector<OsCallRecord> made = NetCalls(faulted.Calls, server);
+      std::size_t hit = made.size();
+      for (std::size_t i = 0, n = 0; i < made.size() && hit == made.size(); ++i)
+        if (made[i].Op == call.Op && ++n == static_cast<std::size_t>(nth)) hit = i;
+      if (hit == made.size()) {
         EXPECT_EQ(faulted.ExitCode, 0) << faulted.Err;
+      } else if (faulted.ExitCode == 0) {
+        // Only QUIT may fail unnoticed: it goes out last, after every
+        // article came, and its answer is not awaited.
+        EXPECT_TRUE(hit + 1 == made.size() && call.Op == OsOp::Send) << faulted.Out;
+        ExpectSpoolHolds(site, AllLoaded());
       } else {
         EXPECT_EQ(faulted.ExitCode, 1) << faulted.Out << faulted.Err;
         EXPECT_NE(faulted.Err.find("cannot " + std::string(OsOpVerb(call.Op)) + " " + server), std::string::npos)

@@ -10,9 +10,12 @@
 #include "support/run_state_reset.h"
 #include "support/stream_capture.h"
 
-InProcessFetch FetchInProcess(const FetchSite& site) {
+InProcessFetch FetchInProcess(const FetchSite& site, const std::vector<OsFault>& faults) {
   ResetRunState();
+  ClearOsFaults();
+  for (const OsFault& fault : faults) AddOsFault(fault);
   InProcessFetch result;
+  TraceOsCalls(&result.Calls);
   StreamCapture capture;
   try {
     RunValues.ConfigPath = site.Config;
@@ -27,6 +30,8 @@ InProcessFetch FetchInProcess(const FetchSite& site) {
     result.Err = end.Unshown + RunEndMessage;
   }
   capture.End();
+  TraceOsCalls(nullptr);
+  ClearOsFaults();
   result.Out = capture.Out;
   result.Err = capture.Err + result.Err;
   return result;
