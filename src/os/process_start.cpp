@@ -166,6 +166,11 @@ ProcessEnd StartAndWait(const ProcessStart& start) {
     end.Failure = OsFailure(injected, OsOp::Start, program);
     return end;
   }
+  // A SIGCHLD ignored by whoever started us would have the system reap the
+  // program before we learn how it ended.
+  struct sigaction child {};
+  if (::sigaction(SIGCHLD, nullptr, &child) == 0 && !(child.sa_flags & SA_SIGINFO) && child.sa_handler == SIG_IGN)
+    ::signal(SIGCHLD, SIG_DFL);
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if ((NeedsPipe(start.Output) && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
       (NeedsPipe(start.Error) && ::pipe2(err_pipe, O_CLOEXEC) != 0)) {

@@ -9,8 +9,9 @@
 // goes. Arguments are passed each whole, no shell. The program starts with
 // no signal blocked and with the default action for every signal we catch;
 // signals ignored by whoever started us (nohup) stay ignored, as a shell
-// leaves them. Descriptors other than 0, 1, 2 and the handed-on lock are not
-// open in the program.
+// leaves them (SIGCHLD aside: set back to its default here, so that the end
+// of the program can be waited for). Descriptors other than 0, 1, 2 and the
+// handed-on lock are not open in the program.
 #include <string>
 #include <string_view>
 #include <vector>

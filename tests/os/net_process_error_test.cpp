@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -155,6 +156,16 @@ TEST_F(NetProcessFailures, StartAndWaitFailuresNameTheProgram) {
   EXPECT_EQ(unwaited.ExitCode, -1);
   EXPECT_TRUE(std::filesystem::exists(ran));
   ClearOsFaults();
+
+  // Whoever started us ignoring SIGCHLD does not take the end from us.
+  struct sigaction before {};
+  ::sigaction(SIGCHLD, nullptr, &before);
+  ::signal(SIGCHLD, SIG_IGN);
+  start.Arguments = {"/bin/sh", "-c", "exit 3"};
+  ProcessEnd ended = StartAndWait(start);
+  ::sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_FALSE(ended.Failure) << OsErrorText(ended.Failure);
+  EXPECT_EQ(ended.ExitCode, 3);
 
   ChildRun run;
   run.Arguments = {"no-such-program-of-zt"};
