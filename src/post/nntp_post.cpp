@@ -3,8 +3,10 @@
 #include "base/text.h"
 #include "os/exact_files.h"
 #include "nntp/nntp_connection.h"
+#include "os/clock.h"
 #include "post/outgoing_article.h"
 #include "post/post_report.h"
+#include "post/posted_record.h"
 #include "post/rejected_articles.h"
 
 namespace {
@@ -136,9 +138,10 @@ void SetAside(const std::string& news_dir, const std::string& file, const std::s
 }
 
 // The next files, up to a batch, read and checked: those that cannot go
-// out are dealt with here and are not in the batch.
+// out, and those the record says went to this server already, are dealt
+// with here and are not in the batch.
 std::vector<Queued> NextBatch(const std::string& news_dir, const std::vector<std::string>& files, std::size_t& next,
-                              PostTally& tally) {
+                              const PostedRecord& record, const std::string& server, PostTally& tally) {
   std::vector<Queued> batch;
   while (batch.size() < static_cast<std::size_t>(NntpPipelineWindow) && next < files.size()) {
     const std::string& file = files[next++];
@@ -149,6 +152,15 @@ std::vector<Queued> NextBatch(const std::string& news_dir, const std::vector<std
     } else if (!a.Refusal.empty()) {
       SetAside(news_dir, file, "'" + Shown(file) + "' is not sent: " + a.Refusal, "not sent: " + a.Refusal);
       ++tally.Failed;
+    } else if (WasPosted(record, server, a.Id)) {
+      if (std::string removed = RemoveFile(file); !removed.empty()) {
+        ReportFailure("'" + Shown(file) + "' was posted already but cannot be removed: " + removed);
+        ++tally.Failed;
+        continue;
+      }
+      ReportPosted("posted '" + Shown(file) + "' " + Shown(a.Id) + " (posted already: not sent again)" +
+                   (a.IdMade ? " (Message-ID added)" : ""));
+      ++tally.Posted;
     } else {
       batch.push_back({file, std::move(a)});
     }
@@ -166,10 +178,20 @@ bool IsDuplicateRefusal(int code, const std::string& text) {
 
 void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, const std::vector<std::string>& files,
                   PostTally& tally) {
+  // Without the record an article posted before could go out again.
+  PostedRecord record;
+  const std::string server = PostedServerName(settings);
+  if (std::string why = ReadPostedRecord(PostedRecordPath(news_dir), Clock.UnixSeconds(), record); !why.empty()) {
+    ReportFailure("cannot read the record of the articles posted, '" + Shown(record.Path) + "': " + why +
+                  "; nothing is posted, '" + Shown(files[0]) + "'" + AndTheRest(files.size()) +
+                  " kept (put the record right, or remove it to post without it)");
+    tally.Failed += static_cast<int>(files.size());
+    return;
+  }
   Poster poster{settings, {}, false};
   std::size_t next = 0;
   while (next < files.size()) {
-    std::vector<Queued> batch = NextBatch(news_dir, files, next, tally);
+    std::vector<Queued> batch = NextBatch(news_dir, files, next, record, server, tally);
     if (batch.empty()) continue;
     std::vector<bool> held;
     try {
@@ -208,6 +230,18 @@ void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, con
         SetAside(news_dir, file, "the server refused '" + Shown(file) + "': " + Shown(answer), a.Answer);
         ++tally.Failed;
         continue;
+      }
+      // Recorded before the file goes: a run ended in between errs toward
+      // not posting twice. Unrecorded, nothing more goes out.
+      if (std::string unrecorded = RecordPosted(record, server, article.Id, Clock.UnixSeconds());
+          !unrecorded.empty()) {
+        std::string removed = RemoveFile(file);
+        ReportFailure("posted '" + Shown(file) + "' " + Shown(article.Id) + " but cannot record it: " + unrecorded +
+                      (removed.empty() ? "; the file is removed" : "; cannot remove it either: " + removed) +
+                      (left > 1 ? "; nothing more is posted, " + std::to_string(left - 1) + " kept" : ""));
+        tally.Failed += static_cast<int>(left);
+        if (poster.Open) NntpClose(poster.Connection);
+        return;
       }
       if (std::string removed = RemoveFile(file); !removed.empty()) {
         ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);

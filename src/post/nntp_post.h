@@ -2,11 +2,13 @@
 // Posting articles with POST on one connection to the news server. Each
 // file is read and checked first (ReadOutgoingArticle: size, bytes,
 // Message-ID, one made when there is none); one that cannot go out is set
-// aside in rejected/ with the reason. Then, for each batch of files, one
+// aside in rejected/ with the reason; one whose Message-ID the poster's
+// record (posted_record.h) holds for this server counts as posted and is
+// removed unsent. Then, for each batch of files, one
 // STAT <Message-ID> for each, pipelined: an article the server holds
 // already counts as posted and is removed unsent (RFC 3977 6.3.1.2), on
 // every server, whether it would refuse a second copy or not. The others:
-//   240            posted: the file is removed.
+//   240            posted: recorded, then the file is removed.
 //   441 duplicate  (the text holds "435", or says the article is already
 //                  there): confirmed with STAT <Message-ID>, then counted as
 //                  posted and removed; unconfirmed, a refusal.

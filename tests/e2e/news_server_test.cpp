@@ -97,11 +97,11 @@ TEST(NewsServer, QwkpostPostsOverNntpConfirmsDuplicatesAndSetsRefusedArticlesAsi
   EXPECT_NE(copy.find(good.substr(0, good.find("References:"))), std::string::npos) << copy;
   std::vector<std::string> before = MessageIdsOnServer(server, "sci.space");
 
-  // The same file again: posted, not doubled.
+  // The same file again: known by the poster's record, counted as posted, not doubled.
   WriteFileBytes(t.News + "/good.art", good);
   post = t.Post();
   EXPECT_EQ(post.ExitCode, 0) << post.Out << post.Err;
-  EXPECT_NE(post.Out.find("(the server had it already)"), std::string::npos) << post.Out;
+  EXPECT_NE(post.Out.find("<good1@zt.home.arpa> (posted already: not sent again)"), std::string::npos) << post.Out;
   EXPECT_FALSE(PathExists(t.News + "/good.art"));
   EXPECT_EQ(MessageIdsOnServer(server, "sci.space"), before);
   EXPECT_EQ(std::count(before.begin(), before.end(), "<good1@zt.home.arpa>"), 1);

@@ -217,8 +217,8 @@ TEST(RoundServer, FourDaysWithMultiMailNothingHeldIsReplacedAndRepliesGoOnce) {
 }
 
 // Files left in the news directory are posted by the next round, with or
-// without a reply packet: one the server holds already counts as posted and
-// is not doubled; one it refuses is set aside with its answer, the round
+// without a reply packet: one posted before counts as posted and is not
+// doubled; one it refuses is set aside with its answer, the round
 // goes on (the packet is made) and ends with exit code 1.
 TEST(RoundServer, RepostsCountAsPostedAndRefusalsAreSetAside) {
   if (std::string m = Missing(); !m.empty()) GTEST_SKIP() << m;
@@ -243,7 +243,7 @@ TEST(RoundServer, RepostsCountAsPostedAndRefusalsAreSetAside) {
   r = RunRound(t);
   EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
   EXPECT_NE(r.Err.find("qwksync: posting failed: 1 file not posted"), std::string::npos) << r.Err;
-  EXPECT_NE(r.Out.find("(the server had it already)"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("<left.1@zt.home.arpa> (posted already: not sent again)"), std::string::npos) << r.Out;
   EXPECT_NE(Summary(r).find("1 reply posted"), std::string::npos) << r.Out;
   EXPECT_EQ(Count(MessageIdsOnServer(s.Server, "rec.autos"), "<left.1@zt.home.arpa>"), 1);
   EXPECT_EQ(ReadFileBytes(t.News + "/rejected/refused.art"), refused);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -87,8 +88,9 @@ TEST_F(SnServerTest, FetchesFirstThenOnlyTheNewAndACrossPostOnce) {
   EXPECT_EQ(r.Out, "Fetched 0 articles from 2 groups: a.test 0, b.test 0\n");
 }
 
-// sn takes a second copy of a Message-ID it holds: the poster must ask
-// first (STAT) and count the one the server has as posted.
+// sn takes a second copy of a Message-ID it holds: the poster's record
+// keeps the second post back, and without the record (the third post) the
+// poster asks first (STAT) and counts the one the server has as posted.
 TEST_F(SnServerTest, AReplyPostedTwiceIsOnTheServerOnce) {
   Start({"a.test"});
   if (IsSkipped() || HasFatalFailure()) return;
@@ -101,12 +103,15 @@ TEST_F(SnServerTest, AReplyPostedTwiceIsOnTheServerOnce) {
   const std::string id = "<sn-reply-1@zt.home.arpa>";
   const std::string reply = "From: John Doe <john@zt.home.arpa>\nNewsgroups: a.test\nSubject: Re: once\n"
                             "Date: Tue, 22 Dec 2026 08:25:00 +0000\nMessage-ID: " + id + "\n\nA reply.\n";
-  for (int round = 1; round <= 2; ++round) {
+  const char* said[] = {"", " (posted already: not sent again)", " (the server had it already)"};
+  for (int round = 1; round <= 3; ++round) {
+    if (round == 3) std::filesystem::remove(root / "news/.qwkpost.posted");
     // The same file again, as a reader's reply packet converted twice leaves it.
     WriteFileBytes(root / "news/reply.art", reply);
     ShellResult post = RunShell("timeout 60 " + ShellQuote(QWKPOST_BINARY) + " " + ShellQuote(root / "zt/HOMEBBS.CFG"));
     EXPECT_EQ(post.ExitCode, 0) << round << ": " << post.Out << post.Err;
     EXPECT_FALSE(PathExists(root / "news/reply.art")) << round;
+    EXPECT_EQ(post.Out, "posted '" + root / "news/reply.art' " + id + said[round - 1] + "\n") << round;
     EXPECT_EQ(SnCountInGroup(Server, "a.test", id), 1) << round << ": " << ReadFileBytes(Server.Dir / "socat.out");
   }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/post_news_server.h"
+#include "support/post_site.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 
@@ -19,39 +20,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 namespace {
-
-const std::string Password = "s3cret-Pw";
-
-// HOMEBBS.CFG, .OUT and .NNTP for the server's port, the news directory
-// empty; with a user, the password in an owner-only file.
-struct PostSite {
-  ScratchDir Root;
-  std::string Config = Root / "zt/HOMEBBS.CFG";
-  std::string News = Root / "news";
-  PostSite(int port, const std::string& user = "") {
-    MakeDirectory(News);
-    MakeDirectory(Root / "mail");
-    WriteFileBytes(Config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n\n\n\n\n\n\n\n");
-    WriteFileBytes(Root / "zt/HOMEBBS.OUT", "john@zt.home.arpa\n" + News + "/\n" + Root / "mail" + "/\n\n");
-    std::string settings = "server = 127.0.0.1\nport = " + std::to_string(port) + "\ntls = off\ntimeout = 5\n";
-    if (!user.empty()) {
-      WriteFileBytes(Root / "zt/password", Password + "\n");
-      ::chmod((Root / "zt/password").c_str(), 0600);
-      settings += "user = " + user + "\npassword-file = password\n";
-    }
-    WriteFileBytes(Root / "zt/HOMEBBS.NNTP", settings);
-  }
-  ShellResult Post() const {
-    return RunShell("HOME=" + ShellQuote(Root.Path) + " timeout 60 " + ShellQuote(QWKPOST_BINARY) + " " +
-                    ShellQuote(Config));
-  }
-  std::string Rejected(const std::string& name) const { return News + "/rejected/" + name; }
-};
-
-std::string Article(const std::string& subject, const std::string& id_line) {
-  return "From: John Doe <john@zt.home.arpa>\nNewsgroups: misc.test\nSubject: " + subject + "\n" + id_line +
-         "\nbody of " + subject + "\n.a line with a leading dot\n";
-}
 
 // The Message-ID the server stored for each subject (the article it got
 // first with that subject).
@@ -78,29 +46,37 @@ int Count(const std::vector<std::string>& lines, const std::string& prefix) {
 // the same files in two: the server ends with one copy of each, on a server
 // that refuses a second copy as on one that takes it, after a line lost
 // right after an article's text went out, and on a server without STAT
-// (which is then posted to as before). The STATs of a run all go out before
-// the first answer is awaited.
+// (which is then posted to as before). The same files again are known by
+// the poster's record and not even asked for; without the record (a run
+// ended between the server's 240 and the record) STAT finds them. The
+// STATs of a run all go out before the first answer is awaited.
 TEST(QwkpostOverNntp, EachArticleReachesTheServerOnce) {
-  const std::string with_id = Article("a", "Message-ID: <a1@zt.home.arpa>\n");
-  const std::string without_id = Article("b", "");
+  const std::string with_id = PostSiteArticle("a", "Message-ID: <a1@zt.home.arpa>\n");
+  const std::string without_id = PostSiteArticle("b", "");
   struct Case {
     const char* What;
     void (*Set)(PostServerPlan&);  // the server's ways
     int Runs;
+    bool ForgetRecord;  // the record removed between the runs
     int ExitCode;
     int Posts;                      // articles sent with POST, all runs
     std::vector<std::string> Said;  // on standard output
   } cases[] = {
-      {"plain server", [](PostServerPlan&) {}, 1, 0, 2,
+      {"plain server", [](PostServerPlan&) {}, 1, false, 0, 2,
        {"posted '", "/1.art' <", "@zt.home.arpa> (Message-ID added)\n", "/2.art' <a1@zt.home.arpa>\n"}},
-      {"server holding one already", [](PostServerPlan& p) { p.Held = {"<a1@zt.home.arpa>"}, p.TakesSecondCopies = true; }, 1, 0, 1,
-       {"/2.art' <a1@zt.home.arpa> (the server had it already)\n"}},
-      {"the same files twice, to a server that takes second copies", [](PostServerPlan& p) { p.TakesSecondCopies = true; }, 2, 0, 2,
+      {"server holding one already", [](PostServerPlan& p) { p.Held = {"<a1@zt.home.arpa>"}, p.TakesSecondCopies = true; }, 1,
+       false, 0, 1, {"/2.art' <a1@zt.home.arpa> (the server had it already)\n"}},
+      {"the same files twice, to a server that takes second copies", [](PostServerPlan& p) { p.TakesSecondCopies = true; }, 2,
+       false, 0, 2,
+       {"(posted already: not sent again) (Message-ID added)\n", "/2.art' <a1@zt.home.arpa> (posted already: not sent again)\n"}},
+      {"the same files twice, unrecorded, to a server that takes second copies",
+       [](PostServerPlan& p) { p.TakesSecondCopies = true; }, 2, true, 0, 2,
        {"(the server had it already) (Message-ID added)\n"}},
-      {"line lost after the text of the one without a Message-ID", [](PostServerPlan& p) { p.DropsAfterFirstText = true; }, 1, 0, 2,
-       {"/1.art' <"}},
-      {"server without STAT", [](PostServerPlan& p) { p.StatUnknown = true; }, 1, 0, 2, {"/2.art' <a1@zt.home.arpa>\n"}},
-      {"STATs pipelined", [](PostServerPlan& p) { p.PipelinedStats = 2; }, 1, 0, 2, {}},
+      {"line lost after the text of the one without a Message-ID", [](PostServerPlan& p) { p.DropsAfterFirstText = true; }, 1,
+       false, 0, 2, {"/1.art' <"}},
+      {"server without STAT", [](PostServerPlan& p) { p.StatUnknown = true; }, 1, false, 0, 2,
+       {"/2.art' <a1@zt.home.arpa>\n"}},
+      {"STATs pipelined", [](PostServerPlan& p) { p.PipelinedStats = 2; }, 1, false, 0, 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -108,11 +84,14 @@ TEST(QwkpostOverNntp, EachArticleReachesTheServerOnce) {
     c.Set(plan);
     FakeNntpServer server;
     PostServerLog log;
-    StartPostServer(server, plan, log, c.Runs + (plan.DropsAfterFirstText ? 1 : 0));
+    // A run that finds every file in the record does not connect.
+    const int connections = (c.ForgetRecord ? c.Runs : 1) + (plan.DropsAfterFirstText ? 1 : 0);
+    StartPostServer(server, plan, log, connections);
     PostSite site(server.Port);
     ShellResult r;
     std::string out;
     for (int run = 0; run < c.Runs; ++run) {
+      if (c.ForgetRecord) fs::remove(site.News + "/.qwkpost.posted");
       WriteFileBytes(site.News + "/1.art", without_id);
       WriteFileBytes(site.News + "/2.art", with_id);
       r = site.Post();
@@ -133,7 +112,7 @@ TEST(QwkpostOverNntp, EachArticleReachesTheServerOnce) {
     // same in every run, and STAT asked for it as for the other.
     ASSERT_TRUE(ids.count("b"));
     EXPECT_EQ(ids["b"].size(), 1 + 64 + 1 + std::string("zt.home.arpa>").size()) << ids["b"];
-    EXPECT_EQ(Count(log.Commands, "STAT " + ids["b"]), c.Runs + (plan.DropsAfterFirstText ? 1 : 0));
+    EXPECT_EQ(Count(log.Commands, "STAT " + ids["b"]), connections);
     // The article as sent: the header field first, the text as the file has it.
     for (const std::string& text : log.Articles) {
       if (text.find("Subject: b\n") == std::string::npos) continue;
@@ -222,17 +201,18 @@ TEST(QwkpostOverNntp, NeverShowsThePasswordTheServerQuotes) {
   PostServerLog log;
   PostServerPlan plan;
   plan.User = "reader";
-  plan.Password = Password;
-  plan.PostAnswer = "441 reader with password " + Password + " may not post to misc.test";
+  plan.Password = PostSitePassword;
+  plan.PostAnswer = "441 reader with password " + PostSitePassword + " may not post to misc.test";
   StartPostServer(server, plan, log);
   PostSite site(server.Port, "reader");
-  WriteFileBytes(site.News + "/a.art", Article("a", "Message-ID: <a1@zt.home.arpa>\n"));
+  WriteFileBytes(site.News + "/a.art", PostSiteArticle("a", "Message-ID: <a1@zt.home.arpa>\n"));
   ShellResult r = site.Post();
   FakeServerJoin(server);
   EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
   ASSERT_EQ(Count(log.Commands, "AUTHINFO PASS "), 1);  // the password did go out, to the server alone
   std::string reason = ReadFileBytes(site.Rejected("a.art.reason"));
-  for (const std::string& shown : {r.Out, r.Err, reason}) EXPECT_EQ(shown.find(Password), std::string::npos) << shown;
+  for (const std::string& shown : {r.Out, r.Err, reason})
+    EXPECT_EQ(shown.find(PostSitePassword), std::string::npos) << shown;
   EXPECT_EQ(reason, "441 reader with password *** may not post to misc.test\n");
   EXPECT_NE(r.Err.find("the server refused '" + site.News + "/a.art': 441 reader with password *** may not"),
             std::string::npos)

@@ -1,10 +1,12 @@
 // qwkpost against the private INN: an article written without a
 // Message-ID, posted from the same file twice (as after a run that lost
-// its line once the text was out and kept the file), is on the server once,
-// under the ID made of the file, and the second run finds it with STAT.
+// its line once the text was out and kept the file, unrecorded), is on the
+// server once, under the ID made of the file, and the second run finds it
+// with STAT.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,8 @@ TEST(QwkpostOnInn, AnArticleWithoutMessageIdIsPostedOnceFromTheSameFileTwice) {
                               ">\nNewsgroups: misc.test\nSubject: no id of its own\n\nA reply.\n";
   std::vector<std::string> outputs;
   for (int run = 0; run < 2; ++run) {
+    // The record of the first post is gone, as a run ended before writing it leaves it.
+    std::filesystem::remove(t.News + "/.qwkpost.posted");
     WriteFileBytes(t.News + "/a.art", article);
     ShellResult post = t.Post();
     EXPECT_EQ(post.ExitCode, 0) << post.Out << post.Err;

@@ -40,8 +40,13 @@ bool Greets(int port) {
 
 std::string LeafnodeMissing() {
   const std::string root = PackagesDir() + "/leafnode";
-  if (!PathExists(root + "/usr/sbin/leafnode"))
+  // .unpacked: unpack_packages of scripts/test finished with it.
+  if (!PathExists(root + "/.unpacked") || !PathExists(root + "/usr/sbin/leafnode"))
     return "leafnode is not unpacked in " + root + " (scripts/test downloads and unpacks it)";
+  // Unpacked, not installed: nothing brought in the libraries it needs.
+  ShellResult libraries = RunShell("ldd " + ShellQuote(root + "/usr/sbin/leafnode") + " " +
+                                   ShellQuote(root + "/usr/sbin/fetchnews") + " | grep 'not found'");
+  if (libraries.ExitCode == 0) return "leafnode's libraries are missing: " + libraries.Out;
   if (::geteuid() != 0) return "not root (leafnode runs in a mount namespace of its own)";
   if (RunShell("command -v socat && id news").ExitCode != 0) return "no socat or no user news";
   if (RunShell("unshare -m true").ExitCode != 0) return "unshare -m does not work here";
