@@ -16,6 +16,7 @@
 #include "os/fault_seam.h"
 #include "post/post_run.h"
 #include "support/post_news_server.h"
+#include "support/post_site.h"
 #include "support/run_state_reset.h"
 #include "support/scratch.h"
 #include "support/stream_capture.h"
@@ -26,37 +27,15 @@ namespace {
 struct Reply {
   std::string File;  // in the news directory
   std::string Id;
-  std::string Text;
 };
 
-const std::vector<Reply>& Replies() {
-  static const std::vector<Reply> replies = [] {
-    std::vector<Reply> r;
-    for (int n = 1; n <= 3; ++n) {
-      std::string id = "<net-fault-" + std::to_string(n) + "@zt.home.arpa>";
-      r.push_back({std::to_string(n) + ".art", id,
-                   "From: John Doe <john@zt.home.arpa>\nNewsgroups: misc.test\nSubject: reply " + std::to_string(n) +
-                       "\nMessage-ID: " + id + "\n\nbody of reply " + std::to_string(n) + "\n"});
-    }
-    return r;
-  }();
-  return replies;
+const std::vector<Reply> Replies = {
+    {"1.art", "<net-fault-1@zt.home.arpa>"}, {"2.art", "<net-fault-2@zt.home.arpa>"}, {"3.art", "<net-fault-3@zt.home.arpa>"}};
+
+void QueueReplies(const PostSite& site) {
+  for (const Reply& r : Replies)
+    WriteFileBytes(site.News + "/" + r.File, PostSiteArticle("reply " + r.File, "Message-ID: " + r.Id + "\n"));
 }
-
-// HOMEBBS.CFG, .OUT and .NNTP for the server's port, the replies queued.
-struct PostSite {
-  ScratchDir Root;
-  std::string Config = Root / "zt/HOMEBBS.CFG";
-  std::string News = Root / "news";
-  explicit PostSite(int port) {
-    MakeDirectory(News);
-    WriteFileBytes(Config, "Home BBS\nSpringfield\n555-0100\nHOMEBBS\nJohn Doe\n\n\n\n\n\n\n\n");
-    WriteFileBytes(Root / "zt/HOMEBBS.OUT", "john@zt.home.arpa\n" + News + "/\n\n\n");
-    WriteFileBytes(Root / "zt/HOMEBBS.NNTP",
-                   "server = 127.0.0.1\nport = " + std::to_string(port) + "\ntls = off\ntimeout = 5\n");
-    for (const Reply& r : Replies()) WriteFileBytes(News + "/" + r.File, r.Text);
-  }
-};
 
 struct PostOutcome {
   PostTally Tally;
@@ -121,6 +100,7 @@ TEST(PostNetFaults, EachCallFailingLeavesEveryReplyPostedOnceOrQueued) {
     PostServerLog log;
     StartPostServer(server, {}, log, 1);
     PostSite site(server.Port);
+    QueueReplies(site);
     PostOutcome clean = PostInProcess(site);
     FakeServerJoin(server);
     ASSERT_EQ(clean.Tally.Posted, 3) << clean.Out << clean.Err;
@@ -139,11 +119,12 @@ TEST(PostNetFaults, EachCallFailingLeavesEveryReplyPostedOnceOrQueued) {
       PostServerLog log;
       StartPostServer(server, {}, log, 4);
       PostSite site(server.Port);
+      QueueReplies(site);
       PostOutcome faulted = PostInProcess(site, {{call.Op, false, "127.0.0.1", nth, lasting, SweepErrno(call.Op)}});
       // The server done with what the run sent before it let go.
       EXPECT_TRUE(WaitFor([&] { return server.Session.Socket < 0; }, 10000));
       int queued = 0;
-      for (const Reply& r : Replies()) {
+      for (const Reply& r : Replies) {
         int copies = log.Copies.count(r.Id) ? log.Copies.at(r.Id) : 0;
         bool gone = !PathExists(site.News + "/" + r.File);
         // Posted and gone, or still queued (the server may hold it: the
@@ -161,7 +142,7 @@ TEST(PostNetFaults, EachCallFailingLeavesEveryReplyPostedOnceOrQueued) {
       PostOutcome rest = PostInProcess(site);
       EXPECT_EQ(rest.Tally.Failed, 0) << rest.Out << rest.Err;
       StopServer(server);
-      for (const Reply& r : Replies()) {
+      for (const Reply& r : Replies) {
         EXPECT_FALSE(PathExists(site.News + "/" + r.File)) << r.File;
         EXPECT_EQ(log.Copies.count(r.Id) ? log.Copies.at(r.Id) : 0, 1) << r.Id;
       }
