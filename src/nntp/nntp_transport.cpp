@@ -10,6 +10,7 @@
 
 #include "nntp/nntp_compress.h"
 #include "nntp/tls_failure.h"
+#include "nntp/tls_socket.h"
 #include "os/clock.h"
 #include "os/net_socket.h"
 
@@ -56,6 +57,9 @@ void WaitForTls(NntpConnection& c, int ret, const char* doing) {
   int why = SSL_get_error(c.Tls, ret);
   bool write = why == SSL_ERROR_WANT_WRITE;
   if (why != SSL_ERROR_WANT_READ && !write) {
+    // The socket's own failure, as a plain connection says it.
+    if (OsError failed = TlsSocketFailure(SSL_get_rbio(c.Tls)); failed && why == SSL_ERROR_SYSCALL)
+      NntpFail(c, OsErrorText(failed));
     if (why == SSL_ERROR_ZERO_RETURN) NntpFail(c, "the server closed the connection");
     if (why == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)
       NntpFail(c, std::string("the server closed the connection while ") + doing);
@@ -99,7 +103,9 @@ void NntpStartTls(NntpConnection& c) {
     NntpFail(c, "the system's trusted certificates cannot be loaded: " + OpenSslError());
   }
   c.Tls = SSL_new(c.TlsContext);
-  if (!c.Tls || SSL_set_fd(c.Tls, c.Socket) != 1) NntpFail(c, "TLS cannot be set up: " + OpenSslError());
+  BIO* line = c.Tls ? NewTlsSocketBio(c.Socket, c.Peer) : nullptr;
+  if (!line) NntpFail(c, "TLS cannot be set up: " + OpenSslError());
+  SSL_set_bio(c.Tls, line, line);
   SSL_set_mode(c.Tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   X509_VERIFY_PARAM* param = SSL_get0_param(c.Tls);
   X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);

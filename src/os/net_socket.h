@@ -2,10 +2,10 @@
 // TCP connections, the only code of the program that calls the operating
 // system for sockets. Sockets are non-blocking: every wait is NetWait's,
 // with a deadline, so that a server that stalls cannot hold the program.
-#include <signal.h>
-
 // Every failure is an OsError naming the peer as NetPeerName does, and
 // every connect, send and receive first asks the fault seam.
+#include <signal.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
