@@ -1,7 +1,7 @@
 // qwkfetch with its network failing at each of its calls in turn: the name
 // lookup, the connect, every send and every receive of a clean run against
-// the private INN, once as a single failure and once as a server that is
-// gone from then on. Each run ends with exit code 1 and a message naming
+// the private INN, plain and through TLS, once as a single failure and
+// (plain) once as a server that is gone from then on. Each run ends with exit code 1 and a message naming
 // the server; what it stored is kept and marked, nothing is marked that it
 // did not store, and the next run without faults brings the rest, so that
 // the spool ends with every article exactly once.
@@ -18,8 +18,6 @@
 #include "support/inn_fetch_test.h"
 
 namespace {
-
-using FetchNetFaults = InnFetchTest;
 
 // The calls of a run on the server's sockets and its name, in order.
 std::vector<OsCallRecord> NetCalls(const std::vector<OsCallRecord>& calls, const std::string& server) {
@@ -42,14 +40,21 @@ int SweepErrno(OsOp op) {
   }
 }
 
-TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
-  Start({"misc.test", "sci.space"});
-  std::vector<std::string> articles = CorpusArticles("misc.test", "net-m", 1, 5);
-  for (const std::string& a : CorpusArticles("sci.space", "net-s", 1, 4)) articles.push_back(a);
-  Load(articles);
-  const std::string settings = PlainSettings(Server.Port, "first-fetch = 1000\n");
+class FetchNetFaults : public InnFetchTest {
+ protected:
+  void Load() {
+    Start({"misc.test", "sci.space"});
+    std::vector<std::string> articles = CorpusArticles("misc.test", "net-m", 1, 5);
+    for (const std::string& a : CorpusArticles("sci.space", "net-s", 1, 4)) articles.push_back(a);
+    InnFetchTest::Load(articles);
+  }
+  // The sweep over a clean run's calls with the settings given; lasting:
+  // also with every call of the kind failing from the aimed one on.
+  void Sweep(const std::string& settings, bool lasting_too);
   const std::string server = "127.0.0.1";
+};
 
+void FetchNetFaults::Sweep(const std::string& settings, bool lasting_too) {
   // The calls of a clean run, as the seam counts them.
   std::vector<OsCallRecord> calls;
   {
@@ -67,6 +72,7 @@ TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
     const OsCallRecord& call = calls[at];
     const long nth = ++seen[call.Op];
     for (bool lasting : {false, true}) {
+      if (lasting && !lasting_too) continue;
       SCOPED_TRACE(std::string(OsOpVerb(call.Op)) + " #" + std::to_string(nth) + " (call " + std::to_string(at + 1) +
                    " of " + std::to_string(calls.size()) + (lasting ? "), and every one after it" : ")"));
       FetchSite site;
@@ -101,6 +107,21 @@ TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
       ExpectSpoolHolds(site, AllLoaded());
     }
   }
+}
+
+TEST_F(FetchNetFaults, EachCallFailingKeepsWhatCameAndTheNextRunBringsTheRest) {
+  Load();
+  Sweep(PlainSettings(Server.Port, "first-fetch = 1000\n"), true);
+}
+
+// The same through TLS (stunnel in front of INN): OpenSSL's reads and
+// writes are the seam's sends and receives too. Single failures only: a
+// TLS connection costs a tenth of a second here.
+TEST_F(FetchNetFaults, OverTlsToo) {
+  Load();
+  ASSERT_EQ(StartTlsFront(Server), "");
+  Sweep("server = 127.0.0.1\nport = " + std::to_string(Server.TlsPort) + "\nca-file = " + Server.Certificates.CaFile +
+        "\ntimeout = 20\nfirst-fetch = 1000\n", false);
 }
 
 }  // namespace
