@@ -3,7 +3,6 @@
 #include "fetch/answer_checks.h"
 #include "fetch/fetch_store.h"
 #include "fetch/group_fault.h"
-#include "fetch/spool_article.h"
 #include "nntp/nntp_secret.h"
 #include "os/clock.h"
 

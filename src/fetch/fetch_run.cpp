@@ -6,7 +6,6 @@
 #include "base/run_end.h"
 #include "base/text.h"
 #include "os/clock.h"
-#include "os/dos_error.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
 #include "fetch/article_stream.h"
