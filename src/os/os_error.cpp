@@ -1,5 +1,7 @@
 #include "os/os_error.h"
 
+#include <netdb.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,9 +42,12 @@ std::string OsErrorReason(const OsError& error) {
     // O_NOFOLLOW's answer: the name is a link we do not follow.
     case ELOOP: return "a symbolic link (not followed)";
     case EFBIG: return "too large";
+    // Our own deadlines as much as the system's: the verb says of what.
+    case ETIMEDOUT: return "timed out";
     default: break;
   }
-  std::string reason = std::strerror(error.Errno);
+  // A name lookup's own failure (name_lookup.h), in the resolver's words.
+  std::string reason = error.Errno < 0 ? ::gai_strerror(error.Errno) : std::strerror(error.Errno);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z' && !(reason.size() > 1 && reason[1] >= 'A' && reason[1] <= 'Z'))
     reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
   return reason;
