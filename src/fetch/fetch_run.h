@@ -1,10 +1,11 @@
 #pragma once
-// One run of qwkfetch over one connection: for each listed group in list
-// order, GROUP, then a listing of the numbers not done (range_listing.h;
+// One run of qwkfetch over one connection: the listed groups, in list
+// order, planned a stretch at a time (group_plan.h: GROUP of each, then
+// GROUP and a listing of the numbers not done, each round pipelined;
 // articles whose Message-ID the history holds are marked done unfetched,
-// numbers it does not list are gaps), then ARTICLE for the rest, pipelined
-// as deep as the line needs (fetch_window.h), the next group's GROUP behind
-// the last of them.
+// numbers not listed are gaps), then ARTICLE for the rest, pipelined as
+// deep as the line needs (fetch_window.h) across the groups
+// (article_stream.h).
 // Articles go into spool files of up to BatchArticles articles or
 // BatchBytes bytes; each file, once renamed, is followed by the state
 // (fetch_state.h). Every answer is checked (answer_checks.h) before
@@ -59,9 +60,6 @@ struct FetchRun {
   FetchWindow Window;    // ARTICLE commands in flight, learnt from the line
   ListingVerb Listing = ListingVerb::HdrFirst;  // how the server lists a range
   FetchProgress Progress;  // the line on a terminal
-  // The group whose GROUP was sent behind the last group's articles, its
-  // answer still to be read; none when it equals Groups.size() or more.
-  std::size_t GroupAhead = static_cast<std::size_t>(-1);
   std::int64_t (*Now)() = nullptr;
 };
 

@@ -70,8 +70,8 @@ void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, lon
   if (run.Writer.Articles >= BatchArticles || run.Writer.Bytes >= BatchBytes) CommitSpoolFile(run);
 }
 
-void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& id,
-                      long long bytes) {
+void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, NumberRanges& done, long number,
+                      const std::string& id, long long bytes) {
   const bool skip = run.Settings.SkipOversize;
   FetchWarn(run.Groups[group] + ": article " + std::to_string(number) + " " +
             (id.empty() ? "(no Message-ID)" : NntpQuoted(c, id)) + " has " + std::to_string(bytes) +
@@ -79,6 +79,16 @@ void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group,
             (skip ? "marked done (oversize = skip)"
                   : "passed over, asked for again every run (raise max-article-size, or oversize = skip to pass it "
                     "over for good)"));
-  if (skip) AddNumber(DoneOf(run, group), number);
+  if (skip) AddNumber(done, number);
+}
+
+void PassGroupOver(FetchRun& run, std::size_t group, const std::string& reason) {
+  FetchWarn(run.Groups[group] + ": " + reason + ": passed over (what came whole before is kept)");
+  run.Tally[group].PassedOver = true;
+}
+
+void TallyMissingGroup(FetchRun& run, std::size_t group) {
+  run.Tally[group].Missing = true;
+  FetchWarn("no such group on " + run.Settings.Server + ": " + run.Groups[group] + " (passed over, its state kept)");
 }
 

@@ -22,7 +22,11 @@ NumberRanges& DoneOf(FetchRun& run, std::size_t group);
 void CommitSpoolFile(FetchRun& run);
 // An article as it came; a spool file full by count or bytes is committed.
 void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text);
-// An article over max-article-size: named every run; marked done only when
-// the settings say oversize = skip.
-void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& id,
-                      long long bytes);
+// An article over max-article-size: named every run; marked done in done
+// only when the settings say oversize = skip.
+void PassOverOversize(const NntpConnection& c, FetchRun& run, std::size_t group, NumberRanges& done, long number,
+                      const std::string& id, long long bytes);
+// A group named on standard error with why it is passed over, and so tallied.
+void PassGroupOver(FetchRun& run, std::size_t group, const std::string& reason);
+// A group the server does not have (411): named, tallied, its state kept.
+void TallyMissingGroup(FetchRun& run, std::size_t group);

@@ -23,8 +23,6 @@ const char* VerbName(ListingVerb verb) {
   return "";
 }
 
-ListingVerb Next(ListingVerb verb) { return static_cast<ListingVerb>(static_cast<int>(verb) + 1); }
-
 // "N VALUE" (HDR, XHDR) or "223 N <id>" with the code cut off first: the
 // line in overview shape. A line that does not read so is a fault: the
 // answer is not the listing asked for.
@@ -41,15 +39,8 @@ void AppendAsOverview(const NntpConnection& c, const char* verb, std::string_vie
   block += '\n';
 }
 
-// HDR or XHDR Message-ID: "N <id>" lines, after 225 (HDR) or 221 (XHDR;
-// leafnode answers HDR with it too).
-// A refusal or 423 (no article in the range) is returned as it came;
-// anything else but the block is a fault (out of step when a block of
-// another shape may follow).
-int ListByHeader(NntpConnection& c, const char* verb, const std::string& range, std::string& block) {
-  NntpReply r = NntpCommand(c, std::string(verb) + " Message-ID " + range);
-  if (Refused(r.Code) || r.Code == 423) return r.Code;
-  if (r.Code != 225 && r.Code != 221) throw GroupFault{std::string(verb) + ": " + NntpQuoted(c, r.Text), r.Code < 400};
+// The "N <id>" lines of HDR or XHDR Message-ID in overview shape.
+void HeaderLinesAsOverview(NntpConnection& c, const char* verb, std::string& block) {
   std::string lines;
   NntpReadBlock(c, lines);
   block.clear();
@@ -59,7 +50,6 @@ int ListByHeader(NntpConnection& c, const char* verb, const std::string& range, 
     AppendAsOverview(c, verb, std::string_view(lines).substr(at, end - at), block);
     at = end + 1;
   }
-  return 224;
 }
 
 // STAT of each number, pipelined: "223 N <id>" for each that is there, N
@@ -95,27 +85,47 @@ int ListByStat(NntpConnection& c, long from, long to, std::string& block) {
 
 }  // namespace
 
-int ListRange(NntpConnection& c, ListingVerb& verb, long from, long to, std::string& block) {
-  const std::string range = std::to_string(from) + "-" + std::to_string(to);
+ListingVerb NextListingVerb(ListingVerb verb) { return static_cast<ListingVerb>(static_cast<int>(verb) + 1); }
+
+void SettleListingVerb(const NntpConnection& c, ListingVerb& verb) {
   if (verb == ListingVerb::HdrFirst && !NntpHasCapability(c, "HDR")) verb = ListingVerb::Over;
+}
+
+bool ListsByOneCommand(ListingVerb verb) { return verb != ListingVerb::Stat && verb != ListingVerb::None; }
+
+void SendRangeListing(NntpConnection& c, ListingVerb verb, long from, long to) {
+  const std::string range = std::to_string(from) + "-" + std::to_string(to);
+  if (verb == ListingVerb::Over || verb == ListingVerb::Xover) NntpSend(c, std::string(VerbName(verb)) + " " + range);
+  else NntpSend(c, std::string(VerbName(verb)) + " Message-ID " + range);
+}
+
+int ReadRangeListing(NntpConnection& c, ListingVerb verb, std::string& block) {
+  NntpReply r = NntpReadReply(c);
+  const char* name = VerbName(verb);
+  if (Refused(r.Code) || r.Code == 423) return r.Code;
+  if (verb == ListingVerb::Over || verb == ListingVerb::Xover) {
+    if (r.Code != 224) throw GroupFault{std::string(name) + ": " + NntpQuoted(c, r.Text), r.Code < 400};
+    NntpReadBlock(c, block);
+    return 224;
+  }
+  // HDR answers 225, XHDR 221 (leafnode answers HDR with it too).
+  if (r.Code != 225 && r.Code != 221) throw GroupFault{std::string(name) + ": " + NntpQuoted(c, r.Text), r.Code < 400};
+  HeaderLinesAsOverview(c, name, block);
+  return 224;
+}
+
+int ListRange(NntpConnection& c, ListingVerb& verb, long from, long to, std::string& block) {
+  SettleListingVerb(c, verb);
   while (verb != ListingVerb::None) {
     int code = 0;
-    if (verb == ListingVerb::Over || verb == ListingVerb::Xover) {
-      NntpReply r = NntpCommand(c, std::string(VerbName(verb)) + " " + range);
-      code = r.Code;
-      if (code == 224) NntpReadBlock(c, block);
-      else if (code != 423 && !Refused(code))
-        throw GroupFault{std::string(VerbName(verb)) + ": " + NntpQuoted(c, r.Text), code < 400};
-    } else if (verb == ListingVerb::Hdr || verb == ListingVerb::HdrFirst) {
-      code = ListByHeader(c, "HDR", range, block);
-    } else if (verb == ListingVerb::Xhdr) {
-      code = ListByHeader(c, "XHDR", range, block);
+    if (ListsByOneCommand(verb)) {
+      SendRangeListing(c, verb, from, to);
+      code = ReadRangeListing(c, verb, block);
     } else {
       code = ListByStat(c, from, to, block);
     }
     if (code == 224 || code == 423) return code;
-    verb = Next(verb);  // refused: the next way
-
+    verb = NextListingVerb(verb);  // refused: the next way
   }
   return 0;
 }

@@ -21,3 +21,14 @@ enum class ListingVerb { HdrFirst, Over, Xover, Hdr, Xhdr, Stat, None };
 // asked for). Throws GroupFault (group_fault.h) on an answer that is none
 // of these; the lines' numbers are checked by the caller (CheckOverBlock).
 int ListRange(NntpConnection& c, ListingVerb& verb, long from, long to, std::string& block);
+
+// The same in two halves, for a listing pipelined behind other commands,
+// by the verbs that list a range in one command (all but Stat and None).
+// HdrFirst is sent as HDR once SettleListingVerb kept it (CAPABILITIES
+// lists HDR). The answer: 224 (listed), 423, or the code of a refusal
+// (500-503: the verb after it is NextListingVerb); GroupFault otherwise.
+bool ListsByOneCommand(ListingVerb verb);
+void SettleListingVerb(const NntpConnection& c, ListingVerb& verb);
+ListingVerb NextListingVerb(ListingVerb verb);
+void SendRangeListing(NntpConnection& c, ListingVerb verb, long from, long to);
+int ReadRangeListing(NntpConnection& c, ListingVerb verb, std::string& block);

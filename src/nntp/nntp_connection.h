@@ -64,6 +64,7 @@ constexpr std::size_t NntpMaxDropped = 1u << 30;
 struct NntpConnection {
   NntpSettings Settings;
   int Socket = -1;
+  std::string Peer;  // "host:port", as failures of the socket name it
   ssl_ctx_st* TlsContext = nullptr;
   ssl_st* Tls = nullptr;
   bool PostingAllowed = false;            // greeting 200 (not 201)

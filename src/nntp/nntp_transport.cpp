@@ -4,11 +4,13 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include "nntp/nntp_compress.h"
 #include "nntp/tls_failure.h"
+#include "nntp/tls_socket.h"
 #include "os/clock.h"
 #include "os/net_socket.h"
 
@@ -55,6 +57,9 @@ void WaitForTls(NntpConnection& c, int ret, const char* doing) {
   int why = SSL_get_error(c.Tls, ret);
   bool write = why == SSL_ERROR_WANT_WRITE;
   if (why != SSL_ERROR_WANT_READ && !write) {
+    // The socket's own failure, as a plain connection says it.
+    if (OsError failed = TlsSocketFailure(SSL_get_rbio(c.Tls)); failed && why == SSL_ERROR_SYSCALL)
+      NntpFail(c, OsErrorText(failed));
     if (why == SSL_ERROR_ZERO_RETURN) NntpFail(c, "the server closed the connection");
     if (why == SSL_ERROR_SYSCALL && ERR_peek_error() == 0)
       NntpFail(c, std::string("the server closed the connection while ") + doing);
@@ -76,9 +81,13 @@ void NntpFail(NntpConnection& c, const std::string& reason) {
 
 void NntpConnectSocket(NntpConnection& c) {
   NetConnectResult r = NetConnect(c.Settings.Server, c.Settings.Port, TimeoutMs(c));
-  if (r.Socket < 0)
-    NntpFail(c, "cannot connect to " + c.Settings.Server + " port " + std::to_string(c.Settings.Port) + ": " + r.Error);
+  if (r.Socket < 0) {
+    std::string text = OsErrorText(r.Error);
+    if (r.Error.Errno == ETIMEDOUT) text += " after " + Seconds(c);
+    NntpFail(c, text);
+  }
   c.Socket = r.Socket;
+  c.Peer = NetPeerName(c.Settings.Server, c.Settings.Port);
 }
 
 void NntpStartTls(NntpConnection& c) {
@@ -94,7 +103,9 @@ void NntpStartTls(NntpConnection& c) {
     NntpFail(c, "the system's trusted certificates cannot be loaded: " + OpenSslError());
   }
   c.Tls = SSL_new(c.TlsContext);
-  if (!c.Tls || SSL_set_fd(c.Tls, c.Socket) != 1) NntpFail(c, "TLS cannot be set up: " + OpenSslError());
+  BIO* line = c.Tls ? NewTlsSocketBio(c.Socket, c.Peer) : nullptr;
+  if (!line) NntpFail(c, "TLS cannot be set up: " + OpenSslError());
+  SSL_set_bio(c.Tls, line, line);
   SSL_set_mode(c.Tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   X509_VERIFY_PARAM* param = SSL_get0_param(c.Tls);
   X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
@@ -140,8 +151,8 @@ std::size_t NntpReadRaw(NntpConnection& c, char* into, std::size_t room) {
       WaitForTls(c, ret, "reading");
       continue;
     }
-    NetIoResult r = NetRead(c.Socket, into, room);
-    if (!r.Error.empty()) NntpFail(c, "reading from the server failed: " + r.Error);
+    NetIoResult r = NetRead(c.Socket, c.Peer, into, room);
+    if (r.Error) NntpFail(c, OsErrorText(r.Error));
     if (r.WouldBlock) {
       bool late = false;
       int ready = NetWait(c.Socket, false, ReadWaitMs(c, late));
@@ -186,8 +197,8 @@ void NntpWriteRaw(NntpConnection& c, const char* from, std::size_t size) {
       WaitForTls(c, ret, "writing");
       continue;
     }
-    NetIoResult r = NetWrite(c.Socket, from + done, left);
-    if (!r.Error.empty()) NntpFail(c, "writing to the server failed: " + r.Error);
+    NetIoResult r = NetWrite(c.Socket, c.Peer, from + done, left);
+    if (r.Error) NntpFail(c, OsErrorText(r.Error));
     if (r.WouldBlock) {
       int ready = NetWait(c.Socket, true, TimeoutMs(c));
       if (ready == 0) NntpFail(c, "the server took nothing for " + Seconds(c));

@@ -1,7 +1,6 @@
 #include "os/child_process.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +22,11 @@ ChildOutcome RunChild(const ChildRun& run) {
   start.Output = run.KeepOutput ? OutputSink::Kept : OutputSink::Through;
   start.Error = run.KeepError ? OutputSink::Kept : OutputSink::Through;
   ProcessEnd end = StartAndWait(start);
-  return {end.StartErrno, end.ExitCode, end.Signal, std::move(end.Output), std::move(end.Error)};
+  return {std::move(end.Failure), end.ExitCode, end.Signal, std::move(end.Output), std::move(end.Error)};
 }
 
 std::string ChildEnding(const ChildOutcome& outcome) {
-  if (outcome.StartErrno) return std::string("cannot start it: ") + std::strerror(outcome.StartErrno);
+  if (outcome.Failure) return OsErrorText(outcome.Failure);
   if (outcome.Signal) return "ended by signal " + std::to_string(outcome.Signal);
   return "exit code " + std::to_string(outcome.ExitCode);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "os/os_error.h"
+
 struct ChildRun {
   std::vector<std::string> Arguments;  // [0] the program
   int Input = -1;                      // a descriptor for standard input; -1: /dev/null
@@ -21,14 +23,14 @@ struct ChildRun {
 };
 
 struct ChildOutcome {
-  int StartErrno = 0;  // not 0: the program could not be started
+  OsError Failure;     // it could not be started, or its end not be known
   int ExitCode = -1;   // when it ended by itself
   int Signal = 0;      // when a signal ended it
   std::string Output, Error;
 };
 
 ChildOutcome RunChild(const ChildRun& run);
-// "exit code 3", "signal 9", or why it did not start.
+// "exit code 3", "ended by signal 9", or the failure's OsErrorText.
 std::string ChildEnding(const ChildOutcome& outcome);
 // True when name is a program that RunChild can start (as "command -v").
 bool ProgramFound(const std::string& name);

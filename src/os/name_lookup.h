@@ -7,9 +7,17 @@
 
 #include <string>
 
+#include "os/os_error.h"
+
+// The resolver's own failures (EAI_NONAME, EAI_AGAIN, ...) have no errno:
+// they are kept as the negative codes glibc gives them, which no errno
+// meets, and OsErrorReason says them in the resolver's words. EAI_SYSTEM
+// gives its errno instead, the deadline ETIMEDOUT.
+static_assert(EAI_NONAME < 0 && EAI_AGAIN < 0, "the resolver's codes must not meet an errno");
+
 struct NetLookupResult {
   addrinfo* List = nullptr;  // for freeaddrinfo; nullptr on failure
-  std::string Error;         // why not, for a message
+  OsError Error;             // a Resolve failure of the host
 };
 
 NetLookupResult NetLookup(const std::string& host, int port, int timeout_ms);

@@ -1,5 +1,6 @@
 #include "os/net_socket.h"
 
+#include "os/fault_seam.h"
 #include "os/name_lookup.h"
 
 #include <arpa/inet.h>
@@ -13,19 +14,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "os/clock.h"
 
 namespace {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-// One address: a non-blocking connect, then a wait for it to finish.
-int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
+// One address: a non-blocking connect, then a wait for it to finish; error
+// holds why not (the errno alone: the caller names the peer).
+int ConnectOne(const addrinfo& a, int timeout_ms, int& error) {
   int fd = ::socket(a.ai_family, a.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a.ai_protocol);
   if (fd < 0) {
-    error = ErrnoText(errno);
+    error = errno;
     return -1;
   }
   // Commands go out whole, each flush a pipeline's worth: Nagle's wait for
@@ -34,7 +33,7 @@ int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (::connect(fd, a.ai_addr, a.ai_addrlen) == 0) return fd;
   if (errno != EINPROGRESS) {
-    error = ErrnoText(errno);
+    error = errno;
     ::close(fd);
     return -1;
   }
@@ -42,12 +41,17 @@ int ConnectOne(const addrinfo& a, int timeout_ms, std::string& error) {
   int err = 0;
   socklen_t len = sizeof err;
   if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 && err == 0) return fd;
-  error = ready == 0 ? "timed out" : ErrnoText(err ? err : errno);
+  error = ready == 0 ? ETIMEDOUT : err ? err : errno;
   ::close(fd);
   return -1;
 }
 
 }  // namespace
+
+std::string NetPeerName(const std::string& host, int port) {
+  bool v6 = host.find(':') != std::string::npos;
+  return (v6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
 
 NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
   NetConnectResult result;
@@ -58,20 +62,26 @@ NetConnectResult NetConnect(const std::string& host, int port, int timeout_ms) {
     result.Error = looked.Error;
     return result;
   }
-  addrinfo* list = looked.List;
-  for (addrinfo* a = list; a; a = a->ai_next) {
+  const std::string peer = NetPeerName(host, port);
+  // One connect as the seam sees it, whatever number of addresses it tries.
+  if (int injected = InjectedOsError(OsOp::Connect, peer)) {
+    ::freeaddrinfo(looked.List);
+    result.Error = OsFailure(injected, OsOp::Connect, peer);
+    return result;
+  }
+  int error = 0;
+  for (addrinfo* a = looked.List; a; a = a->ai_next) {
     long long left = deadline - SystemMonotonicMs();
     if (left <= 0) {
-      result.Error = "timed out";
+      error = ETIMEDOUT;
       break;
     }
-    result.Socket = ConnectOne(*a, static_cast<int>(left), result.Error);
-    if (result.Socket >= 0) {
-      result.Error.clear();
-      break;
-    }
+    result.Socket = ConnectOne(*a, static_cast<int>(left), error);
+    if (result.Socket >= 0) break;
   }
-  ::freeaddrinfo(list);
+  ::freeaddrinfo(looked.List);
+  // The last address's reason stands for all of them.
+  if (result.Socket < 0) result.Error = OsFailure(error ? error : EHOSTUNREACH, OsOp::Connect, peer);
   return result;
 }
 
@@ -89,19 +99,20 @@ int NetWait(int socket, bool want_write, int timeout_ms) {
 
 namespace {
 // What one recv or send that was not interrupted came to.
-NetIoResult IoResultOf(ssize_t n) {
+NetIoResult IoResultOf(ssize_t n, OsOp op, std::string_view peer) {
   NetIoResult r;
   if (n >= 0)
     r.Bytes = n;
   else if (errno == EAGAIN || errno == EWOULDBLOCK)
     r.WouldBlock = true;
   else
-    r.Error = ErrnoText(errno);
+    r.Error = OsFailure(op, peer);
   return r;
 }
 }  // namespace
 
-NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
+NetIoResult NetRead(int socket, std::string_view peer, void* buffer, std::size_t count) {
+  if (int injected = InjectedOsError(OsOp::Receive, peer)) return {0, false, OsFailure(injected, OsOp::Receive, peer)};
   ssize_t n;
   do n = ::recv(socket, buffer, count, 0);
   while (n < 0 && errno == EINTR);
@@ -112,14 +123,15 @@ NetIoResult NetRead(int socket, void* buffer, std::size_t count) {
     int on = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   }
-  return IoResultOf(n);
+  return IoResultOf(n, OsOp::Receive, peer);
 }
 
-NetIoResult NetWrite(int socket, const void* buffer, std::size_t count) {
+NetIoResult NetWrite(int socket, std::string_view peer, const void* buffer, std::size_t count) {
+  if (int injected = InjectedOsError(OsOp::Send, peer)) return {0, false, OsFailure(injected, OsOp::Send, peer)};
   ssize_t n;
   do n = ::send(socket, buffer, count, MSG_NOSIGNAL);
   while (n < 0 && errno == EINTR);
-  return IoResultOf(n);
+  return IoResultOf(n, OsOp::Send, peer);
 }
 
 void NetClose(int socket) {

@@ -2,15 +2,26 @@
 // TCP connections, the only code of the program that calls the operating
 // system for sockets. Sockets are non-blocking: every wait is NetWait's,
 // with a deadline, so that a server that stalls cannot hold the program.
+// Every failure is an OsError naming the peer as NetPeerName does, and
+// every connect, send and receive first asks the fault seam.
 #include <signal.h>
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+
+#include "os/os_error.h"
 
 struct NetConnectResult {
-  int Socket = -1;    // -1 on failure
-  std::string Error;  // why not, for a message ("connection refused", ...)
+  int Socket = -1;  // -1 on failure
+  // Why not: a Resolve failure of the name (name_lookup.h) or a Connect
+  // failure of "host:port" (ETIMEDOUT when the time ran out).
+  OsError Error;
 };
+
+// "news.example.net:119", "[::1]:119": the peer as messages and the seam
+// name it.
+std::string NetPeerName(const std::string& host, int port);
 
 // Resolves host (a name or an address) and tries its addresses in turn until
 // one connects; all of it within timeout_ms.
@@ -23,11 +34,12 @@ int NetWait(int socket, bool want_write, int timeout_ms);
 struct NetIoResult {
   long Bytes = 0;          // moved; 0 on a read: the peer closed
   bool WouldBlock = false; // nothing could be moved now: wait, then again
-  std::string Error;       // non-empty on failure
+  OsError Error;           // a Receive or Send failure of peer
 };
-// One read or write of what can be moved now, without waiting.
-NetIoResult NetRead(int socket, void* buffer, std::size_t count);
-NetIoResult NetWrite(int socket, const void* buffer, std::size_t count);
+// One read or write of what can be moved now, without waiting. peer: the
+// connection's NetPeerName, for the error and the seam.
+NetIoResult NetRead(int socket, std::string_view peer, void* buffer, std::size_t count);
+NetIoResult NetWrite(int socket, std::string_view peer, const void* buffer, std::size_t count);
 void NetClose(int socket);
 
 // True when the connected peer's address is a loopback one (127.0.0.0/8, ::1,

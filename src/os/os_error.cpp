@@ -1,5 +1,7 @@
 #include "os/os_error.h"
 
+#include <netdb.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -43,9 +45,12 @@ std::string OsErrorReason(const OsError& error) {
     case ELOOP: return "a symbolic link (not followed)";
     case EFBIG: return "too large";
     case NotOrdinaryErrno: return "not an ordinary file";
+    // Our own deadlines as much as the system's: the verb says of what.
+    case ETIMEDOUT: return "timed out";
     default: break;
   }
-  std::string reason = std::strerror(error.Errno);
+  // A name lookup's own failure (name_lookup.h), in the resolver's words.
+  std::string reason = error.Errno < 0 ? ::gai_strerror(error.Errno) : std::strerror(error.Errno);
   if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z' && !(reason.size() > 1 && reason[1] >= 'A' && reason[1] <= 'Z'))
     reason[0] = static_cast<char>(reason[0] - 'A' + 'a');
   return reason;

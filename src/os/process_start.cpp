@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "os/fault_seam.h"
 #include "os/terminal_modes.h"
 
 extern char** environ;
@@ -80,12 +81,12 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
-int WaitFor(pid_t pid) {
-  int wait_status = 0;
+// 0 once the program's end is in wait_status, else waitpid's errno.
+int WaitFor(pid_t pid, int& wait_status) {
   while (::waitpid(pid, &wait_status, 0) < 0) {
-    if (errno != EINTR) return 0;
+    if (errno != EINTR) return errno;
   }
-  return wait_status;
+  return 0;
 }
 
 void Deliver(const ProcessStart& start, ProcessEnd& end, int stream, std::string_view chunk) {
@@ -111,7 +112,10 @@ bool Collect(const ProcessStart& start, int (&pipes)[2], pid_t pid, ProcessEnd& 
     }
     if (ready == 0) {
       if (ended) return true;
-      ended = ::waitpid(pid, &wait_status, WNOHANG) == pid;
+      pid_t waited = ::waitpid(pid, &wait_status, WNOHANG);
+      // Not ours to wait for any more (ECHILD): the destructor's wait says so.
+      if (waited < 0 && errno != EINTR) return false;
+      ended = waited == pid;
       continue;
     }
     for (int i = 0; i < 2; ++i) {
@@ -135,12 +139,13 @@ struct RunningProgram {
   int (&Pipes)[2];
   pid_t Pid;
   int& WaitStatus;
+  int& WaitErrno;
   bool OwnHandlers;
   bool Collected = false;
   ~RunningProgram() {
     for (int fd : Pipes)
       if (fd >= 0) ::close(fd);
-    if (!Collected) WaitStatus = WaitFor(Pid);
+    if (!Collected) WaitErrno = WaitFor(Pid, WaitStatus);
     ForwardEndingSignalsTo(0);
     if (OwnHandlers) RemoveSignalHandlers();
   }
@@ -152,15 +157,24 @@ bool NeedsPipe(OutputSink sink) { return sink == OutputSink::Kept || sink == Out
 
 ProcessEnd StartAndWait(const ProcessStart& start) {
   ProcessEnd end;
-  if (start.Arguments.empty() || start.Arguments[0].empty() ||
-      start.Arguments[0].find('\0') != std::string::npos) {
-    end.StartErrno = ENOENT;
+  const std::string program = start.Arguments.empty() ? std::string() : start.Arguments[0];
+  if (program.empty() || program.find('\0') != std::string::npos) {
+    end.Failure = OsFailure(ENOENT, OsOp::Start, program);
     return end;
   }
+  if (int injected = InjectedOsError(OsOp::Start, program)) {
+    end.Failure = OsFailure(injected, OsOp::Start, program);
+    return end;
+  }
+  // A SIGCHLD ignored by whoever started us would have the system reap the
+  // program before we learn how it ended.
+  struct sigaction child {};
+  if (::sigaction(SIGCHLD, nullptr, &child) == 0 && !(child.sa_flags & SA_SIGINFO) && child.sa_handler == SIG_IGN)
+    ::signal(SIGCHLD, SIG_DFL);
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
   if ((NeedsPipe(start.Output) && ::pipe2(out_pipe, O_CLOEXEC) != 0) ||
       (NeedsPipe(start.Error) && ::pipe2(err_pipe, O_CLOEXEC) != 0)) {
-    end.StartErrno = errno;
+    end.Failure = OsFailure(OsOp::Start, program);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       if (fd >= 0) ::close(fd);
     return end;
@@ -196,14 +210,20 @@ ProcessEnd StartAndWait(const ProcessStart& start) {
     for (int fd : {out_pipe[0], err_pipe[0]})
       if (fd >= 0) ::close(fd);
     if (own_handlers) RemoveSignalHandlers();
-    end.StartErrno = spawn_error;
+    end.Failure = OsFailure(spawn_error, OsOp::Start, program);
     return end;
   }
-  int wait_status = 0;
+  int wait_status = 0, wait_errno = 0;
   int pipes[2] = {out_pipe[0], err_pipe[0]};
   {
-    RunningProgram running{pipes, pid, wait_status, own_handlers};
+    RunningProgram running{pipes, pid, wait_status, wait_errno, own_handlers};
     running.Collected = Collect(start, pipes, pid, end, wait_status);
+  }
+  // The program ran, but how it ended is not known: no exit code is made up.
+  if (int injected = InjectedOsError(OsOp::Wait, program)) wait_errno = injected;
+  if (wait_errno) {
+    end.Failure = OsFailure(wait_errno, OsOp::Wait, program);
+    return end;
   }
   if (WIFEXITED(wait_status)) end.ExitCode = WEXITSTATUS(wait_status);
   else if (WIFSIGNALED(wait_status)) end.Signal = WTERMSIG(wait_status);

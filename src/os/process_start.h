@@ -9,11 +9,14 @@
 // goes. Arguments are passed each whole, no shell. The program starts with
 // no signal blocked and with the default action for every signal we catch;
 // signals ignored by whoever started us (nohup) stay ignored, as a shell
-// leaves them. Descriptors other than 0, 1, 2 and the handed-on lock are not
-// open in the program.
+// leaves them (SIGCHLD aside: set back to its default here, so that the end
+// of the program can be waited for). Descriptors other than 0, 1, 2 and the
+// handed-on lock are not open in the program.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "os/os_error.h"
 
 // Where an output stream of the program goes.
 enum class OutputSink {
@@ -40,8 +43,12 @@ struct ProcessStart {
   OutputChunkHandler OnOutput = nullptr, OnError = nullptr;  // for Handed
 };
 
+// The start and the wait each ask the fault seam first, by the program's
+// name as given.
 struct ProcessEnd {
-  int StartErrno = 0;  // not 0: the program did not start
+  // Start: the program did not start; Wait: it ran, but how it ended is
+  // not known (ExitCode stays -1). Its Path is the program as given.
+  OsError Failure;
   int ExitCode = -1;   // when it ended by itself
   int Signal = 0;      // when a signal ended it
   std::string Output, Error;  // the Kept streams

@@ -38,8 +38,8 @@ DosProgramOutcome DosRunProgram(std::string_view path, const std::vector<std::st
   start.Error = on_error ? OutputSink::Handed : OutputSink::WithOutput;
   start.OnError = on_error;
   ProcessEnd end = StartAndWait(start);
-  if (end.StartErrno != 0) {
-    int e = StartFailure(end.StartErrno, start.Arguments[0].c_str());
+  if (end.Failure) {
+    int e = StartFailure(end.Failure.Errno, start.Arguments[0].c_str());
     return {e, static_cast<std::uint16_t>(e)};
   }
   return {DosOk, StatusOf(end)};

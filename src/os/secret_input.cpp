@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "os/os_error.h"
 #include "os/std_streams.h"
 
 namespace {
@@ -17,7 +17,7 @@ bool ReadLine(std::string& line, std::string& error) {
     ssize_t n = ::read(0, &c, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::string("cannot read the password: ") + std::strerror(errno);
+      error = "cannot read the password: " + OsErrorReason(OsFailure(OsOp::Read, "standard input"));
       return false;
     }
     if (n == 0) {

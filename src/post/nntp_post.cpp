@@ -76,6 +76,9 @@ struct Poster {
   const NntpSettings& Settings;
   NntpConnection Connection;
   bool Open = false;
+  // Also a connection given up on (Open false) is let go on every way out:
+  // the round posts in its own process and goes on for long after.
+  ~Poster() { NntpClose(Connection); }
 
   // NntpOpen closes what was open first.
   void Reopen() {

@@ -56,14 +56,16 @@ void PostThroughProgram(const PosterProgram& poster, const std::string& dir, con
     ChildOutcome outcome = RunChild(run);
     CloseHandle(fd);
     WriteAll(2, outcome.Error);
-    bool ok = !outcome.StartErrno && outcome.Signal == 0 && outcome.ExitCode == 0;
+    bool ok = !outcome.Failure && outcome.Signal == 0 && outcome.ExitCode == 0;
     if (ok && poster.News && outcome.Error.find("will be spooled") != std::string::npos) {
       ReportFailure(program + " did not reach the server for '" + Shown(file) +
                     "' (it says the article will be spooled); it is kept");
       ++tally.Failed;
+    } else if (outcome.Failure) {
+      ReportFailure(OsErrorText(outcome.Failure) + " for '" + Shown(file) + "'; it is kept");
+      ++tally.Failed;
     } else if (!ok) {
-      std::string how = outcome.StartErrno || outcome.Signal ? ChildEnding(outcome) : "exit code " + std::to_string(outcome.ExitCode);
-      ReportFailure(program + " failed (" + how + ") for '" + Shown(file) + "'; it is kept");
+      ReportFailure(program + " failed (" + ChildEnding(outcome) + ") for '" + Shown(file) + "'; it is kept");
       ++tally.Failed;
     } else if (OsError removed = RemoveIfThere(file)) {
       ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + OsErrorReason(removed));

@@ -45,8 +45,8 @@ StepRun RunStep(const std::string& program, const std::vector<std::string>& argu
   WriteAll(1, outcome.Output);
   StepRun step;
   step.Output = std::move(outcome.Output);
-  step.Ok = !outcome.StartErrno && !outcome.Signal && outcome.ExitCode == 0;
-  if (!step.Ok) step.Ending = outcome.StartErrno ? ChildEnding(outcome) : program + " ended with " + ChildEnding(outcome);
+  step.Ok = !outcome.Failure && !outcome.Signal && outcome.ExitCode == 0;
+  if (!step.Ok) step.Ending = outcome.Failure ? ChildEnding(outcome) : program + " ended with " + ChildEnding(outcome);
   return step;
 }
 

@@ -68,12 +68,20 @@ TEST(QwkfetchHostile, EachBrokenAnswerPassesItsGroupOverAndAnHonestRunGetsTheRes
       {"slow-text", "did not send a whole reply in the time allowed"},
       // Read as the answer to g.after's GROUP, sent behind article 10.
       {"block-after-last-article", "the server sent more after the last article than was asked for: \"220 10"},
+      // Read as the answer to g.after's GROUP, asked behind g.hostile's
+      // listing: the empty block after the second GROUP was taken for the
+      // listing, and nothing of what it said may be marked.
+      {"block-after-listing", "the server sent more after the overview than was asked for: \"224"},
+      {"block-after-second-group", "the server sent more after the overview than was asked for: \"224"},
+      // Its articles were asked behind the GROUP: they would come from g.first.
+      {"group-gone-at-articles", "GROUP: 411 gone a moment ago: passed over"},
       // The same through COMPRESS DEFLATE: the server flushes after each
       // reply, or after each byte of a slow one, and answers GROUP only on
       // a compressed connection, so g.after shows that the new connection
       // compressed again.
       {"block-after-group compress", "the server sent more after GROUP than its one line"},
       {"block-after-last-article compress", "the server sent more after the last article than was asked for"},
+      {"block-after-second-group compress", "the server sent more after the overview than was asked for"},
       {"over-outside compress", "the overview lists 11 for 1-10"},
       {"article-other-id compress", "the overview said <3.g.hostile@hostile.test>"},
       {"status-line-long compress", "the server sent a status line of more than 4096 bytes"},
@@ -101,6 +109,40 @@ TEST(QwkfetchHostile, EachBrokenAnswerPassesItsGroupOverAndAnHonestRunGetsTheRes
     SpoolContents spool = ReadFetchSpool(site.Spool);
     EXPECT_EQ(spool.Fault, "") << c.mode;
     EXPECT_EQ(IdCounts(spool), EveryArticleOnce()) << c.mode;
+  }
+}
+
+// g.hostile's GROUP asked again with its listing answers otherwise than
+// when it was first asked: gone (the listing behind it would list g.first,
+// the group selected before, and is dropped), or with fewer articles (the
+// listing within the range asked says which are there).
+TEST(QwkfetchHostile, AGroupChangedBetweenItsFirstGroupAndItsListingIsTakenAsItIsThen) {
+  struct Case {
+    const char* mode;
+    const char* out;
+    const char* err;
+    std::vector<std::string> left_out;
+    const char* newsrc;
+  } cases[] = {
+      {"group-gone-later", "Fetched 20 articles from 3 groups: g.first 10, g.hostile missing, g.after 10\n",
+       "qwkfetch: no such group on 127.0.0.1: g.hostile (passed over, its state kept)\n",
+       {Id("g.hostile", 1), Id("g.hostile", 2), Id("g.hostile", 3), Id("g.hostile", 4), Id("g.hostile", 5),
+        Id("g.hostile", 6), Id("g.hostile", 7), Id("g.hostile", 8), Id("g.hostile", 9), Id("g.hostile", 10)},
+       "g.first: 1-10\ng.after: 1-10\n"},
+      {"group-shrinks-later", "Fetched 23 articles from 3 groups: g.first 10, g.hostile 3, g.after 10\n", "",
+       {Id("g.hostile", 1), Id("g.hostile", 2), Id("g.hostile", 3), Id("g.hostile", 4), Id("g.hostile", 5),
+        Id("g.hostile", 6), Id("g.hostile", 7)},
+       "g.first: 1-10\ng.hostile: 1-10\ng.after: 1-10\n"},
+  };
+  for (const Case& c : cases) {
+    FetchSite site;
+    WriteFetchSite(site, Groups, "");
+    Fetched f = FetchFrom(site, c.mode);
+    EXPECT_EQ(f.Result.ExitCode, 0) << c.mode << ": " << f.Result.Err;
+    EXPECT_EQ(f.Result.Out, c.out) << c.mode;
+    EXPECT_EQ(f.Result.Err, c.err) << c.mode;
+    EXPECT_EQ(IdCounts(ReadFetchSpool(site.Spool)), EveryArticleOnce(c.left_out)) << c.mode;
+    EXPECT_EQ(ReadFileBytes(site.Spool + "/.newsrc"), c.newsrc) << c.mode;
   }
 }
 

@@ -184,7 +184,7 @@ TEST(QwkfetchLookup, ANameLookupEndsWithinTheTimeout) {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
   ::close(silent);
   EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
-  EXPECT_NE(r.Err.find("the name lookup took more than 2 seconds"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("cannot look up news.zt-lookup-test.example: timed out after 2 seconds"), std::string::npos) << r.Err;
   EXPECT_LT(seconds, 10);
 }
 

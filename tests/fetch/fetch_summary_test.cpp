@@ -18,7 +18,7 @@ TEST(FetchSummary, CountsThenTheFailure) {
   } cases[] = {
       {{{"a.b", 10, false}, {"c.d", 0, true}}, "", "Fetched 10 articles from 2 groups: a.b 10, c.d missing"},
       {{{"a.b", 0, false}}, "", "Fetched 0 articles from 1 group: a.b 0"},
-      {{{"a.b", 0, false}}, "cannot connect to n port 119: refused", "fetching failed: cannot connect to n port 119: refused"},
+      {{{"a.b", 0, false}}, "cannot connect to n:119: connection refused", "fetching failed: cannot connect to n:119: connection refused"},
       {{{"a.b", 1, false}, {"c.d", 0, false}}, "the server closed the connection",
        "Fetched 1 article from 2 groups: a.b 1, c.d 0; then fetching failed: the server closed the connection"},
   };
@@ -31,7 +31,7 @@ TEST(FetchSummary, AServerNotThereIsAFailedFetch) {
   WriteFetchSite(site, {"misc.test"}, PlainSettings(port));
   ShellResult r = RunQwkfetch(site);
   EXPECT_EQ(r.ExitCode, 1) << r.Err;
-  EXPECT_EQ(r.Out.rfind("fetching failed: cannot connect to 127.0.0.1 port " + std::to_string(port) + ": ", 0), 0u)
+  EXPECT_EQ(r.Out.rfind("fetching failed: cannot connect to 127.0.0.1:" + std::to_string(port) + ": connection refused", 0), 0u)
       << r.Out;
   EXPECT_EQ(r.Out.find("Fetched"), std::string::npos) << r.Out;
 }

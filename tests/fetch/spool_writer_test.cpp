@@ -6,7 +6,6 @@
 #include <string>
 
 #include "os/fault_seam.h"
-#include "os/dos_file.h"
 #include "fetch/spool_writer.h"
 #include "support/scratch.h"
 

@@ -10,8 +10,6 @@
 #include "base/run_end.h"
 #include "nntp/nntp_settings.h"
 #include "os/fault_seam.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
 #include "support/scratch.h"
 
 namespace {

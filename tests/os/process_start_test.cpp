@@ -49,7 +49,7 @@ TEST(ProcessStart, EachOutputGoesToItsSink) {
     start.OnOutput = TakeChunk;
     Handed.clear();
     ProcessEnd end = StartAndWait(start);
-    EXPECT_EQ(end.StartErrno, 0);
+    EXPECT_EQ(end.Failure.Errno, 0);
     EXPECT_EQ(end.ExitCode, 3);
     EXPECT_EQ(end.Output, c.Kept);
     EXPECT_EQ(end.Error, c.KeptError);
@@ -69,10 +69,10 @@ TEST(ProcessStart, BareNameIsSearchedForOnlyWhenAsked) {
   start.Arguments[0] = "no-such-program-anywhere";
   ProcessEnd missing = StartAndWait(start);
   std::filesystem::current_path(was);
-  EXPECT_EQ(unsearched.StartErrno, ENOENT);
-  EXPECT_EQ(searched.StartErrno, 0);
+  EXPECT_EQ(unsearched.Failure.Errno, ENOENT);
+  EXPECT_EQ(searched.Failure.Errno, 0);
   EXPECT_EQ(searched.ExitCode, 0);
-  EXPECT_EQ(missing.StartErrno, ENOENT);
+  EXPECT_EQ(missing.Failure.Errno, ENOENT);
 }
 
 TEST(ProcessStart, OwnGroupOnlyWhenAsked) {

@@ -20,6 +20,7 @@
 #include "packet/message_file.h"
 #include "support/in_process_run.h"
 #include "support/instant_clock.h"
+#include "support/file_sweep.h"
 
 namespace fs = std::filesystem;
 
@@ -84,9 +85,13 @@ FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<OsFau
   for (const OsFault& f : faults) AddOsFault(f);
 
   FaultRunResult result;
-  TraceOsCalls(&result.Calls);
+  std::vector<OsCallRecord> trace;
+  TraceOsCalls(&trace);
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
   TraceOsCalls(nullptr);
+  // The file calls: the sweeps of the archiver's start are the process
+  // starter's own.
+  result.Calls = FileCallsOf(trace);
   ClearOsFaults();
   ReleaseWhatARunLeftOpen();
   UseSystemClock();

@@ -27,7 +27,7 @@ struct FaultRunResult {
   int ExitCode = 0;
   std::string Stdout;
   std::string Stderr;   // failure text: message box lines, report lines, "Runtime error"
-  std::vector<OsCallRecord> Calls;  // the file operations of the run, in order
+  std::vector<OsCallRecord> Calls;  // the file operations of the run, in order (no starts)
   std::int64_t SleptMs = 0;
 };
 

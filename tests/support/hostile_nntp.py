@@ -27,6 +27,18 @@ every other MODE breaks one behaviour, in g.hostile only:
   slow-text             ARTICLE's text comes one byte a second
   bad-message-id        article 4's Message-ID is "<no-at-sign>"
   block-after-last-article  article 10 comes twice for one ARTICLE 10
+  block-after-listing   the overview is followed by an empty overview block
+
+These count the GROUPs of g.hostile on a connection (a client that plans
+ahead asks it once for its numbers, then with its listing, then with its
+articles):
+
+  group-gone-later      from the second on it is 411, the group selected
+                        before stays selected
+  group-shrinks-later   from the second on it says "211 3 8 10": articles
+                        1 to 7 are gone from the overview and from ARTICLE
+  block-after-second-group  the second is followed by an empty overview block
+  group-gone-at-articles    the third is 411
 
 With "compress" the server offers COMPRESS DEFLATE (RFC 8054), flushes
 after each reply, and a connection that has not turned it on is answered
@@ -112,6 +124,15 @@ class Session(socketserver.StreamRequestHandler):
         if name not in GROUPS:
             return "411 no such group\r\n"
         if name == HOSTILE:
+            self.hostile_asked += 1
+            later = self.hostile_asked >= 2
+            if (MODE == "group-gone-later" and later) or (MODE == "group-gone-at-articles" and self.hostile_asked == 3):
+                return "411 gone a moment ago\r\n"
+            if MODE == "group-shrinks-later" and later:
+                self.shrunk = True
+                return "211 3 8 10 %s\r\n" % name
+            if MODE == "block-after-second-group" and self.hostile_asked == 2:
+                return "211 10 1 10 %s\r\n224 overview follows\r\n.\r\n" % name
             special = {
                 "block-after-group": "211 10 1 10 %s\r\n224 overview follows\r\n.\r\n" % name,
                 "group-near-2-63": "211 10 %d %d %s\r\n" % (2**63 - 10, 2**63 - 1, name),
@@ -127,16 +148,20 @@ class Session(socketserver.StreamRequestHandler):
         low, _, high = arg.partition("-")
         first = int(low)
         last = int(high) if high else (10 if "-" in arg else first)
-        numbers = [n for n in range(1, 11) if first <= n <= last]
+        numbers = [n for n in range(self.lowest(group), 11) if first <= n <= last]
         if group == HOSTILE and MODE == "over-newest-first":
             numbers.reverse()
         lines = [overview_line(group, n) for n in numbers]
         if group == HOSTILE and MODE == "over-outside":
             lines.append(overview_line(group, 11))
-        return "224 overview follows\r\n" + "".join(lines) + ".\r\n"
+        junk = "224 overview follows\r\n.\r\n" if group == HOSTILE and MODE == "block-after-listing" else ""
+        return "224 overview follows\r\n" + "".join(lines) + ".\r\n" + junk
+
+    def lowest(self, group):
+        return 8 if group == HOSTILE and self.shrunk else 1
 
     def article_reply(self, group, n):
-        if not 1 <= n <= 10:
+        if not self.lowest(group) <= n <= 10:
             return "423 no such article\r\n"
         status = "220 %d %s article follows\r\n" % (n, message_id(group, n))
         text = "".join(("." + line if line.startswith(".") else line) + "\r\n"
@@ -154,6 +179,8 @@ class Session(socketserver.StreamRequestHandler):
 
     def handle(self):
         group = None
+        self.hostile_asked = 0
+        self.shrunk = False
         self.send("200 hostile.test ready\r\n")
         while True:
             line = self.readline()

@@ -63,6 +63,8 @@ struct Script {
   void Post(FakeSession& s) {
     FakeSend(s, "340 send it\r\n");
     std::vector<std::string> lines = FakeReadBlock(s);
+    // A text the line lost before its "." is no article: a server keeps none of it.
+    if (s.Received.empty() || s.Received.back() != ".") return;
     Log.Articles.push_back(Joined(lines));
     std::string id = IdOf(lines);
     if (Plan.DropsAfterFirstText && !Dropped) {
