@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "base/run_end.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
+#include "os/file_names.h"
 #include "os/environment.h"
 #include "os/program_call.h"
 #include "os/std_streams.h"
@@ -43,7 +42,7 @@ int Fetch() {
   // files beside it.
   if (!spool.empty() && spool.back() != '/')
     EndRunWithMessage(2, RunValues.ConfigPath + ": line 6 (spool directory) must end with \"/\": " + spool);
-  if (DosCheckDirectory(spool) != DosOk)
+  if (WhatIsAt(spool, Links::Follow, NameMatching::DosCase).Kind != EntryKind::Directory)
     EndRunWithMessage(2, RunValues.ConfigPath + ": line 6: the spool directory " + spool + " does not exist");
   return RunFetch(run);
 }
@@ -51,6 +50,7 @@ int Fetch() {
 
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  RunValues.PlainFileFailures = true;  // this program shows no DOS codes
   int exit_code = 0;
   try {
     exit_code = Fetch();

@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "base/run_end.h"
+#include "setup/run_values.h"
 #include "os/environment.h"
-#include "os/exact_files.h"
+#include "os/file_names.h"
 #include "os/program_call.h"
 #include "os/std_streams.h"
 #include "post/post_report.h"
@@ -57,6 +58,7 @@ PostPlan PlanFor(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  RunValues.PlainFileFailures = true;  // this program shows no DOS codes
   try {
     if (AnswerHelpOrVersion(Call, ProgramArguments())) return 0;
     PostTally tally = PostReplies(PlanFor(ProgramArguments()));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/run_end.h"
+#include "setup/run_values.h"
 #include "os/environment.h"
 #include "os/program_call.h"
 #include "os/std_streams.h"
@@ -44,6 +45,7 @@ int Round(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   SetProgramArguments(argc, argv);
+  RunValues.PlainFileFailures = true;  // this program shows no DOS codes
   const std::vector<std::string>& args = ProgramArguments();
   try {
     if (AnswerHelpOrVersion(Call, args)) return 0;

@@ -1,10 +1,8 @@
 #include "fetch/fetch_state.h"
 
 #include "base/run_end.h"
-#include "os/dir_search.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
-#include "os/file_read.h"
+#include "base/text.h"
+#include "os/dir_listing.h"
 #include "os/whole_file.h"
 #include "fetch/spool_article.h"
 
@@ -14,9 +12,9 @@ std::string ReadStateFile(const std::string& path) {
   // Never through a link: in the spool directory, where anyone who may
   // write there could plant one, and never one of ours, since each save
   // puts a new file in the name's place.
-  FileRead read = ReadWholeFile(path, text, {LinkPolicy::Refuse});
+  WholeRead read = ReadWholeFile(path, text, {Links::Refuse});
   if (read.Missing) return "";
-  if (!read.Reason.empty()) EndRunWithMessage(1, "Cannot read " + path + ": " + DosErrorReason(read.Error));
+  if (read.Error) EndRunWithMessage(1, "Cannot read " + path + ": " + OsErrorReason(read.Error));
   return text;
 }
 }  // namespace
@@ -43,21 +41,26 @@ void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_
   const std::string newsrc = spool_dir + ".newsrc", history = spool_dir + ".history";
   if (!ParseNewsrc(ReadStateFile(newsrc), state.News, fault)) EndRunWithMessage(1, newsrc + ": " + fault);
   if (!ParseHistory(ReadStateFile(history), state.History, fault)) EndRunWithMessage(1, history + ": " + fault);
-  for (const DosDirEntry& e : DosFindFiles(spool_dir + "fetch-*")) {
-    if (e.Name <= state.History.LastSpoolFile) continue;
-    // Only a file qwkfetch wrote: a link in its place is never followed.
+  // Unlisted, the spool files written since the history was saved would
+  // not be caught up: an article in them could be stored twice.
+  Listing listing = ListDirectory(spool_dir, {.Hidden = false});
+  if (listing.Error) EndRunWithMessage(1, "Cannot read the spool directory: " + OsErrorText(listing.Error));
+  for (const ListedEntry& e : listing.Entries) {
+    if (!StartsWith(e.Name, "fetch-") || e.Name <= state.History.LastSpoolFile) continue;
+    if (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link) continue;
+    // Only a file qwkfetch wrote: a link in its place is never followed,
+    // but its name is passed, so that the next name given goes after it.
     std::string text;
-    if (ReadWholeFile(spool_dir + e.Name, text, {LinkPolicy::Refuse}).Reason.empty()) TakeSpoolFileIds(text, state.History, now);
+    if (e.Kind == EntryKind::Ordinary && !ReadWholeFile(spool_dir + e.Name, text, {Links::Refuse}).Error)
+      TakeSpoolFileIds(text, state.History, now);
     state.History.LastSpoolFile = e.Name;
   }
 }
 
 std::string SaveFetchState(const FetchState& state, std::int64_t now) {
   const std::string history = state.SpoolDir + ".history", newsrc = state.SpoolDir + ".newsrc";
-  if (int error = WriteWholeFile(history, FormatHistory(state.History, now)))
-    return history + ": " + DosWholeFileReason(history, error);
-  if (int error = WriteWholeFile(newsrc, FormatNewsrc(state.News)))
-    return newsrc + ": " + DosWholeFileReason(newsrc, error);
-  if (int error = SyncDirectory(state.SpoolDir)) return state.SpoolDir + ": " + DosErrorReason(error);
+  if (OsError error = WriteWholeFile(history, FormatHistory(state.History, now))) return OsErrorText(error);
+  if (OsError error = WriteWholeFile(newsrc, FormatNewsrc(state.News))) return OsErrorText(error);
+  if (OsError error = SyncDirectory(state.SpoolDir)) return OsErrorText(error);
   return "";
 }

@@ -20,7 +20,8 @@ struct FetchState {
 
 // Reads both files (a missing one is empty) and the Message-IDs of spool
 // files renamed after the history's last. A file that does not read ends
-// the run (exit 1) naming it and the line, and is left as it is.
+// the run (exit 1) naming it and the line, and is left as it is; so does a
+// spool directory that cannot be listed.
 void LoadFetchState(FetchState& state, const std::string& spool_dir, std::int64_t now);
 // The Message-IDs of the articles of a spool file that qwkfetch wrote.
 void TakeSpoolFileIds(std::string_view spool_text, FetchHistory& history, std::int64_t now);

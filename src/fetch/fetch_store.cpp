@@ -1,6 +1,5 @@
 #include "fetch/fetch_store.h"
 
-#include "os/dos_error.h"
 #include "os/error_terminal.h"
 #include "os/std_streams.h"
 #include "fetch/answer_checks.h"
@@ -19,7 +18,7 @@ NumberRanges& DoneOf(FetchRun& run, std::size_t group) {
 
 void CommitSpoolFile(FetchRun& run) {
   const std::int64_t now = run.Now();
-  int late_error = DosOk;
+  OsError late_error;
   if (!run.Writer.TempPath.empty()) {
     if (run.Writer.Articles == 0) {
       AbandonSpoolFile(run.Writer);
@@ -27,7 +26,7 @@ void CommitSpoolFile(FetchRun& run) {
       std::string path;
       late_error = FinishSpoolFile(run.Writer, now, path);
       if (path.empty())
-        throw StoreFailure{"cannot write a spool file in " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
+        throw StoreFailure{OsErrorText(late_error)};
       run.State.History.LastSpoolFile = run.Writer.LastName;
     }
   }
@@ -37,7 +36,7 @@ void CommitSpoolFile(FetchRun& run) {
   }
   run.Pending.clear();
   if (std::string e = SaveFetchState(run.State, now); !e.empty()) throw StoreFailure{"cannot write the state: " + e};
-  if (late_error) throw StoreFailure{"cannot flush " + run.State.SpoolDir + ": " + DosErrorReason(late_error)};
+  if (late_error) throw StoreFailure{OsErrorText(late_error)};
 }
 
 void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, long number, const std::string& text) {
@@ -64,8 +63,7 @@ void StoreArticle(const NntpConnection& c, FetchRun& run, std::size_t group, lon
       throw StoreFailure{"cannot make a spool file in " + run.State.SpoolDir + ": " + e};
   run.Scratch.clear();
   AppendSpoolArticle(run.Scratch, now, text);
-  if (int error = AddToSpoolFile(run.Writer, run.Scratch))
-    throw StoreFailure{"cannot write " + run.Writer.TempPath + ": " + DosErrorReason(error)};
+  if (OsError error = AddToSpoolFile(run.Writer, run.Scratch)) throw StoreFailure{OsErrorText(error)};
   ++run.Writer.Articles;
   if (!id.empty()) AddToHistory(run.State.History, id, now);
   run.Pending.push_back({group, number, true});

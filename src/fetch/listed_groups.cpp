@@ -4,13 +4,12 @@
 
 #include "base/run_end.h"
 #include "base/text.h"
-#include "os/dos_error.h"
 #include "io/text_file.h"
 
 std::vector<std::string> ReadListedGroups(const std::string& list_path) {
   TextFileReader file;
-  if (!OpenTextFile(file, list_path))
-    EndRunWithMessage(2, "Cannot read the conference list " + list_path + ": " + DosErrorReason(file.OpenError));
+  if (!OpenTextFile(file, list_path, true))
+    EndRunWithMessage(2, "Cannot read the conference list " + list_path + ": " + OsErrorReason(file.OpenFailure));
   std::vector<std::string> groups;
   while (!TextFileAtEnd(file)) {
     std::string line = ReadTextLine(file, 255);

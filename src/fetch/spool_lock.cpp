@@ -2,7 +2,6 @@
 
 #include "base/numbers.h"
 #include "base/run_end.h"
-#include "os/dos_error.h"
 #include "os/environment.h"
 
 void LockSpool(const std::string& spool_dir, FileLock& lock) {
@@ -12,11 +11,11 @@ void LockSpool(const std::string& spool_dir, FileLock& lock) {
     if (!WholeNumber(*value, 0, std::numeric_limits<int>::max(), inherited))
       EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + *value + ": not a descriptor number");
   }
-  int error = LockFile(path, inherited, lock);
-  if (error == DosOk) return;
-  if (error == DosSharingViolation)
+  OsError error = LockFile(path, inherited, lock);
+  if (!error) return;
+  if (error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN))
     EndRunWithMessage(1, "Another qwkfetch (or qwksync) holds " + path + "; this run stops");
-  if (error == DosInvalidHandle)
+  if (error.Operation == OsOp::Lock && error.Errno == EBADF)
     EndRunWithMessage(2, std::string(SpoolLockVariable) + "=" + std::to_string(inherited) + " is not open on " + path);
-  EndRunWithMessage(1, "Cannot lock " + path + ": " + DosErrorReason(error));
+  EndRunWithMessage(1, "Cannot lock " + path + ": " + OsErrorReason(error));
 }

@@ -14,7 +14,7 @@
 // it would otherwise fetch beside its caller.
 #include <string>
 
-#include "os/durable_file.h"
+#include "os/file_lock.h"
 
 constexpr const char* SpoolLockVariable = "ZT_SPOOL_LOCK_FD";
 

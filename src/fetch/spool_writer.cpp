@@ -4,12 +4,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "os/dir_search.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
-#include "os/durable_file.h"
-#include "os/exact_files.h"
-#include "os/whole_file.h"
+#include "os/dir_listing.h"
+#include "os/files.h"
+#include "os/temporary_file.h"
 
 namespace {
 constexpr std::string_view Prefix = "fetch-";
@@ -36,20 +33,19 @@ std::string StampOf(long long unix_seconds) {
 }
 
 // The greatest name of this form in the directory, "" when none.
-std::string GreatestSpoolName(const std::string& dir) {
-  std::string greatest;
-  for (const DosDirEntry& e : DosFindFiles(dir + std::string(Prefix) + "*"))
+OsError GreatestSpoolName(const std::string& dir, std::string& greatest) {
+  greatest.clear();
+  Listing listing = ListDirectory(dir, {.Hidden = false});
+  for (const ListedEntry& e : listing.Entries)
     if (IsSpoolName(e.Name) && e.Name > greatest) greatest = e.Name;
-  return greatest;
+  return listing.Error;
 }
 
-int WriteBuffer(SpoolWriter& w) {
-  if (w.Buffer.empty()) return DosOk;
-  DosResult r = DosWrite(w.Handle, w.Buffer.data(), w.Buffer.size());
-  if (r.Value < 0) return r.Error;
-  if (static_cast<std::size_t>(r.Value) < w.Buffer.size()) return DosDiskFull;
+OsError WriteBuffer(SpoolWriter& w) {
+  if (w.Buffer.empty()) return {};
+  if (FileDone r = WriteHandle(w.Handle, w.Buffer.data(), w.Buffer.size()); r.Error) return r.Error;
   w.Buffer.clear();
-  return DosOk;
+  return {};
 }
 }  // namespace
 
@@ -69,37 +65,38 @@ std::string NextSpoolName(std::string_view last, std::string_view stamp) {
 }
 
 void RemoveSpoolLeftovers(const std::string& dir) {
-  std::string error;
-  for (const DirEntry& e : ListEntries(dir, error))
-    if (StartsWith(e.Name, ".fetch-") && e.Name.ends_with(".tmp")) DosRemoveLeftover(dir + e.Name);
+  for (const ListedEntry& e : ListDirectory(dir).Entries)
+    if (StartsWith(e.Name, ".fetch-") && e.Name.ends_with(".tmp")) RemoveLeftover(dir + e.Name);
 }
 
 std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds) {
-  if (w.LastName.empty()) w.LastName = GreatestSpoolName(w.Dir);
+  // Unlisted, a name given might sort before the files already there.
+  if (w.LastName.empty())
+    if (OsError e = GreatestSpoolName(w.Dir, w.LastName)) return OsErrorText(e);
   const std::string name = w.Dir + NextSpoolName(w.LastName, StampOf(unix_seconds));
   w.TempPath = TemporaryNameFor(name);
   w.Buffer.clear();
   w.Articles = 0;
   w.Bytes = 0;
-  DosResult r = DosCreateTemporary(w.TempPath);
-  if (r.Value < 0) {
+  FileOpened r = CreateTemporary(w.TempPath);
+  if (r.Error) {
     w.TempPath.clear();
-    return DosWholeFileReason(name, r.Error);
+    return OsErrorText(r.Error);
   }
-  w.Handle = static_cast<int>(r.Value);
+  w.Handle = r.Handle;
   return "";
 }
 
-int AddToSpoolFile(SpoolWriter& w, std::string_view bytes) {
+OsError AddToSpoolFile(SpoolWriter& w, std::string_view bytes) {
   w.Buffer += bytes;
   w.Bytes += static_cast<long long>(bytes.size());
-  return w.Buffer.size() >= FlushBytes ? WriteBuffer(w) : DosOk;
+  return w.Buffer.size() >= FlushBytes ? WriteBuffer(w) : OsError{};
 }
 
-int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path) {
-  int error = WriteBuffer(w);
+OsError FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path) {
+  OsError error = WriteBuffer(w);
   if (!error) error = SyncHandle(w.Handle);
-  int closed = DosClose(w.Handle);
+  OsError closed = CloseHandle(w.Handle);
   w.Handle = -1;
   if (!error) error = closed;
   std::string name = NextSpoolName(w.LastName, StampOf(unix_seconds));
@@ -117,9 +114,9 @@ int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_p
 }
 
 void AbandonSpoolFile(SpoolWriter& w) {
-  if (w.Handle >= 0) DosClose(w.Handle);
+  if (w.Handle >= 0) CloseHandle(w.Handle);
   w.Handle = -1;
-  if (!w.TempPath.empty()) DosDelete(w.TempPath);
+  if (!w.TempPath.empty()) RemoveName(w.TempPath);
   w.TempPath.clear();
   w.Buffer.clear();
 }

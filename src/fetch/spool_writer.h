@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "os/os_error.h"
+
 struct SpoolWriter {
   std::string Dir;       // ends with "/" (or is "", the current directory)
   std::string TempPath;  // the hidden file being written, "" when none
@@ -26,17 +28,15 @@ std::string NextSpoolName(std::string_view last, std::string_view stamp);
 // regular files of this user only: a link there is left, and its name fails
 // the run that would write it.
 void RemoveSpoolLeftovers(const std::string& dir);
-// Opens a new hidden file, never through a link (DosCreateTemporary); the
-// reason for a message, naming the hidden file when that was taken, or ""
-// on success.
+// Opens a new hidden file, never through a link (CreateTemporary); the
+// message (OsErrorText, naming the hidden file), or "" on success.
 std::string BeginSpoolFile(SpoolWriter& w, long long unix_seconds);
-// Adds bytes in spool form (see spool_article.h); the DOS error of a write
-// that failed, 0 on success.
-int AddToSpoolFile(SpoolWriter& w, std::string_view bytes);
+// Adds bytes in spool form (see spool_article.h); the failure of a write.
+OsError AddToSpoolFile(SpoolWriter& w, std::string_view bytes);
 // Writes the rest, fsync, renames to the next name, fsync of the directory.
-// The DOS error, 0 on success. final_path is set once the rename is done
+// The failure, if any. final_path is set once the rename is done
 // (the articles are then stored, whatever the directory's flush gave);
 // when it failed before, the hidden file is removed.
-int FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path);
+OsError FinishSpoolFile(SpoolWriter& w, long long unix_seconds, std::string& final_path);
 // Removes the hidden file, its articles not stored.
 void AbandonSpoolFile(SpoolWriter& w);

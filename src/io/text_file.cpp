@@ -2,21 +2,27 @@
 
 #include <algorithm>
 
+#include "base/run_end.h"
 #include "os/dos_file.h"
 #include "io/file_error_stop.h"
 
 namespace {
 constexpr char EndOfFileMark = 26;
 
+[[noreturn]] void StopOnReaderFailure(const TextFileReader& f, const OsError& error, std::string_view what) {
+  if (f.PlainFailures) StopRun(OsErrorText(error));
+  StopOnFileError(DosErrorOf(error), what, f.Path);
+}
+
 // Makes sure an unread byte is in the buffer; false at the end of the data.
 bool Fill(TextFileReader& f) {
   if (f.Ended) return false;
   if (f.Pos < f.Count) return true;
   std::size_t room = std::min(sizeof f.Buffer, MaxTextFileBytes - f.Taken);
-  DosResult r = room ? DosRead(f.Handle, f.Buffer, room) : DosResult{0, DosOk};
-  if (r.Error) StopOnFileError(r.Error, "reading", f.Path);
+  FileDone r = room ? ReadHandle(f.Handle, f.Buffer, room) : FileDone{};
+  if (r.Error) StopOnReaderFailure(f, r.Error, "reading");
   f.Pos = 0;
-  f.Count = static_cast<std::size_t>(r.Value);
+  f.Count = static_cast<std::size_t>(r.Bytes);
   f.Taken += f.Count;
   if (f.Count == 0) f.Ended = true;
   return !f.Ended;
@@ -33,14 +39,21 @@ bool Peek(TextFileReader& f, char& c) {
 }
 }  // namespace
 
-bool OpenTextFile(TextFileReader& file, std::string_view path) {
+bool OpenTextFile(TextFileReader& file, std::string_view path, bool plain_failures) {
   file.Path = path;
-  DosResult r = OpenOrdinary(path, LinkPolicy::Follow, MaxTextFileBytes);
-  file.Handle = static_cast<int>(r.Value);
+  file.PlainFailures = plain_failures;
+  FileOpened opened = OpenHandle(path, DosOrdinaryOptions(Links::Follow, MaxTextFileBytes));
+  file.Handle = opened.Handle;
   file.Pos = file.Count = file.Taken = 0;
   file.Ended = false;
-  file.OpenError = r.Error;
-  return r.Error == DosOk;
+  file.OpenFailure = opened.Error;
+  file.OpenError = DosOrdinaryOpenError(opened.Error, Links::Follow);
+  return !opened.Error;
+}
+
+std::string OpenFailureText(const TextFileReader& file) {
+  if (file.PlainFailures) return file.Path + ": " + OsErrorReason(file.OpenFailure);
+  return PathAndReason(file.Path, file.OpenError);
 }
 
 bool TextFileAtEnd(TextFileReader& file) {
@@ -66,9 +79,9 @@ std::string ReadTextLine(TextFileReader& file, std::size_t max) {
 
 void CloseTextFile(TextFileReader& file) {
   if (file.Handle < 0) return;
-  int error = DosClose(file.Handle);
+  OsError error = CloseHandle(file.Handle);
   file.Handle = -1;
-  if (error) StopOnFileError(error, "closing", file.Path);
+  if (error) StopOnReaderFailure(file, error, "closing");
 }
 
 bool CreateTextFile(TextFileWriter& file, std::string_view path) {

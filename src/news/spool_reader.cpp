@@ -33,7 +33,7 @@ int OpenSpoolFile(std::string_view path) {
   SpoolReader.File = SpoolFileState{};
   // A link is not followed: whoever may write the spool directory could
   // otherwise put any file this run may read into the packet.
-  DosResult r = OpenOrdinary(path, LinkPolicy::Refuse);
+  DosResult r = DosOpenOrdinary(path, Links::Refuse);
   if (r.Error) return r.Error;
   SpoolReader.File.Handle = static_cast<int>(r.Value);
   return 0;

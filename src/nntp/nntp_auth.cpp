@@ -4,11 +4,13 @@
 // that NntpQuoted masks it in this answer and in every later one.
 #include <openssl/crypto.h>
 
-#include "os/dos_file.h"
+#include "os/whole_file.h"
 #include "os/net_socket.h"
 #include "nntp/nntp_transport.h"
 
 namespace {
+
+constexpr std::size_t MaxPasswordFileBytes = 64 * 1024;
 
 void Wipe(std::string& secret) {
   if (!secret.empty()) OPENSSL_cleanse(secret.data(), secret.size());
@@ -18,15 +20,15 @@ void Wipe(std::string& secret) {
 // The first line of the password file, without its line end.
 std::string ReadPassword(NntpConnection& c) {
   const std::string& file = c.Settings.PasswordFile;
-  DosResult opened = OpenOrdinary(file);
-  if (opened.Error != DosOk) NntpFail(c, "the password file " + file + " cannot be read");
-  int handle = static_cast<int>(opened.Value);
-  char buffer[1024];
-  DosResult got = DosRead(handle, buffer, sizeof buffer);
-  DosClose(handle);
   std::string password;
-  if (got.Error == DosOk && got.Value > 0) password.assign(buffer, static_cast<std::size_t>(got.Value));
-  OPENSSL_cleanse(buffer, sizeof buffer);
+  // The whole file: its first line is the password. A cap keeps a file
+  // that is something else than a password file from being read whole.
+  WholeRead read = ReadWholeFile(file, password, {Links::Follow, MaxPasswordFileBytes});
+  if (read.Error || read.TooLarge) {
+    Wipe(password);
+    NntpFail(c, "the password file " + file + " cannot be read" +
+                    (read.Error ? ": " + OsErrorReason(read.Error) : std::string(": too large")));
+  }
   std::size_t end = password.find_first_of("\r\n");
   if (end != std::string::npos) {
     OPENSSL_cleanse(password.data() + end, password.size() - end);

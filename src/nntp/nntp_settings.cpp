@@ -7,8 +7,7 @@
 #include "base/paths.h"
 #include "base/run_end.h"
 #include "base/text.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
+#include "os/whole_file.h"
 #include "os/file_owner.h"
 
 namespace {
@@ -54,7 +53,7 @@ std::string OctalMode(unsigned mode) {
 
 void CheckCaFile(const std::string& settings, int line, const std::string& file) {
   FileOwnership o = OwnershipOf(file);
-  if (!o.Found) Fault(settings, line, "ca-file " + file + ": " + o.Error);
+  if (!o.Found) Fault(settings, line, "ca-file " + file + ": " + OsErrorReason(o.Error));
   if (!o.Ordinary) Fault(settings, line, "ca-file " + file + " is not an ordinary file");
 }
 
@@ -62,7 +61,7 @@ void CheckCaFile(const std::string& settings, int line, const std::string& file)
 // everyone else, or the run ends before anything is sent.
 void CheckPasswordFile(const std::string& settings, int line, const std::string& file) {
   FileOwnership o = OwnershipOf(file);
-  if (!o.Found) Fault(settings, line, "password file " + file + ": " + o.Error);
+  if (!o.Found) Fault(settings, line, "password file " + file + ": " + OsErrorReason(o.Error));
   if (!o.Ordinary) Fault(settings, line, "password file " + file + " is not an ordinary file");
   if (!o.OwnedByUser)
     Fault(settings, line, "password file " + file + " (mode " + OctalMode(o.Mode) +
@@ -197,29 +196,13 @@ NntpSettings ParseNntpSettings(const std::string& path, std::string_view text) {
 
 NntpSettings ReadNntpSettings(const std::string& path) {
   FileOwnership there = OwnershipOf(path);
-  if (!there.Found) Fault(path, 0, "cannot be read: " + there.Error);
+  if (!there.Found) Fault(path, 0, "cannot be read: " + OsErrorReason(there.Error));
   // Never a wait on a pipe or device that took the name.
-  DosResult opened = OpenOrdinary(path, LinkPolicy::Follow, MaxSettingsBytes);
-  if (opened.Error == DosNotOrdinaryFile) Fault(path, 0, "is not an ordinary file");
-  if (opened.Error == DosFileTooLarge) Fault(path, 0, "is too large for a settings file");
-  if (opened.Error != DosOk) Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(opened.Error));
-  int handle = static_cast<int>(opened.Value);
   std::string text;
-  char buffer[4096];
-  for (;;) {
-    DosResult got = DosRead(handle, buffer, sizeof buffer);
-    if (got.Error != DosOk) {
-      DosClose(handle);
-      Fault(path, 0, std::string("cannot be read: ") + DosErrorReason(got.Error));
-    }
-    if (got.Value == 0) break;
-    text.append(buffer, static_cast<std::size_t>(got.Value));
-    if (text.size() > MaxSettingsBytes) {
-      DosClose(handle);
-      Fault(path, 0, "is too large for a settings file");
-    }
-  }
-  DosClose(handle);
+  WholeRead read = ReadWholeFile(path, text, {Links::Follow, MaxSettingsBytes});
+  if (read.Error.Errno == NotOrdinaryErrno) Fault(path, 0, "is not an ordinary file");
+  if (read.TooLarge) Fault(path, 0, "is too large for a settings file");
+  if (read.Error) Fault(path, 0, "cannot be read: " + OsErrorReason(read.Error));
   NntpSettings settings = ParseNntpSettings(path, text);
   if (!settings.PasswordFile.empty()) CheckSettingsGuarded(path);
   return settings;

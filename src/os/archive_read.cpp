@@ -8,52 +8,53 @@
 #include <cstdio>
 #include <vector>
 
-#include "os/dos_file.h"
+#include "os/dos_error.h"
+#include "os/files.h"
 
 namespace {
 
 struct Source {
   int Handle = -1;
-  int Error = 0;
+  OsError Error;
   std::vector<std::uint8_t> Buffer = std::vector<std::uint8_t>(64 * 1024);
 };
 
 la_ssize_t ReadCallback(archive* a, void* data, const void** block) {
   Source& s = *static_cast<Source*>(data);
-  DosResult r = DosRead(s.Handle, s.Buffer.data(), s.Buffer.size());
-  if (r.Value < 0) {
+  FileDone r = ReadHandle(s.Handle, s.Buffer.data(), s.Buffer.size());
+  if (r.Error) {
     s.Error = r.Error;
     archive_set_error(a, EIO, "read error");
     return -1;
   }
   *block = s.Buffer.data();
-  return static_cast<la_ssize_t>(r.Value);
+  return static_cast<la_ssize_t>(r.Bytes);
 }
 
 la_int64_t SeekCallback(archive* a, void* data, la_int64_t offset, int whence) {
   Source& s = *static_cast<Source*>(data);
-  int origin = whence == SEEK_SET ? DosFromStart : whence == SEEK_CUR ? DosFromCurrent : DosFromEnd;
-  DosResult r = DosSeek(s.Handle, offset, origin);
-  if (r.Value < 0) {
+  SeekFrom from = whence == SEEK_SET ? SeekFrom::Start : whence == SEEK_CUR ? SeekFrom::Current : SeekFrom::End;
+  FileDone r = SeekHandle(s.Handle, offset, from);
+  if (r.Error) {
     s.Error = r.Error;
     archive_set_error(a, EIO, "seek error");
     return ARCHIVE_FATAL;
   }
-  return r.Value;
+  return r.Bytes;
 }
 
 la_int64_t SkipCallback(archive* a, void* data, la_int64_t request) {
   Source& s = *static_cast<Source*>(data);
-  DosResult here = DosSeek(s.Handle, 0, DosFromCurrent);
-  if (here.Value < 0) return 0;  // libarchive reads over what it wanted skipped
-  DosResult end = DosSeek(s.Handle, 0, DosFromEnd);
-  if (end.Value < 0) {
+  FileDone here = SeekHandle(s.Handle, 0, SeekFrom::Current);
+  if (here.Error) return 0;  // libarchive reads over what it wanted skipped
+  FileDone end = SeekHandle(s.Handle, 0, SeekFrom::End);
+  if (end.Error) {
     s.Error = end.Error;
     archive_set_error(a, EIO, "seek error");
     return -1;
   }
-  la_int64_t skip = std::min<la_int64_t>(request, end.Value - here.Value);
-  if (DosSeek(s.Handle, here.Value + skip, DosFromStart).Value < 0) return 0;
+  la_int64_t skip = std::min<la_int64_t>(request, end.Bytes - here.Bytes);
+  if (SeekHandle(s.Handle, here.Bytes + skip, SeekFrom::Start).Error) return 0;
   return skip;
 }
 
@@ -66,13 +67,17 @@ std::string ProblemOf(archive* a, std::string_view fallback) {
 
 ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor) {
   ArchiveOutcome outcome;
-  DosResult opened = DosOpen(path, DosReadOnly);
-  if (opened.Value < 0) {
-    outcome.Error = opened.Error;
+  FileOptions options;
+  options.Names = NameMatching::DosCase;
+  FileOpened opened = OpenHandle(path, options);
+  if (opened.Error) {
+    outcome.Failure = opened.Error;
+    // A directory is no file to DOS.
+    outcome.Error = opened.Error.Errno == EISDIR ? DosAccessDenied : DosErrorOf(opened.Error);
     return outcome;
   }
   Source source;
-  source.Handle = static_cast<int>(opened.Value);
+  source.Handle = opened.Handle;
   archive* a = archive_read_new();
   // Formats that read themselves from the archive's bytes alone; no filter
   // that would call an outside program, no mtree (it reads files named in it).
@@ -127,10 +132,11 @@ ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor)
     }
   }
   if (source.Error) {
-    outcome.Error = source.Error;
+    outcome.Failure = source.Error;
+    outcome.Error = DosErrorOf(source.Error);
     outcome.Problem.clear();
   }
   archive_read_free(a);
-  DosClose(source.Handle);
+  CloseHandle(source.Handle);  // read only: nothing to lose
   return outcome;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Reading members of an archive (zip, 7z, lha, rar, tar, cab, cpio) in-process
-// with libarchive. The archive's bytes come through DosOpen/DosRead/DosSeek,
-// so the fault seam reaches these reads as any other. Nothing is extracted to
+// with libarchive. The archive's bytes come through the file interface
+// (files.h; the name matched as DOS matches it), so the fault seam reaches
+// these reads as any other. Nothing is extracted to
 // disk and no outside program runs: only formats and filters that libarchive
 // decodes itself are enabled.
 #include <cstddef>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "os/os_error.h"
 
 struct ArchiveVisitor {
   // For each member: true when its data is wanted.
@@ -26,10 +29,10 @@ struct ArchiveVisitor {
 };
 
 struct ArchiveOutcome {
-  int Error = 0;        // DOS code of a failed open or read of the file; 0 else
+  OsError Failure;      // a failed open, read or seek of the file
+  int Error = 0;        // the same as its DOS code (DosErrorOf), for the converter; 0 else
   std::string Problem;  // why the archive could not be read ("" when it could)
   bool Ok() const { return Error == 0 && Problem.empty(); }
 };
 
 ArchiveOutcome ReadArchive(std::string_view path, const ArchiveVisitor& visitor);
-

@@ -92,3 +92,40 @@ const char* DosErrorReason(int code) {
     default: return "general failure";
   }
 }
+
+namespace {
+DosOpKind KindOf(OsOp op) {
+  switch (op) {
+    case OsOp::Open: return DosOpKind::Open;
+    case OsOp::Create:
+    case OsOp::Rename:
+    case OsOp::MakeDirectory: return DosOpKind::Create;
+    case OsOp::Read:
+    case OsOp::Receive: return DosOpKind::Read;
+    case OsOp::Write:
+    case OsOp::Sync:
+    case OsOp::Send: return DosOpKind::Write;
+    case OsOp::Seek: return DosOpKind::Seek;
+    case OsOp::Close: return DosOpKind::Close;
+    case OsOp::Remove:
+    case OsOp::RemoveDirectory: return DosOpKind::Delete;
+    case OsOp::Truncate: return DosOpKind::Truncate;
+    case OsOp::List:
+    case OsOp::Inspect: return DosOpKind::Inspect;
+    case OsOp::Lock: return DosOpKind::Lock;
+    case OsOp::Start:
+    case OsOp::Wait: return DosOpKind::Start;
+    case OsOp::Resolve:
+    case OsOp::Connect: break;
+  }
+  return DosOpKind::Open;
+}
+}  // namespace
+
+int DosErrorOf(const OsError& error) {
+  if (!error) return DosOk;
+  if (error.Errno == NotOrdinaryErrno) return DosNotOrdinaryFile;
+  if (error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN)) return DosSharingViolation;
+  if (error.Operation == OsOp::Lock && error.Errno == EBADF) return DosInvalidHandle;
+  return DosErrorFromErrno(error.Errno, KindOf(error.Operation), error.Path.empty() ? nullptr : error.Path.c_str());
+}

@@ -1,6 +1,8 @@
 #pragma once
-// DOS error codes, the numbering that every file failure of the program uses.
-// The one table from operating-system errors lives in dos_error.cpp.
+// DOS error codes, the numbering in which the converter reports a failure
+// (its screen and report lines quote them). The one table from
+// operating-system errors lives in dos_error.cpp.
+#include "os/os_error.h"
 
 enum DosErrorCode : int {
   DosOk = 0,
@@ -43,5 +45,9 @@ enum class DosOpKind { Open, Create, Read, Write, Seek, Close, Delete, Truncate,
 // The DOS code for errno after an operation on the named path (the path lets
 // ENOENT be told apart: 2 when the directory exists, 3 when it does not).
 int DosErrorFromErrno(int err, DosOpKind op, const char* path);
+// The DOS code of a failure of the file interface: DosErrorFromErrno of its
+// errno and operation, with this layer's own refusals (not an ordinary
+// file, over a size cap, a lock held elsewhere) as their codes.
+int DosErrorOf(const OsError& error);
 // A short English reason for a DOS code, for the lines that the run prints.
 const char* DosErrorReason(int code);

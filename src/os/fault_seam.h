@@ -7,6 +7,8 @@
 // suite, and check that nothing is lost.
 #include "os/os_error.h"
 
+#include <cerrno>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,7 @@ struct OsFault {
   std::string NamePart;      // only calls on names (paths, hosts, programs) holding this
   long Nth = 1;              // the Nth matching call fails (1-based)
   bool FromThenOn = false;   // and every matching call after it
-  int Errno = 0;             // what the call fails with (EACCES, ENOSPC, EIO, ...)
+  int Errno = EACCES;        // what the call fails with (EACCES, ENOSPC, EIO, ...)
 };
 void AddOsFault(const OsFault& fault);
 // Removes the faults and sets the counts to 0.

@@ -3,14 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include "os/fault_seam.h"
 
 FileOwnership OwnershipOf(const std::string& path) {
   FileOwnership o;
   struct stat st {};
+  if (int e = InjectedOsError(OsOp::Inspect, path)) {
+    o.Error = OsFailure(e, OsOp::Inspect, path);
+    return o;
+  }
   if (::stat(path.c_str(), &st) != 0) {
-    o.Error = std::strerror(errno);
+    o.Error = OsFailure(OsOp::Inspect, path);
     return o;
   }
   o.Found = true;

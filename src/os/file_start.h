@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
-// Up to n bytes into bytes (fewer for a shorter file); "" on success, else
-// the reason (strerror text, or "not an ordinary file").
-std::string ReadFileStart(const std::string& path, std::size_t n, std::string& bytes);
+#include "os/os_error.h"
+
+// Up to n bytes into bytes (fewer for a shorter file), or the failure
+// (NotOrdinaryErrno for anything but an ordinary file).
+OsError ReadFileStart(const std::string& path, std::size_t n, std::string& bytes);

@@ -38,10 +38,13 @@ const char* OsOpVerb(OsOp op) {
 
 std::string OsErrorReason(const OsError& error) {
   if (!error) return "";
+  if (error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN))
+    return "held by another process";
   switch (error.Errno) {
     // O_NOFOLLOW's answer: the name is a link we do not follow.
     case ELOOP: return "a symbolic link (not followed)";
     case EFBIG: return "too large";
+    case NotOrdinaryErrno: return "not an ordinary file";
     // Our own deadlines as much as the system's: the verb says of what.
     case ETIMEDOUT: return "timed out";
     default: break;

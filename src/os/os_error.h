@@ -5,6 +5,7 @@
 // converter are made from it at the edge (dos_error.h), and messages are
 // made from it in one place (OsErrorText), so that the same failure reads
 // the same wherever it happens.
+#include <cerrno>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ struct OsError {
   std::string Path;             // the file, directory, program or host it was about
   explicit operator bool() const { return Errno != 0; }
 };
+
+// What the layer says when a name it was to open as an ordinary file holds a
+// pipe, a device or a socket: an errno the system never gives an open of a
+// file, so that it reads as this layer's own refusal.
+inline constexpr int NotOrdinaryErrno = EMEDIUMTYPE;
 
 // The failure errno says now, of op on path.
 OsError OsFailure(OsOp op, std::string_view path);

@@ -8,8 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "os/dos_error.h"
-#include "os/dos_file.h"
+#include "os/fault_seam.h"
 #include "os/terminal_modes.h"
 
 namespace {
@@ -54,14 +53,14 @@ void KeepEndingSignalsFromThisThread() {
 
 void ForgetTemporary() { HavePath = 0; }
 
-int RenameTemporary(std::string_view to) {
+OsError RenameTemporary(std::string_view to) {
   std::string target(to);
-  if (int e = InjectedFileError(DosOpKind::Create, target)) return e;
+  if (int e = InjectedOsError(OsOp::Rename, target)) return OsFailure(e, OsOp::Rename, target);
   sigset_t set = EndingSignalSet(), old;
   ::pthread_sigmask(SIG_BLOCK, &set, &old);
-  int error = DosOk;
-  if (!HavePath) error = DosFileNotFound;
-  else if (std::rename(TemporaryPath, target.c_str()) != 0) error = DosErrorFromErrno(errno, DosOpKind::Create, target.c_str());
+  OsError error;
+  if (!HavePath) error = OsFailure(ENOENT, OsOp::Rename, target);
+  else if (std::rename(TemporaryPath, target.c_str()) != 0) error = OsFailure(OsOp::Rename, target);
   else HavePath = 0;
   ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return error;

@@ -5,6 +5,8 @@
 // Signals that whoever started the program ignored stay ignored.
 #include <string_view>
 
+#include "os/os_error.h"
+
 // Installs the handlers (once) and names the file they remove (at most
 // 4095 bytes; a longer name is not taken and false comes back).
 bool RemoveOnEndingSignal(std::string_view path);
@@ -15,5 +17,5 @@ void KeepEndingSignalsFromThisThread();
 void ForgetTemporary();
 // Renames the temporary file to its final name with the ending signals held
 // back, so that a signal removes the file before the rename or not at all,
-// then forgets it. DosOk or the DOS code of the failed rename.
-int RenameTemporary(std::string_view to);
+// then forgets it.
+OsError RenameTemporary(std::string_view to);

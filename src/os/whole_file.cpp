@@ -1,76 +1,101 @@
 #include "os/whole_file.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <dirent.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include <vector>
+#include "os/temporary_file.h"
 
-#include "os/dos_error.h"
-#include "os/dos_file.h"
+namespace {
 
-std::string TemporaryNameFor(std::string_view path) {
+// ENOENT in a directory that is there: the file alone is missing.
+bool ParentIsDirectory(const std::string& path) {
   std::size_t slash = path.rfind('/');
-  std::size_t name_at = slash == std::string_view::npos ? 0 : slash + 1;
-  std::string temp(path.substr(0, name_at));
-  temp += '.';
-  temp += path.substr(name_at);
-  temp += ".tmp";
-  return temp;
+  if (slash == std::string::npos) return true;
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-int WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode) {
-  std::string temp = TemporaryNameFor(path);
-  DosResult created = DosCreateTemporary(temp, mode);
-  if (created.Value < 0) return created.Error;
-  int handle = static_cast<int>(created.Value);
-  int error = DosOk;
-  DosResult written = DosWrite(handle, bytes.data(), bytes.size());
-  if (written.Value < 0) error = written.Error;
-  else if (static_cast<std::size_t>(written.Value) < bytes.size()) error = DosDiskFull;
+// The open file's bytes, as ReadWholeFile gives them.
+WholeRead ReadOpen(int fd, std::string& bytes, std::size_t max_bytes) {
+  WholeRead r;
+  for (;;) {
+    std::size_t room = std::min<std::size_t>(65536, max_bytes + 1 - bytes.size());
+    std::size_t had = bytes.size();
+    bytes.resize(had + room);
+    FileDone got = ReadHandle(fd, bytes.data() + had, room);
+    bytes.resize(had + (got.Error ? 0 : static_cast<std::size_t>(got.Bytes)));
+    if (got.Error) {
+      r.Error = got.Error;
+      return r;
+    }
+    if (got.Bytes == 0) return r;
+    if (bytes.size() > max_bytes) {  // grown since it was examined
+      r.TooLarge = true;
+      return r;
+    }
+  }
+}
+
+OsError WriteAndSync(int handle, std::string_view bytes) {
+  if (FileDone written = WriteHandle(handle, bytes.data(), bytes.size()); written.Error) return written.Error;
   // A disk that runs full on the flush, not on the write, still fails here.
-  // The flush counts as a write to the fault seam.
-  if (!error) error = InjectedFileError(DosOpKind::Write, temp);
-  if (!error && ::fsync(handle) != 0) error = DosErrorFromErrno(errno, DosOpKind::Write, temp.c_str());
-  int closed = DosClose(handle);
+  return SyncHandle(handle);
+}
+
+}  // namespace
+
+WholeRead ReadWholeFile(const std::string& path, std::string& bytes, const WholeFileOptions& options) {
+  bytes.clear();
+  FileOptions o;
+  o.LinksAt = options.LinksAt;
+  o.OrdinaryOnly = true;
+  o.Names = options.Names;
+  FileOpened opened = OpenHandle(path, o);
+  WholeRead r;
+  if (opened.Error.Errno == EISDIR) opened.Error.Errno = NotOrdinaryErrno;
+  if (opened.Error) {
+    r.Error = opened.Error;
+    r.Missing = opened.Error.Errno == ENOENT && ParentIsDirectory(path);
+    return r;
+  }
+  FileStamp stamp = FileStampOfHandle(opened.Handle);
+  if (static_cast<std::uint64_t>(stamp.Size) > options.MaxBytes) r.TooLarge = true;
+  else {
+    bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(stamp.Size), options.MaxBytes) + 65536);
+    r = ReadOpen(opened.Handle, bytes, options.MaxBytes);
+  }
+  CloseHandle(opened.Handle);  // read only: nothing to lose
+  if (r.Error || r.TooLarge) {
+    std::fill(bytes.begin(), bytes.end(), '\0');  // it may be a secret
+    bytes.clear();
+  }
+  return r;
+}
+
+OsError WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode) {
+  std::string temp = TemporaryNameFor(path);
+  FileOpened created = CreateTemporary(temp, mode);
+  if (created.Error) return created.Error;
+  OsError error = WriteAndSync(created.Handle, bytes);
+  OsError closed = CloseHandle(created.Handle);
   if (!error) error = closed;
-  // The rename makes the final name: a create to the fault seam.
-  if (!error) error = InjectedFileError(DosOpKind::Create, path);
-  if (!error && std::rename(temp.c_str(), std::string(path).c_str()) != 0)
-    error = DosErrorFromErrno(errno, DosOpKind::Create, std::string(path).c_str());
-  if (error) DosDelete(temp);
+  if (!error) error = RenameName(temp, path);
+  if (error) RemoveName(temp);
   return error;
 }
 
-std::string DosWholeFileReason(std::string_view path, int error) {
-  if (error != DosTemporaryTaken) return DosErrorReason(error);
-  return "its temporary name " + TemporaryNameFor(path) + " is " + DosErrorReason(error);
-}
-
-namespace {
-bool IsLeftoverName(std::string_view name) {
-  if (name.size() < 1 + 64 + 4 || name[0] != '.' || name.substr(name.size() - 4) != ".tmp") return false;
-  std::string_view rest = name.substr(65, name.size() - 65 - 4);
-  if (rest != ".art" && rest != ".mail") return false;
-  for (char c : name.substr(1, 64))
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-}  // namespace
-
-int RemoveLeftoverTemporaries(std::string_view dir) {
-  std::string path = dir.empty() ? std::string(".") : std::string(dir);
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return 0;
-  std::vector<std::string> leftovers;
-  while (dirent* e = ::readdir(d))
-    if (IsLeftoverName(e->d_name)) leftovers.emplace_back(e->d_name);
-  ::closedir(d);
-  int removed = 0;
-  std::string prefix = dir.empty() ? std::string() : std::string(dir);
-  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  for (const std::string& name : leftovers)
-    if (DosRemoveLeftover(prefix + name)) ++removed;
-  return removed;
+OsError WriteNewFile(std::string_view path, std::string_view bytes, unsigned mode) {
+  FileOptions o;
+  o.Access = FileAccess::Write;
+  o.Creation = FileCreation::MustBeNew;
+  o.Mode = mode;  // the umask may narrow it, never widen it
+  FileOpened created = OpenHandle(path, o);
+  if (created.Error) return created.Error;
+  OsError error = WriteAndSync(created.Handle, bytes);
+  OsError closed = CloseHandle(created.Handle);
+  if (!error) error = closed;
+  if (error) RemoveName(path);
+  return error;
 }

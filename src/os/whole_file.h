@@ -1,26 +1,45 @@
 #pragma once
-// A file written whole or not at all: the bytes go to a hidden temporary
-// name in the same directory, made new (never through a link, see
-// DosCreateTemporary), are flushed to the disk (fsync), and the file is
-// renamed into place, replacing a file of that name. A failure removes the
-// temporary file, so the final name either holds the complete file or what it
-// held before. The writes go through DosCreate/DosWrite, so the fault seam
-// reaches them (a full disk makes a write come up short).
+// A whole file read or written at once, on the file interface (files.h), so
+// that the fault seam reaches every open, read, write, flush and rename.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-// The temporary name used for path: ".NAME.tmp" in the same directory.
-std::string TemporaryNameFor(std::string_view path);
-// DosOk, or the DOS code of the step that failed (DosDiskFull for a write
-// that came up short). mode: the new file's permissions (under the umask);
-// 0600 for a file its owner alone may read from its first byte on, one that
-// may quote what a server said to the user's login.
-int WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode = 0666);
-// The reason of a failed WriteWholeFile of path for a message: it names
-// the temporary file when that was taken.
-std::string DosWholeFileReason(std::string_view path, int error);
-// Removes the temporary files that a run ended by a signal left in dir:
-// ".NAME.tmp" where NAME is 64 hexadecimal digits and then ".art" or
-// ".mail", regular files of this user only (a link is left). Nothing else
-// is touched. The number removed.
-int RemoveLeftoverTemporaries(std::string_view dir);
+#include "os/files.h"
+
+inline constexpr std::size_t NoSizeCap = static_cast<std::size_t>(-1) - 1;
+
+struct WholeFileOptions {
+  // Refuse wherever a planted link would read another file of the user.
+  Links LinksAt = Links::Refuse;
+  // A file larger than this is not read, nor one that grows past it while
+  // read; never more than MaxBytes + 1 bytes are held.
+  std::size_t MaxBytes = NoSizeCap;
+  NameMatching Names = NameMatching::Exact;
+};
+
+struct WholeRead {
+  OsError Error;          // why it was not read (OsErrorText for a message)
+  bool Missing = false;   // no file of that name in a directory that is there
+  bool TooLarge = false;  // over MaxBytes: no error, nothing held
+};
+
+// The whole file into bytes (emptied first, and left empty on failure): an
+// ordinary file only (a pipe, device or directory in its place is refused,
+// and opening one never waits). The bytes are read straight into bytes,
+// which is sized once for the file as it was opened: a secret read so
+// leaves no copy behind but in bytes itself.
+WholeRead ReadWholeFile(const std::string& path, std::string& bytes, const WholeFileOptions& options);
+
+// A file written whole or not at all: the bytes go to the temporary name of
+// path (TemporaryNameFor, made as CreateTemporary makes it), are flushed to
+// the disk, and the file is renamed into place, replacing a file of that
+// name. A failure removes the temporary file, so the final name either
+// holds the complete file or what it held before. mode: the new file's
+// permissions (under the umask); 0600 for a file its owner alone may read
+// from its first byte on.
+OsError WriteWholeFile(std::string_view path, std::string_view bytes, unsigned mode = 0666);
+// A file that must not exist yet: created (never over an existing file or
+// through a link: EEXIST), written whole and flushed; a file begun here is
+// removed again on a failure.
+OsError WriteNewFile(std::string_view path, std::string_view bytes, unsigned mode);

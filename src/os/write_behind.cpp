@@ -5,6 +5,8 @@
 #include <string>
 #include <thread>
 
+#include "os/fault_seam.h"
+
 namespace {
 struct Job {
   int Handle = -1;
@@ -21,7 +23,7 @@ struct Writer {
   bool Started = false;  // Thread runs: read only by the caller's thread
   bool Queued = false;  // Pending waits for the thread or is being written
   bool Stopping = false;
-  DosResult Result{0, DosOk};
+  FileDone Result;
   std::thread Thread;
 
   void Run() {
@@ -31,7 +33,7 @@ struct Writer {
       if (!Queued) return;
       Job job = Pending;
       hold.unlock();
-      DosResult result = WriteUncounted(job.Handle, job.Bytes, job.Count, job.Name);
+      FileDone result = WriteUncounted(job.Handle, job.Bytes, job.Count, job.Name);
       hold.lock();
       Result = result;
       Queued = false;
@@ -59,15 +61,15 @@ Writer& TheWriter() {
 // A result not yet taken by FinishWriteBehind: one injected by a fault when
 // the write was started, which the thread never sees.
 bool Injected = false;
-DosResult InjectedResult{0, DosOk};
+FileDone InjectedResult;
 }  // namespace
 
 void StartWriteBehind(int handle, const void* bytes, std::size_t count) {
   WaitForWriteBehindTo(-1);
-  std::string_view name = DosHandleName(handle);
-  if (int e = InjectedFileError(DosOpKind::Write, name)) {
+  std::string_view name = HandleName(handle);
+  if (int e = InjectedOsError(OsOp::Write, name)) {
     Injected = true;
-    InjectedResult = e == DosDiskFull ? DosResult{0, DosOk} : DosResult{-1, e};
+    InjectedResult = FileDone{0, OsFailure(e, OsOp::Write, name)};
     return;
   }
   Writer& w = TheWriter();
@@ -81,7 +83,7 @@ void StartWriteBehind(int handle, const void* bytes, std::size_t count) {
   w.Changed.notify_all();
 }
 
-DosResult FinishWriteBehind() {
+FileDone FinishWriteBehind() {
   if (Injected) {
     Injected = false;
     return InjectedResult;
@@ -89,8 +91,8 @@ DosResult FinishWriteBehind() {
   Writer& w = TheWriter();
   std::unique_lock<std::mutex> hold(w.Lock);
   w.Changed.wait(hold, [&] { return !w.Queued; });
-  DosResult result = w.Result;
-  w.Result = DosResult{0, DosOk};
+  FileDone result = w.Result;
+  w.Result = FileDone{};
   return result;
 }
 

@@ -7,15 +7,15 @@
 // two threads are scheduled.
 #include <cstddef>
 
-#include "os/dos_file.h"
+#include "os/files.h"
 
 // Starts writing count bytes at the handle's position. The result of the
 // write started before must have been taken with FinishWriteBehind. The bytes
 // must stay as they are until FinishWriteBehind has returned.
 void StartWriteBehind(int handle, const void* bytes, std::size_t count);
-// Waits for the write started last and gives its result as DosWrite would
-// have: a full disk as a short count. {0, DosOk} when none was started.
-DosResult FinishWriteBehind();
+// Waits for the write started last and gives its result as WriteHandle
+// would have. {0, no error} when none was started.
+FileDone FinishWriteBehind();
 // Waits, leaving the result to be taken, when a write to the handle is under
-// way: DosClose calls it, so that no write outlives its handle.
+// way: CloseHandle calls it, so that no write outlives its handle.
 void WaitForWriteBehindTo(int handle);

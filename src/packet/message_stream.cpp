@@ -34,7 +34,7 @@ bool Check(MessageStream& s, DosResult r, std::size_t count) {
 bool FinishWriting(MessageStream& s) {
   if (!s.Writing) return !s.Error;
   s.Writing = false;
-  return Check(s, FinishWriteBehind(), s.WritingBytes);
+  return Check(s, DosWriteResult(FinishWriteBehind()), s.WritingBytes);
 }
 
 bool MoveTo(MessageStream& s, std::uint32_t at) {

@@ -1,7 +1,7 @@
 #include "post/nntp_post.h"
 
 #include "base/text.h"
-#include "os/exact_files.h"
+#include "os/file_names.h"
 #include "nntp/nntp_connection.h"
 #include "os/clock.h"
 #include "post/outgoing_article.h"
@@ -153,8 +153,8 @@ std::vector<Queued> NextBatch(const std::string& news_dir, const std::vector<std
       SetAside(news_dir, file, "'" + Shown(file) + "' is not sent: " + a.Refusal, "not sent: " + a.Refusal);
       ++tally.Failed;
     } else if (WasPosted(record, server, a.Id)) {
-      if (std::string removed = RemoveFile(file); !removed.empty()) {
-        ReportFailure("'" + Shown(file) + "' was posted already but cannot be removed: " + removed);
+      if (OsError removed = RemoveIfThere(file)) {
+        ReportFailure("'" + Shown(file) + "' was posted already but cannot be removed: " + OsErrorReason(removed));
         ++tally.Failed;
         continue;
       }
@@ -235,16 +235,16 @@ void PostOverNntp(const NntpSettings& settings, const std::string& news_dir, con
       // not posting twice. Unrecorded, nothing more goes out.
       if (std::string unrecorded = RecordPosted(record, server, article.Id, Clock.UnixSeconds());
           !unrecorded.empty()) {
-        std::string removed = RemoveFile(file);
+        OsError removed = RemoveIfThere(file);
         ReportFailure("posted '" + Shown(file) + "' " + Shown(article.Id) + " but cannot record it: " + unrecorded +
-                      (removed.empty() ? "; the file is removed" : "; cannot remove it either: " + removed) +
+                      (!removed ? "; the file is removed" : "; cannot remove it either: " + OsErrorReason(removed)) +
                       (left > 1 ? "; nothing more is posted, " + std::to_string(left - 1) + " kept" : ""));
         tally.Failed += static_cast<int>(left);
         if (poster.Open) NntpClose(poster.Connection);
         return;
       }
-      if (std::string removed = RemoveFile(file); !removed.empty()) {
-        ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
+      if (OsError removed = RemoveIfThere(file)) {
+        ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + OsErrorReason(removed));
         ++tally.Failed;
         continue;
       }

@@ -1,6 +1,6 @@
 #include "post/outgoing_article.h"
 
-#include "os/file_read.h"
+#include "os/whole_file.h"
 #include "post/article_id.h"
 
 namespace {
@@ -44,8 +44,8 @@ std::string UnaskableId(const std::string& id) {
 OutgoingArticle ReadOutgoingArticle(const std::string& path) {
   OutgoingArticle a;
   std::string bytes;
-  FileRead read = ReadWholeFile(path, bytes, {LinkPolicy::Refuse, MaxArticleBytes});
-  a.Refusal = read.Reason;
+  WholeRead read = ReadWholeFile(path, bytes, {Links::Refuse, MaxArticleBytes});
+  a.Refusal = OsErrorReason(read.Error);
   if (!a.Refusal.empty()) return a;
   if (read.TooLarge) {
     a.Read = true;

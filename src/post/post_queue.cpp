@@ -1,19 +1,18 @@
 #include "post/post_queue.h"
 
-#include "os/exact_files.h"
+#include "os/dir_listing.h"
 #include "post/post_report.h"
 
 std::vector<std::string> FilesToPost(const std::string& dir, const std::string& extension, int& failed) {
   std::vector<std::string> paths;
-  std::string error;
-  std::vector<DirEntry> entries = ListEntries(dir, error);
-  if (!error.empty()) {
-    ReportFailure("cannot read the directory '" + Shown(dir) + "': " + error);
+  Listing listing = ListDirectory(dir);
+  if (listing.Error) {
+    ReportFailure("cannot read the directory '" + Shown(dir) + "': " + OsErrorReason(listing.Error));
     ++failed;
     return paths;
   }
   std::string suffix = "." + extension;
-  for (const DirEntry& e : entries) {
+  for (const ListedEntry& e : listing.Entries) {
     if (e.Name[0] == '.' || e.Name.size() <= suffix.size() ||
         e.Name.compare(e.Name.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;

@@ -1,9 +1,8 @@
 #include "post/post_run.h"
 
 #include "base/run_end.h"
-#include "os/exact_files.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
+#include "os/file_lock.h"
+#include "os/file_names.h"
 #include "nntp/nntp_settings.h"
 #include "post/nntp_post.h"
 #include "post/post_queue.h"
@@ -20,8 +19,12 @@ PostPlan PlanForConfig(const std::string& config_path, std::string& error) {
   plan.OverNntp = true;
   plan.NntpSettingsPath = NntpSettingsPathFor(config_path);
   if (plan.NewsDir.empty()) error = "the settings file '" + out_path + "' names no news directory on line 2";
-  for (const std::string& dir : {plan.NewsDir, plan.MailDir})
-    if (error.empty() && !dir.empty() && !IsDirectory(dir)) error = "no such directory: '" + Shown(dir) + "'";
+  for (const std::string& dir : {plan.NewsDir, plan.MailDir}) {
+    if (!error.empty() || dir.empty()) continue;
+    FileAt at = WhatIsAt(dir, Links::Follow);
+    if (at.Error) error = OsErrorText(at.Error);
+    else if (at.Kind != EntryKind::Directory) error = "no such directory: '" + Shown(dir) + "'";
+  }
   return plan;
 }
 
@@ -30,11 +33,12 @@ PostTally PostReplies(const PostPlan& plan) {
   const std::string& lock_dir = plan.NewsDir.empty() ? plan.MailDir : plan.NewsDir;
   FileLock lock;
   if (!lock_dir.empty()) {
-    int error = LockFile(JoinPath(lock_dir, ".qwkpost.lock"), -1, lock);
-    if (error != DosOk) {
-      ReportFailure(error == DosSharingViolation
-                        ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
-                        : "cannot open the lock file in '" + Shown(lock_dir) + "': " + DosErrorReason(error));
+    const std::string lock_path = JoinPath(lock_dir, ".qwkpost.lock");
+    OsError error = LockFile(lock_path, -1, lock);
+    if (error) {
+      bool held = error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN);
+      ReportFailure(held ? "another qwkpost is posting from '" + Shown(lock_dir) + "'"
+                         : "cannot lock '" + Shown(lock_path) + "': " + OsErrorReason(error));
       ++tally.Failed;
       return tally;
     }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/text.h"
-#include "os/file_read.h"
 #include "os/whole_file.h"
 #include "post/post_report.h"
 
@@ -43,9 +42,9 @@ std::string ReadPostedRecord(const std::string& path, std::int64_t now, PostedRe
   record = PostedRecord{};
   record.Path = path;
   std::string bytes;
-  FileRead read = ReadWholeFile(path, bytes, {LinkPolicy::Refuse, MaxRecordBytes});
+  WholeRead read = ReadWholeFile(path, bytes, {Links::Refuse, MaxRecordBytes});
   if (read.Missing) return "";
-  if (!read.Reason.empty()) return read.Reason;
+  if (read.Error) return OsErrorReason(read.Error);
   if (read.TooLarge) return "it is larger than " + std::to_string(MaxRecordBytes) + " bytes, more than the record ever holds";
   std::string fault;
   if (!ParsePostedRecord(bytes, record, fault)) return fault;
@@ -102,7 +101,6 @@ std::string FormatPostedRecord(const PostedRecord& record, std::int64_t now) {
 
 std::string RecordPosted(PostedRecord& record, std::string_view server, std::string_view id, std::int64_t now) {
   record.PostedAt.try_emplace(KeyOf(server, id), now);
-  if (int error = WriteWholeFile(record.Path, FormatPostedRecord(record, now), 0600))
-    return DosWholeFileReason(record.Path, error);
+  if (OsError error = WriteWholeFile(record.Path, FormatPostedRecord(record, now), 0600)) return OsErrorText(error);
   return "";
 }

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "os/child_process.h"
-#include "os/exact_files.h"
+#include "os/files.h"
 #include "os/std_streams.h"
 #include "post/post_report.h"
 
@@ -39,10 +39,13 @@ void PostThroughProgram(const PosterProgram& poster, const std::string& dir, con
     return;
   }
   for (const std::string& file : files) {
-    std::string error;
-    int fd = OpenOrdinaryFile(file, error);
-    if (fd < 0) {
-      ReportFailure("cannot read '" + Shown(file) + "': " + error + "; it is kept");
+    FileOptions ordinary;
+    ordinary.LinksAt = Links::Refuse;
+    ordinary.OrdinaryOnly = true;
+    FileOpened opened = OpenHandle(file, ordinary);
+    int fd = opened.Handle;
+    if (opened.Error) {
+      ReportFailure("cannot read '" + Shown(file) + "': " + OsErrorReason(opened.Error) + "; it is kept");
       ++tally.Failed;
       continue;
     }
@@ -51,7 +54,7 @@ void PostThroughProgram(const PosterProgram& poster, const std::string& dir, con
     run.Input = fd;
     run.KeepError = true;
     ChildOutcome outcome = RunChild(run);
-    CloseFile(fd);
+    CloseHandle(fd);
     WriteAll(2, outcome.Error);
     bool ok = !outcome.Failure && outcome.Signal == 0 && outcome.ExitCode == 0;
     if (ok && poster.News && outcome.Error.find("will be spooled") != std::string::npos) {
@@ -64,8 +67,8 @@ void PostThroughProgram(const PosterProgram& poster, const std::string& dir, con
     } else if (!ok) {
       ReportFailure(program + " failed (" + ChildEnding(outcome) + ") for '" + Shown(file) + "'; it is kept");
       ++tally.Failed;
-    } else if (std::string removed = RemoveFile(file); !removed.empty()) {
-      ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + removed);
+    } else if (OsError removed = RemoveIfThere(file)) {
+      ReportFailure("posted '" + Shown(file) + "' but cannot remove it: " + OsErrorReason(removed));
       ++tally.Failed;
     } else {
       ReportPosted((poster.News ? "posted '" : "sent '") + Shown(file) + "'");

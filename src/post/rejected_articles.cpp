@@ -1,6 +1,6 @@
 #include "post/rejected_articles.h"
 
-#include "os/exact_files.h"
+#include "os/file_names.h"
 #include "os/whole_file.h"
 #include "post/post_report.h"
 
@@ -9,10 +9,10 @@ std::string SetAsideArticle(const std::string& news_dir, const std::string& path
   std::string dir = JoinPath(news_dir, "rejected");
   std::string name = path.substr(path.rfind('/') + 1);
   std::string target = JoinPath(dir, name);
-  error = MakeDirectoryHere(dir);
+  OsError failed = CreateDirectory(dir);
   // The reason may quote the server: its owner alone reads it.
-  if (error.empty())
-    if (int e = WriteWholeFile(target + ".reason", reason + "\n", 0600)) error = DosWholeFileReason(target + ".reason", e);
-  if (error.empty()) error = RenameFile(path, target);
+  if (!failed) failed = WriteWholeFile(target + ".reason", reason + "\n", 0600);
+  if (!failed) failed = RenameName(path, target);
+  error = OsErrorText(failed);
   return target;
 }

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "os/archive_read.h"
 #include "os/dos_file.h"
+#include "os/whole_file.h"
 #include "io/file_error_stop.h"
 
 namespace {
@@ -16,25 +17,10 @@ std::string TooLarge(const std::string& path) {
 
 std::string ReadPlainFile(const std::string& path) {
   // A pipe put in its place must not make the run wait, holding the lock.
-  DosResult opened = OpenOrdinary(path);
-  if (opened.Value < 0) StopOnFileError(opened.Error, "opening", path);
-  int handle = static_cast<int>(opened.Value);
   std::string bytes;
-  std::vector<char> chunk(64 * 1024);
-  for (;;) {
-    DosResult r = DosRead(handle, chunk.data(), chunk.size());
-    if (r.Value < 0) {
-      DosClose(handle);
-      StopOnFileError(r.Error, "reading", path);
-    }
-    if (r.Value == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(r.Value) > MaxReplyMessageBytes) {
-      DosClose(handle);
-      StopRun(TooLarge(path));
-    }
-    bytes.append(chunk.data(), static_cast<std::size_t>(r.Value));
-  }
-  DosClose(handle);
+  WholeRead read = ReadWholeFile(path, bytes, {Links::Follow, MaxReplyMessageBytes, NameMatching::DosCase});
+  if (read.Error) StopOnFileError(DosErrorOf(read.Error), read.Error.Operation == OsOp::Read ? "reading" : "opening", path);
+  if (read.TooLarge) StopRun(TooLarge(path));
   return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "io/text_file.h"
 #include "io/file_error_stop.h"
+#include "setup/run_values.h"
 #include "os/dos_error.h"
 
 
@@ -23,9 +24,9 @@ std::string OutPathFor(std::string_view config_path) { return WithoutExtension(c
 ReplySettingsRecord ReadReplySettings(const std::string& path) {
   ReplySettingsRecord settings;
   TextFileReader file;
-  if (!OpenTextFile(file, path)) {
-    if (file.OpenError == DosFileNotFound) StopRun("Unable to open OUT file: " + path);
-    StopRun("Unable to open OUT file: " + PathAndReason(path, file.OpenError));
+  if (!OpenTextFile(file, path, RunValues.PlainFileFailures)) {
+    if (file.OpenError == DosFileNotFound && !file.PlainFailures) StopRun("Unable to open OUT file: " + path);
+    StopRun("Unable to open OUT file: " + OpenFailureText(file));
   }
   std::string lines[4];
   for (std::string& line : lines) {

@@ -36,7 +36,7 @@ namespace {
 // named and left as it is.
 bool IsArchive(const std::string& path) {
   std::string head;
-  if (!ReadFileStart(path, ArchiveSignatureBytes, head).empty()) return false;  // the reader reports it
+  if (ReadFileStart(path, ArchiveSignatureBytes, head)) return false;  // the reader reports it
   const char* kind = ArchiveKind(head);
   if (kind) WriteDebugLine("Not articles, passed over: " + path + " is a " + kind + " archive");
   return kind != nullptr;

@@ -13,7 +13,7 @@
 #include "console/status_line.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
-#include "os/whole_file.h"
+#include "os/temporary_file.h"
 #include "io/file_error_stop.h"
 #include "io/file_queries.h"
 #include "reply/original_packet.h"
@@ -75,7 +75,7 @@ std::string ReplyPath(const ReplySettingsRecord& settings, const ConvertedReply&
 }
 
 void WriteReply(const std::string& path, const ConvertedReply& reply) {
-  int error = WriteWholeFile(path, reply.Text);
+  int error = DosWriteWholeFile(path, reply.Text);
   if (error == DosDiskFull) StopWithMessage("Unable to write to disk!  Disk may be full!  (" + path + ")");
   if (error == DosTemporaryTaken) StopWithMessage("Unable to create: " + path + ": " + DosWholeFileReason(path, error));
   if (error) StopWithMessage("Unable to create: " + PathAndReason(path, error));

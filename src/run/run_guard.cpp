@@ -44,7 +44,7 @@ void CheckRunDirectories() {
 
 void LockWorkDirectory() {
   std::string dir(Config.WorkDir.View());
-  int error = LockDirectory(dir);
+  int error = DosLockDirectory(dir);
   if (error == DosSharingViolation) StopWithMessage("Another run is using the work directory: " + dir);
   if (error) StopWithMessage("Cannot lock the work directory: " + PathAndReason(dir, error));
 }

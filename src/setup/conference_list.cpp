@@ -9,8 +9,8 @@
 
 void ReadConferenceList() {
   TextFileReader file;
-  if (!OpenTextFile(file, RunValues.ListPath)) {
-    StopRun("Unable to open/read conflist file: " + PathAndReason(RunValues.ListPath, file.OpenError));
+  if (!OpenTextFile(file, RunValues.ListPath, RunValues.PlainFileFailures)) {
+    StopRun("Unable to open/read conflist file: " + OpenFailureText(file));
   }
   while (!TextFileAtEnd(file)) {
     std::string line = ReadTextLine(file, 255);

@@ -26,11 +26,11 @@ void SkipReservedLine(TextFileReader& file) { ReadTextLine(file, 79); }
 
 void ReadConfig() {
   TextFileReader file;
-  if (!OpenTextFile(file, RunValues.ConfigPath)) {
+  if (!OpenTextFile(file, RunValues.ConfigPath, RunValues.PlainFileFailures)) {
     // A file that is there but refused is named with the reason; a missing
     // one by every place looked at.
     if (file.OpenError == DosNotOrdinaryFile || file.OpenError == DosFileTooLarge)
-      StopRun("Unable to open CFG file: " + PathAndReason(RunValues.ConfigPath, file.OpenError));
+      StopRun("Unable to open CFG file: " + OpenFailureText(file));
     StopRun("Unable to open CFG file: " +
             (RunValues.ConfigPlaces.empty() ? RunValues.ConfigPath : RunValues.ConfigPlaces));
   }

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "io/file_queries.h"
 #include "io/text_file.h"
+#include "setup/run_values.h"
 #include "setup/config_paths.h"
 
 std::string DroppedPathFor(std::string_view config_path) {
@@ -14,7 +15,7 @@ std::vector<std::string> ReadDroppedGroups(const std::string& path) {
   std::vector<std::string> names;
   if (!FileExists(path)) return names;
   TextFileReader file;
-  if (!OpenTextFile(file, path)) return names;
+  if (!OpenTextFile(file, path, RunValues.PlainFileFailures)) return names;
   while (!TextFileAtEnd(file)) {
     std::string line = ReadTextLine(file, 255);
     std::string_view name = Trim(line);

@@ -11,6 +11,10 @@ struct RunValuesRecord {
   std::string CommandTail;    // the command line after the program name, upper-cased
   bool IndexWanted = false;   // CommandTail holds "/INDEX"
   std::string ListPath;       // path of the conference list file
+  // Set by qwkfetch, qwkpost and qwksync: the shared readers of the
+  // settings files report a file that fails with the system's reason, never
+  // a DOS code, which only zt shows.
+  bool PlainFileFailures = false;
 };
 
 // One per process, as the DOS program kept them: every step of the run reads

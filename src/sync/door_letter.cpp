@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "io/file_queries.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
 #include "os/whole_file.h"
 #include "packet/door_id.h"
 #include "reply/reply_date.h"
@@ -51,7 +49,7 @@ std::string WriteDoorLetter(const std::string& spool_dir, const std::string& tex
   std::string base = spool_dir + "zt-door-" + Stamp(when);
   std::string path = base + ".txt";
   for (int n = 2; FileExists(path); ++n) path = base + "-" + std::to_string(n) + ".txt";
-  int error = WriteWholeFile(path, text);
-  if (error == DosOk) error = SyncDirectory(spool_dir);
-  return error == DosOk ? "" : path + ": " + DosErrorReason(error);
+  OsError error = WriteWholeFile(path, text);
+  if (!error) error = SyncDirectory(spool_dir);
+  return OsErrorText(error);
 }

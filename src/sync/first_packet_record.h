@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os/exact_files.h"
+#include "os/file_names.h"
 
 struct SpoolFile {
   std::string Name;

@@ -1,15 +1,17 @@
 #include "sync/foreign_files.h"
 
 #include "base/archive_signature.h"
-#include "os/exact_files.h"
+#include "os/dir_listing.h"
 #include "os/file_start.h"
 #include "sync/reply_places.h"
 
 std::vector<ForeignFile> ForeignFilesIn(const std::string& dir, const std::string& bbs_id, std::string& error) {
   std::vector<ForeignFile> foreign;
   std::string joined = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-  for (const DirEntry& e : ListEntries(dir, error)) {
-    if (e.Name[0] == '.' || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
+  Listing listing = ListDirectory(dir, {.Hidden = false});
+  error = OsErrorReason(listing.Error);
+  for (const ListedEntry& e : listing.Entries) {
+    if ((e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
     std::string head;
     ReadFileStart(joined + e.Name, ArchiveSignatureBytes, head);  // unreadable: zt reports it
     if (IsReplyPacketName(e.Name, bbs_id)) foreign.push_back({joined + e.Name, "a reply packet"});

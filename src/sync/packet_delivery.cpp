@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "base/archive_signature.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
-#include "os/exact_files.h"
+#include "os/dir_listing.h"
 #include "os/file_start.h"
+#include "os/files.h"
 #include "sync/packet_name.h"
 
 namespace {
@@ -17,12 +16,14 @@ std::string Saved(const DeliveryPlaces& at, const PacketRecord& record) {
 }
 
 std::string SyncFile(const std::string& path) {
-  std::string error;
-  int fd = OpenOrdinaryFile(path, error);
-  if (fd < 0) return "cannot open " + path + ": " + error;
-  int e = SyncHandle(fd);
-  CloseFile(fd);
-  return e == DosOk ? "" : "cannot write " + path + " to the disk: " + DosErrorReason(e);
+  FileOptions ordinary;
+  ordinary.LinksAt = Links::Refuse;
+  ordinary.OrdinaryOnly = true;
+  FileOpened opened = OpenHandle(path, ordinary);
+  if (opened.Error) return OsErrorText(opened.Error);
+  OsError e = SyncHandle(opened.Handle);
+  CloseHandle(opened.Handle);
+  return OsErrorText(e);
 }
 
 bool SameFile(const FileStamp& a, const FileStamp& b) {
@@ -30,7 +31,7 @@ bool SameFile(const FileStamp& a, const FileStamp& b) {
 }
 
 std::string Delivered(const DeliveryPlaces& at, PacketRecord& record) {
-  if (int e = SyncDirectory(at.Output); e != DosOk) return "cannot sync " + at.Output + ": " + DosErrorReason(e);
+  if (OsError e = SyncDirectory(at.Output)) return OsErrorText(e);
   record.Stage = PacketStage::Delivered;
   return Saved(at, record);
 }
@@ -45,26 +46,28 @@ std::string EmptyStaging(const DeliveryPlaces& at) {
   // The round's own directory: whatever a killed round's zt or archiver
   // left there (a packet begun, the archiver's temporary file) goes, each
   // entry itself, never what a link names.
-  std::string error;
-  for (const DirEntry& entry : ListEntries(dir, error))
+  Listing listing = ListDirectory(dir);
+  for (const ListedEntry& entry : listing.Entries)
     if (entry.Kind != EntryKind::Directory)
-      if (std::string e = RemoveFile(dir + entry.Name); !e.empty()) return "cannot remove " + dir + entry.Name + ": " + e;
-  return error.empty() ? "" : "cannot read " + dir + ": " + error;
+      if (OsError e = RemoveIfThere(dir + entry.Name)) return OsErrorText(e);
+  return OsErrorText(listing.Error);
 }
 std::string StagedPacket(const DeliveryPlaces& at) { return StagingDir(at) + at.BbsId + ".QWK"; }
 
 std::vector<SpoolFile> ListSpool(const std::string& spool_dir, std::string& error) {
   std::vector<SpoolFile> files;
   std::string dir = spool_dir.empty() || spool_dir.back() == '/' ? spool_dir : spool_dir + "/";
-  for (const DirEntry& e : ListEntries(spool_dir, error)) {
+  Listing listing = ListDirectory(spool_dir, {.Hidden = false});
+  error = OsErrorText(listing.Error);
+  for (const ListedEntry& e : listing.Entries) {
     // A link is no spool file: zt does not read it, so no packet holds it
     // and the round never removes it.
-    if (e.Name[0] == '.' || e.Kind != EntryKind::Ordinary) continue;
+    if (e.Kind != EntryKind::Ordinary) continue;
     // One that cannot be read (no permission) is not packed: it stays, and
     // zt names it.
     std::string head;
-    if (ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head).empty() && !ArchiveKind(head))
-      files.push_back({e.Name, e.Size});
+    if (!ReadFileStart(dir + e.Name, ArchiveSignatureBytes, head) && !ArchiveKind(head))
+      files.push_back({e.Name, e.Stamp.Size});
   }
   return files;
 }
@@ -74,16 +77,16 @@ std::string PlacePacket(const DeliveryPlaces& at, PacketRecord& record) {
   if (std::string e = SyncFile(staged); !e.empty()) return e;
   // A name taken between the listing and the rename: the next free one.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string error;
+    Listing listing = ListDirectory(at.Output);
+    if (listing.Error) return OsErrorText(listing.Error);
     std::vector<std::string> names;
-    for (const DirEntry& e : ListEntries(at.Output, error)) names.push_back(e.Name);
-    if (!error.empty()) return "cannot list " + at.Output + ": " + error;
+    for (const ListedEntry& e : listing.Entries) names.push_back(e.Name);
     record.Stage = PacketStage::Placing;
     record.Target = NewPacketName(names, at.BbsId);
     if (std::string e = Saved(at, record); !e.empty()) return e;
-    int e = RenameNoReplace(staged, at.Output + record.Target);
-    if (e == DosFileExists) continue;
-    if (e != DosOk) return "cannot move " + staged + " to " + at.Output + record.Target + ": " + DosErrorReason(e);
+    OsError e = RenameNoReplace(staged, at.Output + record.Target);
+    if (e.Errno == EEXIST) continue;
+    if (e) return "cannot move " + staged + " to " + at.Output + record.Target + ": " + OsErrorReason(e);
     return Delivered(at, record);
   }
   return "no free name for the packet in " + at.Output;
@@ -100,8 +103,8 @@ Removed RemoveDelivered(const DeliveryPlaces& at, PacketRecord& record) {
       removed.Kept.push_back(f.Name);
       continue;
     }
-    if (std::string e = RemoveFile(at.Spool + f.Name); !e.empty()) {
-      removed.Error = "cannot remove " + at.Spool + f.Name + ": " + e;
+    if (OsError e = RemoveIfThere(at.Spool + f.Name)) {
+      removed.Error = OsErrorText(e);
       return removed;
     }
     ++removed.Count;
@@ -122,13 +125,13 @@ std::string FinishLeftOver(const DeliveryPlaces& at, PacketRecord& record, Remov
     return "";
   }
   if (record.Stage == PacketStage::Placing) {
-    FileStamp left = IdentityOf(staged);
+    FileStamp left = WhatIsAt(staged, Links::Follow).Stamp;
     if (!left.Exists) {
       // The rename went through before the kill.
       if (std::string e = Delivered(at, record); !e.empty()) return e;
-    } else if (SameFile(left, IdentityOf(at.Output + record.Target))) {
+    } else if (SameFile(left, WhatIsAt(at.Output + record.Target, Links::Follow).Stamp)) {
       // Linked into place, the staging name not yet gone.
-      if (std::string e = RemoveFile(staged); !e.empty()) return "cannot remove " + staged + ": " + e;
+      if (OsError e = RemoveIfThere(staged)) return OsErrorText(e);
       if (std::string e = Delivered(at, record); !e.empty()) return e;
     } else if (std::string e = PlacePacket(at, record); !e.empty()) {
       return e;

@@ -3,10 +3,6 @@
 #include <sstream>
 
 #include "base/paths.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
-#include "os/exact_files.h"
-#include "os/file_read.h"
 #include "os/whole_file.h"
 
 namespace {
@@ -89,12 +85,12 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& o
   PacketRecord record;
   std::string path = PacketRecordPath(spool_dir), text;
   error.clear();
-  if (!IdentityOf(path).Exists) return record;
-  if (std::string e = ReadWholeFile(path, text, {LinkPolicy::Refuse}).Reason; !e.empty()) {
+  if (!WhatIsAt(path, Links::Follow).Stamp.Exists) return record;
+  if (std::string e = OsErrorReason(ReadWholeFile(path, text, {Links::Refuse}).Error); !e.empty()) {
     error = "cannot read " + path + ": " + e;
   } else if (FirstPacketRecord old; ParseFirstPacketRecord(text, old)) {
     std::string name = old_packet.substr(old_packet.rfind('/') + 1);
-    record = CarriedOver(old, IdentityOf(old_packet), name);
+    record = CarriedOver(old, WhatIsAt(old_packet, Links::Follow).Stamp, name);
   } else if (!ParsePacketRecord(text, record)) {
     error = path + " is not a record of this round";
   }
@@ -102,7 +98,7 @@ PacketRecord ReadPacketRecord(const std::string& spool_dir, const std::string& o
 }
 
 std::string WritePacketRecord(const std::string& spool_dir, const PacketRecord& record) {
-  int error = WriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
-  if (error == DosOk) error = SyncDirectory(spool_dir);
-  return error == DosOk ? "" : DosWholeFileReason(PacketRecordPath(spool_dir), error);
+  OsError error = WriteWholeFile(PacketRecordPath(spool_dir), PacketRecordText(record));
+  if (!error) error = SyncDirectory(spool_dir);
+  return OsErrorText(error);
 }

@@ -6,10 +6,9 @@
 #include "base/archive_signature.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "os/dos_file.h"
-#include "os/exact_files.h"
-#include "os/file_read.h"
+#include "os/dir_listing.h"
 #include "os/file_start.h"
+#include "os/whole_file.h"
 #include "sync/packet_name.h"
 
 namespace {
@@ -48,9 +47,9 @@ ReplyPlaces ReplyDirectories(const std::string& config_path, const std::string& 
   ReplyPlaces places;
   places.Dirs.push_back(WithSlash(output_dir));
   if (!home.empty()) places.Dirs.push_back(WithSlash(home) + "mmail/up/");
-  std::string settings = DosResolveName(ReplyDirsPathFor(config_path)), text;
-  if (!IdentityOf(settings).Exists) return places;
-  if (std::string e = ReadWholeFile(settings, text, {LinkPolicy::Refuse}).Reason; !e.empty()) {
+  std::string settings = DosCaseName(ReplyDirsPathFor(config_path)), text;
+  if (!WhatIsAt(settings, Links::Follow).Stamp.Exists) return places;
+  if (std::string e = OsErrorReason(ReadWholeFile(settings, text, {Links::Refuse}).Error); !e.empty()) {
     places.Error = "cannot read " + settings + ": " + e;
     return places;
   }
@@ -65,12 +64,12 @@ bool IsReplyPacketName(std::string_view name, const std::string& bbs_id) {
 std::vector<std::string> FindReplyPackets(const std::vector<std::string>& dirs, const std::string& bbs_id) {
   std::vector<Found> found;
   for (std::size_t d = 0; d < dirs.size(); ++d) {
-    std::string error;  // a directory that is not there holds none
-    for (const DirEntry& e : ListEntries(dirs[d], error)) {
+    // A directory that is not there holds none.
+    for (const ListedEntry& e : ListDirectory(dirs[d]).Entries) {
       bool wanted = d == 0 ? IsReplyPacketName(e.Name, bbs_id) : SameIgnoringCase(e.Name, bbs_id + ".REP");
       if (!wanted || (e.Kind != EntryKind::Ordinary && e.Kind != EntryKind::Link)) continue;
       std::string path = WithSlash(dirs[d]) + e.Name;
-      FileStamp stamp = FileStampOf(path);
+      FileStamp stamp = WhatIsAt(path, Links::Follow).Stamp;
       if (!stamp.Exists) continue;
       bool again = std::any_of(found.begin(), found.end(), [&](const Found& f) {
         return f.Stamp.Device == stamp.Device && f.Stamp.Inode == stamp.Inode;
@@ -86,12 +85,12 @@ std::vector<std::string> FindReplyPackets(const std::vector<std::string>& dirs, 
 }
 
 std::string PacketAnswered(const std::string& output_dir, const std::string& bbs_id) {
-  std::string error, newest, head;
+  std::string newest, head;
   std::int64_t time = 0;
-  for (const DirEntry& e : ListEntries(output_dir, error)) {
+  for (const ListedEntry& e : ListDirectory(output_dir).Entries) {
     if (!IsPacketName(e.Name, bbs_id)) continue;
-    if (!ReadFileStart(output_dir + e.Name, ArchiveSignatureBytes, head).empty() || !ArchiveKind(head)) continue;
-    FileStamp stamp = FileStampOf(output_dir + e.Name);
+    if (ReadFileStart(output_dir + e.Name, ArchiveSignatureBytes, head) || !ArchiveKind(head)) continue;
+    FileStamp stamp = WhatIsAt(output_dir + e.Name, Links::Follow).Stamp;
     if (stamp.Exists && (newest.empty() || stamp.ModifiedNs > time)) {
       newest = output_dir + e.Name;
       time = stamp.ModifiedNs;

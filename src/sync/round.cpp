@@ -3,11 +3,9 @@
 #include <optional>
 
 #include "base/run_end.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
-#include "os/durable_file.h"
 #include "os/environment.h"
-#include "os/exact_files.h"
+#include "os/file_lock.h"
+#include "os/file_names.h"
 #include "os/std_streams.h"
 #include "io/file_queries.h"
 #include "post/post_run.h"
@@ -154,7 +152,7 @@ void Pack(Round& round) {
   std::string staged = StagedPacket(round.At);
   // The staging directory is the round's own: a packet left in it by a
   // round that failed would be added to by the archiver.
-  std::string e = MakeDirectoryHere(StagingDir(round.At));
+  std::string e = OsErrorReason(CreateDirectory(StagingDir(round.At)));
   if (e.empty()) e = EmptyStaging(round.At);
   if (!e.empty()) {
     Failure(round, "packing", "cannot prepare " + staged + ": " + e);
@@ -172,10 +170,12 @@ void Pack(Round& round) {
   StepRun pack = RunStep(ProgramBesideUs("zt"), arguments, round.Lock.Handle, false,
                          {std::string(PacketPathVariable) + "=" + staged});
   Removed removed;
-  if (!pack.Ok || !IdentityOf(staged).Exists) {
+  FileAt made = WhatIsAt(staged, Links::Follow);
+  if (!pack.Ok || !made.Stamp.Exists) {
     // A packet zt did not finish whole (a full one) may lack some of the
     // files: it is not delivered, and every file stays for the next round.
-    Failure(round, "packing", (pack.Ok ? "zt made no packet" : pack.Ending) + "; the articles stay in the spool");
+    std::string why = !pack.Ok ? pack.Ending : made.Error ? OsErrorText(made.Error) : "zt made no packet";
+    Failure(round, "packing", why + "; the articles stay in the spool");
     if (std::string e = FinishLeftOver(round.At, round.Record, removed); !e.empty()) Failure(round, "packing", e);
     return;
   }
@@ -218,10 +218,11 @@ int RunRound(const std::string& config_path, const std::string& for_programs) {
     return 1;
   }
   std::string lock_path = round.At.Spool + ".lock";
-  if (int error = LockFile(lock_path, -1, round.Lock); error != DosOk) {
+  if (OsError error = LockFile(lock_path, -1, round.Lock)) {
+    bool held = error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN);
     WriteAll(2, "qwksync: " +
-                       (error == DosSharingViolation ? "another round or qwkfetch is using the spool " + round.At.Spool
-                                                     : "cannot lock " + lock_path + ": " + DosErrorReason(error)) +
+                       (held ? "another round or qwkfetch is using the spool " + round.At.Spool
+                                                     : "cannot lock " + lock_path + ": " + OsErrorReason(error)) +
                        "\n");
     return 1;
   }

@@ -3,10 +3,8 @@
 #include "base/run_end.h"
 #include "nntp/nntp_settings.h"
 #include "os/child_process.h"
-#include "os/directory_access.h"
-#include "os/dos_error.h"
-#include "os/exact_files.h"
-#include "os/file_read.h"
+#include "os/file_names.h"
+#include "os/whole_file.h"
 #include "os/std_streams.h"
 #include "reply/reply_settings.h"
 #include "setup/config.h"
@@ -18,7 +16,7 @@ namespace {
 long LineCount(const std::string& path) {
   std::string text;
   // The name as zt will open it, letter case matched as DOS does.
-  if (!ReadWholeFile(DosResolveName(path), text, {LinkPolicy::Follow}).Reason.empty()) return -1;
+  if (ReadWholeFile(path, text, {Links::Follow, NoSizeCap, NameMatching::DosCase}).Error) return -1;
   long lines = 0;
   for (std::size_t i = 0; i < text.size(); ++i)
     if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
@@ -45,8 +43,11 @@ void CheckReplySettings(std::vector<std::string>& faults, const std::string& con
   ReplySettingsRecord settings;
   try {
     settings = ReadReplySettings(out);
-  } catch (const RunEnded&) {
-    faults.push_back(out + ":1 (your e-mail address) holds no address: write yours there, jane@example.org for example");
+  } catch (const RunEnded& end) {
+    // The reader names the file alone for an address that does not read,
+    // and adds the reason when the file itself failed.
+    if (end.Unshown != "Unable to open OUT file: " + out) faults.push_back(end.Unshown);
+    else faults.push_back(out + ":1 (your e-mail address) holds no address: write yours there, jane@example.org for example");
     return;
   }
   if (settings.NewsDir.empty())

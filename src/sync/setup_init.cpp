@@ -8,8 +8,7 @@
 #include "nntp/nntp_connection.h"
 #include "nntp/nntp_settings.h"
 #include "os/environment.h"
-#include "os/exact_files.h"
-#include "os/new_file.h"
+#include "os/whole_file.h"
 #include "os/secret_input.h"
 #include "os/std_streams.h"
 #include "os/user_account.h"
@@ -17,6 +16,10 @@
 #include "sync/setup_files.h"
 
 namespace {
+
+std::string NewFileReason(const OsError& error) {
+  return error.Errno == EEXIST ? "it exists already" : OsErrorReason(error);
+}
 
 void Say(const std::string& line) { WriteAll(1, "qwksync: " + line + "\n"); }
 void Complain(const std::string& line) { WritePlainStderr("qwksync: " + line + "\n"); }
@@ -36,7 +39,7 @@ std::string MakeDirectories(const std::string& path, std::vector<std::string>& m
   for (std::size_t at = path.find('/', 1);; at = path.find('/', at + 1)) {
     std::string prefix = path.substr(0, at);
     if (!prefix.empty() && !IsDirectory(prefix)) {
-      if (std::string e = MakeDirectoryHere(prefix); !e.empty()) return "cannot make " + prefix + ": " + e;
+      if (OsError e = CreateDirectory(prefix)) return OsErrorText(e);
       made.push_back(prefix);
     }
     if (at == std::string::npos) return "";
@@ -46,8 +49,8 @@ std::string MakeDirectories(const std::string& path, std::vector<std::string>& m
 struct Undo {
   std::vector<std::string> Files, Directories;
   void Run() const {
-    for (auto f = Files.rbegin(); f != Files.rend(); ++f) RemoveFile(*f);
-    for (auto d = Directories.rbegin(); d != Directories.rend(); ++d) DosRemoveEmptyDirectory(*d);
+    for (auto f = Files.rbegin(); f != Files.rend(); ++f) RemoveIfThere(*f);
+    for (auto d = Directories.rbegin(); d != Directories.rend(); ++d) RemoveEmptyDirectory(*d);
   }
 };
 
@@ -132,7 +135,7 @@ int RunSetupInit(const SetupRequest& request) {
     if (error.empty()) error = MakeDirectories(dir, undo.Directories);
   for (const SetupFile& file : files) {
     if (!error.empty()) break;
-    if (std::string e = DosWriteNewFile(file.Path, file.Text, file.Mode); !e.empty())
+    if (std::string e = NewFileReason(WriteNewFile(file.Path, file.Text, file.Mode)); !e.empty())
       error = "cannot write " + file.Path + ": " + e;
     else
       undo.Files.push_back(file.Path);

@@ -7,11 +7,7 @@
 #include "base/text.h"
 #include "io/file_queries.h"
 #include "os/archive_read.h"
-#include "os/dos_error.h"
-#include "os/exact_files.h"
-#include "os/file_read.h"
 #include "os/std_streams.h"
-#include "os/durable_file.h"
 #include "os/local_zone.h"
 #include "os/whole_file.h"
 #include "nntp/nntp_settings.h"
@@ -39,8 +35,8 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
   std::string message_name = Config.BbsId.Str() + ".MSG";
   if (SameIgnoringCase(reply_path.substr(reply_path.size() < 4 ? 0 : reply_path.size() - 4), ".MSG")) {
     // Through a link, as the places where reply packets are found take one.
-    if (FileRead read = ReadWholeFile(reply_path, parts.Messages, {LinkPolicy::Follow}); !read.Reason.empty())
-      parts.Problem = reply_path + ": " + DosErrorReason(read.Error);
+    if (WholeRead read = ReadWholeFile(reply_path, parts.Messages, {Links::Follow}); read.Error)
+      parts.Problem = reply_path + ": " + OsErrorReason(read.Error);
     return parts;
   }
   std::string* into = nullptr;
@@ -60,7 +56,7 @@ ReaderParts ReadReaderParts(const std::string& reply_path) {
   visitor.MemberEnd = [](std::string_view) {};
   ArchiveOutcome outcome = ReadArchive(reply_path, visitor);
   if (!outcome.Ok())
-    parts.Problem = reply_path + ": " + (outcome.Problem.empty() ? DosErrorReason(outcome.Error) : outcome.Problem);
+    parts.Problem = reply_path + ": " + (outcome.Problem.empty() ? OsErrorReason(outcome.Failure) : outcome.Problem);
   return parts;
 }
 
@@ -96,16 +92,16 @@ void Unsubscribe(Lists& lists, const std::string& group, std::vector<std::string
 }
 
 std::string Save(const std::string& path, const std::string& text) {
-  int error = WriteWholeFile(path, text);
-  if (error == DosOk) error = SyncDirectory(DirectoryOf(path));
-  return error == DosOk ? "" : "cannot write " + path + ": " + DosErrorReason(error);
+  OsError error = WriteWholeFile(path, text);
+  if (!error) error = SyncDirectory(DirectoryOf(path));
+  return error ? "cannot write " + path + ": " + OsErrorReason(error) : "";
 }
 }  // namespace
 
 ReaderRequests ReadReaderRequests(const std::string& reply_path, const std::string& answered_packet) {
   ReaderRequests asked;
   asked.Packet = answered_packet;
-  if (!IdentityOf(reply_path).Exists) return asked;
+  if (!WhatIsAt(reply_path, Links::Follow).Stamp.Exists) return asked;
   ReaderParts parts = ReadReaderParts(reply_path);
   asked.Problem = parts.Problem;
   asked.Requests = ParseToDoorExt(parts.ToDoor);
@@ -130,8 +126,8 @@ SubscriptionOutcome ApplySubscriptions(const std::string& config_path, const Rea
   lists.Path = ListPathFor(config_path);
   lists.DroppedPath = DroppedPathFor(config_path);
   // Files beside the settings, the user's own.
-  ReadWholeFile(lists.Path, lists.Listed, {LinkPolicy::Follow});
-  ReadWholeFile(lists.DroppedPath, lists.Dropped, {LinkPolicy::Follow});
+  ReadWholeFile(lists.Path, lists.Listed, {Links::Follow});
+  ReadWholeFile(lists.DroppedPath, lists.Dropped, {Links::Follow});
   std::map<std::uint32_t, std::string> conferences = PacketConferences(asked.Packet);
   std::vector<std::string> said, patterns;
   for (const DoorRequest& r : requests) {

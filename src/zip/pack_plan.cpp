@@ -2,8 +2,7 @@
 
 #include <fnmatch.h>
 
-#include "os/dos_file.h"
-#include "os/file_listing.h"
+#include "os/dir_listing.h"
 #include "zip/zip_writer.h"
 
 namespace {
@@ -34,19 +33,23 @@ PackPlan MakePackPlan(const std::string& archive, const std::string& pattern, lo
   std::string name = NamePart(pattern);
   if (name.empty()) return plan.Error = "no file name pattern in '" + pattern + "'", plan;
   if (name == "*.*") name = "*";
-  if (DosCheckDirectory(dir) != DosOk) return plan.Error = "no such directory: '" + dir + "'", plan;
+  auto is_directory = [](const std::string& name) {
+    return WhatIsAt(name, Links::Follow, NameMatching::DosCase).Kind == EntryKind::Directory;
+  };
+  if (!is_directory(dir)) return plan.Error = "no such directory: '" + dir + "'", plan;
 
   std::string archive_dir = DirectoryPart(archive);
   if (NamePart(archive).empty()) return plan.Error = "no archive name in '" + archive + "'", plan;
-  if (DosCheckDirectory(archive_dir) != DosOk)
+  if (!is_directory(archive_dir))
     return plan.Error = "no such directory for the archive: '" + archive_dir + "'", plan;
-  if (DosCheckDirectory(archive) == DosOk) return plan.Error = "the archive '" + archive + "' is a directory", plan;
+  if (is_directory(archive)) return plan.Error = "the archive '" + archive + "' is a directory", plan;
 
-  int error = DosOk;
-  std::vector<ListedFile> files = ListOrdinaryFiles(dir, error);
-  if (error) return plan.Error = "cannot read the directory '" + dir + "': " + DosErrorReason(error), plan;
-  FileStamp old_archive = FileStampOf(archive);
-  for (const ListedFile& f : files) {
+  // The packer takes what a link names, as zip does.
+  Listing listing = ListDirectory(dir, {.Hidden = false, .LinksIn = Links::Follow});
+  if (listing.Error) return plan.Error = "cannot read the directory '" + dir + "': " + OsErrorReason(listing.Error), plan;
+  FileStamp old_archive = WhatIsAt(archive, Links::Follow, NameMatching::DosCase).Stamp;
+  for (const ListedEntry& f : listing.Entries) {
+    if (f.Kind != EntryKind::Ordinary) continue;
     if (::fnmatch(name.c_str(), f.Name.c_str(), 0) != 0) continue;
     if (old_archive.Exists && old_archive.Device == f.Stamp.Device && old_archive.Inode == f.Stamp.Inode) continue;
     std::uint64_t size = static_cast<std::uint64_t>(f.Stamp.Size);

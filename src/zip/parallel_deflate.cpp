@@ -11,8 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "os/dos_file.h"
-#include "os/file_listing.h"
+#include "os/files.h"
 #include "os/temporary_on_signal.h"
 
 namespace {
@@ -84,15 +83,15 @@ void Worker(int level) {
 }
 
 // Every byte asked for, unless the file ends first or a read fails.
-DosResult ReadFull(int handle, unsigned char* to, std::size_t count) {
+FileDone ReadFull(int handle, unsigned char* to, std::size_t count) {
   std::size_t got = 0;
   while (got < count) {
-    DosResult r = DosRead(handle, to + got, count - got);
-    if (r.Value < 0) return r;
-    if (r.Value == 0) break;
-    got += static_cast<std::size_t>(r.Value);
+    FileDone r = ReadHandle(handle, to + got, count - got);
+    if (r.Error) return r;
+    if (r.Bytes == 0) break;
+    got += static_cast<std::size_t>(r.Bytes);
   }
-  return {static_cast<std::int64_t>(got), DosOk};
+  return {static_cast<std::int64_t>(got), {}};
 }
 
 void WaitUntilDone(Slot& s) {
@@ -163,9 +162,9 @@ DeflatedFile DeflateOpenFile(int handle, std::uint64_t expected_size, DeflatedPi
     while (!all_read && chunks_read - chunks_written < count) {
       Slot& s = ThePool.Slots[chunks_read % count];
       std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(ZipChunkBytes, expected_size - result.Bytes));
-      DosResult r = ReadFull(handle, s.In.get() + WindowBytes, want);
-      if (r.Value < 0) return fail(std::string("cannot read it: ") + DosErrorReason(r.Error));
-      if (static_cast<std::size_t>(r.Value) < want) return fail("it shrank while it was packed");
+      FileDone r = ReadFull(handle, s.In.get() + WindowBytes, want);
+      if (r.Error) return fail("cannot read it: " + OsErrorReason(r.Error));
+      if (static_cast<std::size_t>(r.Bytes) < want) return fail("it shrank while it was packed");
       s.WindowLength = 0;
       if (chunks_read > 0) {
         const Slot& previous = ThePool.Slots[(chunks_read - 1) % count];
@@ -178,9 +177,9 @@ DeflatedFile DeflateOpenFile(int handle, std::uint64_t expected_size, DeflatedPi
       s.Last = result.Bytes == expected_size;
       if (s.Last) {
         unsigned char probe;
-        DosResult more = ReadFull(handle, &probe, 1);
-        if (more.Value < 0) return fail(std::string("cannot read it: ") + DosErrorReason(more.Error));
-        if (more.Value > 0 || FileStampOfHandle(handle).Size != before.Size) return fail("it grew while it was packed");
+        FileDone more = ReadFull(handle, &probe, 1);
+        if (more.Error) return fail("cannot read it: " + OsErrorReason(more.Error));
+        if (more.Bytes > 0 || FileStampOfHandle(handle).Size != before.Size) return fail("it grew while it was packed");
         all_read = true;
       }
       {

@@ -6,7 +6,7 @@
 
 #include "base/numbers.h"
 #include "base/run_end.h"
-#include "os/dos_file.h"
+#include "os/files.h"
 #include "os/environment.h"
 #include "os/processors.h"
 #include "os/std_streams.h"
@@ -41,9 +41,12 @@ bool PutPiece(void* context, const unsigned char* bytes, std::size_t count) {
 
 // One file into the open archive; empty on success, else the reason.
 std::string PackOne(ZipOutput& out, const PackInput& input) {
-  DosResult opened = OpenOrdinary(input.Path);
-  if (opened.Value < 0) return "cannot open '" + input.Path + "': " + DosErrorReason(opened.Error);
-  int handle = static_cast<int>(opened.Value);
+  FileOptions ordinary;
+  ordinary.Names = NameMatching::DosCase;
+  ordinary.OrdinaryOnly = true;
+  FileOpened opened = OpenHandle(input.Path, ordinary);
+  if (opened.Error) return "cannot open '" + input.Path + "': " + OsErrorReason(opened.Error);
+  int handle = opened.Handle;
   std::string why;
   if (!ZipBeginEntry(out, input.Name, input.ModifiedNs / 1000000000)) {
     why = "cannot write the archive: " + ZipFailureReason(out);
@@ -53,7 +56,7 @@ std::string PackOne(ZipOutput& out, const PackInput& input) {
     else if (!d.Error.empty()) why = "cannot pack '" + input.Path + "': " + d.Error;
     else if (!ZipEndEntry(out, d.Bytes, d.Crc)) why = "cannot write the archive: " + ZipFailureReason(out);
   }
-  DosClose(handle);
+  CloseHandle(handle);
   return why;
 }
 
@@ -96,13 +99,13 @@ void RunQwkZip(const std::vector<std::string>& arguments) {
   StopDeflatePool();
   if (!why.empty()) {
     ZipAbandon(out);
-    if (created) DosDelete(plan.Temporary);
+    if (created) RemoveName(plan.Temporary);
     ForgetTemporary();
     Fail(why + " (making '" + plan.Archive + "')");
   }
-  if (int e = RenameTemporary(plan.Archive)) {
-    DosDelete(plan.Temporary);
+  if (OsError e = RenameTemporary(plan.Archive)) {
+    RemoveName(plan.Temporary);
     ForgetTemporary();
-    Fail("cannot rename the new archive to '" + plan.Archive + "': " + DosErrorReason(e));
+    Fail("cannot rename the new archive to '" + plan.Archive + "': " + OsErrorReason(e));
   }
 }

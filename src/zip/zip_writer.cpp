@@ -4,18 +4,18 @@
 
 #include <ctime>
 
-#include "os/dos_file.h"
+#include "os/temporary_file.h"
 
 namespace {
 
 voidpf OpenFile(voidpf opaque, const void* filename, int) {
   ZipOutput& out = *static_cast<ZipOutput*>(opaque);
-  DosResult created = DosCreateTemporary(static_cast<const char*>(filename));
-  if (created.Value < 0) {
+  FileOpened created = CreateTemporary(static_cast<const char*>(filename));
+  if (created.Error) {
     out.Error = created.Error;
     return nullptr;
   }
-  out.Handle = static_cast<int>(created.Value);
+  out.Handle = created.Handle;
   out.Position = 0;
   return &out;
 }
@@ -29,9 +29,7 @@ uLong WriteFile(voidpf, voidpf stream, const void* buffer, uLong size) {
   ZipOutput& out = *static_cast<ZipOutput*>(stream);
   if (!out.Error && !out.TooLarge && out.Position + size > ZipLimitBytes) out.TooLarge = true;
   if (!out.Error && !out.TooLarge) {
-    DosResult written = DosWrite(out.Handle, buffer, size);
-    if (written.Value < 0) out.Error = written.Error;
-    else if (static_cast<uLong>(written.Value) < size) out.Error = DosDiskFull;
+    if (FileDone written = WriteHandle(out.Handle, buffer, size); written.Error) out.Error = written.Error;
   }
   out.Position += size;
   return size;
@@ -42,16 +40,16 @@ ZPOS64_T TellFile(voidpf, voidpf stream) { return static_cast<ZipOutput*>(stream
 long SeekFile(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
   ZipOutput& out = *static_cast<ZipOutput*>(stream);
   if (out.Error || out.TooLarge) return 0;
-  int from = origin == ZLIB_FILEFUNC_SEEK_SET ? DosFromStart : origin == ZLIB_FILEFUNC_SEEK_CUR ? DosFromCurrent : DosFromEnd;
-  DosResult r = DosSeek(out.Handle, static_cast<std::int64_t>(offset), from);
-  if (r.Value < 0) out.Error = r.Error;
-  else out.Position = static_cast<std::uint64_t>(r.Value);
+  SeekFrom from = origin == ZLIB_FILEFUNC_SEEK_SET ? SeekFrom::Start : origin == ZLIB_FILEFUNC_SEEK_CUR ? SeekFrom::Current : SeekFrom::End;
+  FileDone r = SeekHandle(out.Handle, static_cast<std::int64_t>(offset), from);
+  if (r.Error) out.Error = r.Error;
+  else out.Position = static_cast<std::uint64_t>(r.Bytes);
   return 0;
 }
 
 int CloseFile(voidpf, voidpf stream) {
   ZipOutput& out = *static_cast<ZipOutput*>(stream);
-  int error = DosClose(out.Handle);
+  OsError error = CloseHandle(out.Handle);
   out.Handle = -1;
   if (error && !out.Error) out.Error = error;
   return error ? -1 : 0;
@@ -59,7 +57,7 @@ int CloseFile(voidpf, voidpf stream) {
 
 int TestError(voidpf, voidpf) { return 0; }
 
-bool Healthy(const ZipOutput& out, int rc) { return rc == ZIP_OK && !out.Error && !out.TooLarge; }
+bool Healthy(const ZipOutput& out, int rc) { return rc == ZIP_OK && !out.Error && !out.Failed && !out.TooLarge; }
 
 }  // namespace
 
@@ -67,7 +65,7 @@ bool ZipCreate(ZipOutput& out, const std::string& path) {
   zlib_filefunc64_def calls{OpenFile, ReadFile, WriteFile, TellFile, SeekFile, CloseFile, TestError, &out};
   out = ZipOutput{};
   out.Zip = zipOpen2_64(path.c_str(), APPEND_STATUS_CREATE, nullptr, &calls);
-  if (!out.Zip && !out.Error) out.Error = DosGeneralFailure;
+  if (!out.Zip) out.Failed = true;
   return out.Zip != nullptr;
 }
 
@@ -112,18 +110,18 @@ bool ZipFinish(ZipOutput& out) {
 void ZipAbandon(ZipOutput& out) {
   if (out.Zip) {
     // Nothing more reaches the file; minizip frees what it holds.
-    if (!out.Error && !out.TooLarge) out.Error = DosGeneralFailure;
+    out.Failed = true;
     zipClose(out.Zip, nullptr);
     out.Zip = nullptr;
   }
   if (out.Handle >= 0) {
-    DosClose(out.Handle);
+    CloseHandle(out.Handle);
     out.Handle = -1;
   }
 }
 
 std::string ZipFailureReason(const ZipOutput& out) {
   if (out.TooLarge) return "it would pass 4 GiB, the most a zip archive without zip64 holds";
-  if (out.Error) return DosErrorReason(out.Error);
+  if (out.Error) return OsErrorReason(out.Error);
   return "minizip reported an error";
 }

@@ -11,18 +11,21 @@
 #include <string>
 #include <string_view>
 
+#include "os/os_error.h"
+
 constexpr std::uint64_t ZipLimitBytes = 0xFFFFFFFFu;
 
 struct ZipOutput {
   void* Zip = nullptr;       // minizip's handle
   int Handle = -1;
   std::uint64_t Position = 0;
-  int Error = 0;             // DOS code of the first failed file call
+  OsError Error;             // the first failed file call
+  bool Failed = false;       // minizip failed, or the archive was given up
   bool TooLarge = false;     // a write would have passed ZipLimitBytes
 };
 
 // Creates the file at a temporary name of ours, made new as
-// DosCreateTemporary makes it (a link there fails). false with Error or
+// CreateTemporary makes it (a link there fails). false with Error or
 // TooLarge set.
 bool ZipCreate(ZipOutput& out, const std::string& path);
 // One entry: name inside the archive, the file's modification time (seconds

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "os/dos_error.h"
-#include "os/durable_file.h"
+#include "os/file_lock.h"
 #include "support/corpus.h"
 #include "support/corpus_packet.h"
 #include "support/inn_reader.h"
@@ -292,7 +292,7 @@ bool SpoolFree(const RoundTree& t) {
   return WaitFor(
       [&] {
         FileLock lock;
-        if (LockFile(t.Spool + "/.lock", -1, lock) != DosOk) return false;
+        if (LockFile(t.Spool + "/.lock", -1, lock)) return false;
         UnlockFile(lock);
         return RunShell("flock -n " + ShellQuote(t.Work) + " true").ExitCode == 0;
       },

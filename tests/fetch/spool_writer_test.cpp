@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 
-#include "os/dos_file.h"
+#include "os/fault_seam.h"
 #include "fetch/spool_writer.h"
 #include "support/scratch.h"
 
@@ -37,12 +39,12 @@ TEST(SpoolWriter, AFileAppearsOnlyWholeUnderItsFinalName) {
   w.Dir = spool;
   const long long t = 1798794000;  // 2027-01-01 09:00:00, before the earlier file's second
   ASSERT_EQ(BeginSpoolFile(w, t), "");
-  ASSERT_EQ(AddToSpoolFile(w, "one\n"), 0);
-  ASSERT_EQ(AddToSpoolFile(w, std::string(3 << 20, 'x')), 0);  // past the flush size
+  ASSERT_FALSE(AddToSpoolFile(w, "one\n"));
+  ASSERT_FALSE(AddToSpoolFile(w, std::string(3 << 20, 'x')));  // past the flush size
   EXPECT_EQ(fs::path(w.TempPath).filename().string(), ".fetch-20270101-100000-000005.tmp");
   EXPECT_FALSE(PathExists(dir / "fetch-20270101-100000-000005"));
   std::string path;
-  ASSERT_EQ(FinishSpoolFile(w, t, path), 0);
+  ASSERT_FALSE(FinishSpoolFile(w, t, path));
   EXPECT_EQ(path, spool + "fetch-20270101-100000-000005");
   EXPECT_EQ(ReadFileBytes(path), "one\n" + std::string(3 << 20, 'x'));
   EXPECT_FALSE(PathExists(dir / ".fetch-20270101-100000-000005.tmp"));
@@ -66,10 +68,10 @@ TEST(SpoolWriter, AFailedWriteRemovesTheHiddenFile) {
   w.Dir = dir.Path + "/";
   ASSERT_EQ(BeginSpoolFile(w, 1798794000), "");
   AddToSpoolFile(w, "one\n");
-  AddFileFault({DosOpKind::Write, false, ".fetch-", 1, true, DosDiskFull});
+  AddOsFault({OsOp::Write, false, ".fetch-", 1, true, ENOSPC});
   std::string path;
-  EXPECT_NE(FinishSpoolFile(w, 1798794000, path), 0);
-  ClearFileFaults();
+  EXPECT_EQ(FinishSpoolFile(w, 1798794000, path).Errno, ENOSPC);
+  ClearOsFaults();
   EXPECT_EQ(path, "");
   EXPECT_TRUE(fs::is_empty(dir.Path));
 }

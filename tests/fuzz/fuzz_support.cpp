@@ -12,6 +12,7 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
@@ -46,7 +47,7 @@ const std::string& FuzzDir() {
 
 void StartQuietRun() {
   UseInstantClock();
-  ClearFileFaults();
+  ClearOsFaults();
   TextDriver.Mode = ConsoleMode::Plain;
   PlainOutputSink = Keep;
   PlainErrorSink = Keep;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/bufio.h"
 #include "io/file_ops.h"
@@ -29,12 +32,12 @@ class BufioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    ClearFileFaults();
+    ClearOsFaults();
     held_before = MemoryBytesHeld();
   }
   void TearDown() override {
     BufClose(f);
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(MemoryBytesHeld(), held_before);
   }
   std::string Make(const std::string& name, const std::string& bytes) {
@@ -93,18 +96,18 @@ TEST_F(BufioTest, FailedOpenAndDoubleCloseDoNothing) {
   EXPECT_EQ(f.Handle, -1);
   EXPECT_EQ(f.Buffer, nullptr);
   EXPECT_EQ(MemoryBytesHeld(), held_before);
-  long calls = FileCallCount();
+  long calls = OsCallCount();
   BufClose(f);
   char record[128] = {};
   EXPECT_TRUE(BufWrite(f, record));
-  EXPECT_EQ(FileCallCount(), calls);
+  EXPECT_EQ(OsCallCount(), calls);
 
   BufOpen(f, Make("F.DAT", "x"), 8, 1);
   BufWrite(f, "y");
   BufClose(f);
-  calls = FileCallCount();
+  calls = OsCallCount();
   BufClose(f);
-  EXPECT_EQ(FileCallCount(), calls);
+  EXPECT_EQ(OsCallCount(), calls);
   EXPECT_EQ(ReadFileBytes(dir / "F.DAT"), "y");
   EXPECT_TRUE(capture.Lines.empty());
 }
@@ -113,7 +116,7 @@ TEST_F(BufioTest, ShortFlushReportsAFailure) {
   std::string path = Make("F.DAT", Records(4, 4));
   BufOpen(f, path, 8, 4);
   BufWrite(f, "abcd");
-  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddOsFault({OsOp::Write, false, "", 1, false, ENOSPC});
   EXPECT_TRUE(BufFlush(f));
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(f.BufStart, 1u);  // the window is rebased all the same
@@ -132,7 +135,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
 
   std::string path = Make("F.NDX", "");
   BufOpen(f, path, 512, 5);
-  AddFileFault({DosOpKind::Seek, false, "F.NDX", 1, false, DosSeekError});
+  AddOsFault({OsOp::Seek, false, "F.NDX", 1, false, ESPIPE});
   EXPECT_TRUE(BufSeekEnd(f));
   EXPECT_TRUE(BufWrite(f, "zzzzz"));
   BufClose(f);
@@ -143,7 +146,7 @@ TEST_F(BufioTest, FailedSeeksNeverPutRecordsAtAGuessedPlace) {
   BufSeekEnd(f);
   BufWrite(f, "bbbbb");
   // The flush's placing seek fails: the record is dropped.
-  AddFileFault({DosOpKind::Seek, false, "G.NDX", 1, false, DosSeekError});
+  AddOsFault({OsOp::Seek, false, "G.NDX", 1, false, ESPIPE});
   EXPECT_TRUE(BufFlush(f));
   BufWrite(f, "ccccc");
   BufClose(f);

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/clock.h"
 #include "os/dos_file.h"
 #include "io/file_ops.h"
@@ -16,21 +19,21 @@ class MdosioTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetFileOpsForTests();
-    ClearFileFaults();
+    ClearOsFaults();
     ::unsetenv("RETRY_COUNT");
     WriteFileBytes(dir / "DATA.BIN", "0123456789");
   }
   void TearDown() override {
-    ClearFileFaults();
+    ClearOsFaults();
     ::unsetenv("RETRY_COUNT");
     ResetFileOpsForTests();
   }
   void FailEveryOpen(int error) {
-    FileFault f;
-    f.Op = DosOpKind::Open;
+    OsFault f;
+    f.Op = OsOp::Open;
     f.FromThenOn = true;
-    f.Error = error;
-    AddFileFault(f);
+    f.Errno = error;
+    AddOsFault(f);
   }
 
   ScratchDir dir;
@@ -46,7 +49,7 @@ TEST_F(MdosioTest, MissingFileGivesNoLineAndNoPause) {
 TEST_F(MdosioTest, MissingDirectoryReportsOnceWithoutRetry) {
   std::string name = dir / "nodir/MESSAGES.DAT";
   EXPECT_EQ(FileOpen(name, 2), -1);
-  EXPECT_EQ(FileCallCount(DosOpKind::Open), 1);
+  EXPECT_EQ(OsCallCount(OsOp::Open), 1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [DIR NOT FOUND] on file [" + name + "] during [OPEN]");
   EXPECT_EQ(capture.Pauses, 1);
@@ -66,12 +69,12 @@ TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
     if (c.env) ::setenv("RETRY_COUNT", c.env, 1); else ::unsetenv("RETRY_COUNT");
     ReadRetryCount();
 
-    ClearFileFaults();
-    FailEveryOpen(DosAccessDenied);
+    ClearOsFaults();
+    FailEveryOpen(EACCES);
     capture.Lines.clear();
     capture.Pauses = 0;
     EXPECT_EQ(FileOpen(name, 0), -1);
-    EXPECT_EQ(FileCallCount(DosOpKind::Open), c.attempts);
+    EXPECT_EQ(OsCallCount(OsOp::Open), c.attempts);
     ASSERT_EQ(static_cast<int>(capture.Lines.size()), c.attempts);
     for (const std::string& line : capture.Lines)
       EXPECT_EQ(line, " DOS error [ACCESS DENIED] on file [" + name + "] during [OPEN]");
@@ -80,7 +83,7 @@ TEST_F(MdosioTest, AccessDeniedRetriesAsRetryCountSays) {
 }
 
 TEST_F(MdosioTest, OpenSucceedsOnALaterAttempt) {
-  AddFileFault({DosOpKind::Open, false, "", 1, false, DosSharingViolation});
+  AddOsFault({OsOp::Open, false, "", 1, false, EBUSY});
   int handle = FileOpen(dir / "DATA.BIN", 0);
   EXPECT_GE(handle, 0);
   ASSERT_EQ(capture.Lines.size(), 1u);
@@ -90,11 +93,11 @@ TEST_F(MdosioTest, OpenSucceedsOnALaterAttempt) {
 
 TEST_F(MdosioTest, BlankNameMakesNoCallAndNoReport) {
   for (const char* name : {"", "   ", " \t\r\n"}) {
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(FileOpen(name, 2), -1);
     EXPECT_EQ(FileCreate(name), -1);
     FileDelete(name);
-    EXPECT_EQ(FileCallCount(), 0);
+    EXPECT_EQ(OsCallCount(), 0);
   }
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
@@ -106,7 +109,7 @@ TEST_F(MdosioTest, TrailingBlanksAreNotPartOfTheName) {
   ASSERT_GE(handle, 0);
   EXPECT_EQ(LastFileName, name);
   FileClose(handle);
-  AddFileFault({DosOpKind::Create, false, "", 1, false, DosTooManyOpenFiles});
+  AddOsFault({OsOp::Create, false, "", 1, false, EMFILE});
   EXPECT_EQ(FileCreate(dir / "NEW.NDX  "), -1);
   ASSERT_EQ(capture.Lines.size(), 1u);
   EXPECT_EQ(capture.Lines[0], " DOS error [4] on file [" + (dir / "NEW.NDX") + "] during [CREAT]");
@@ -117,13 +120,13 @@ TEST_F(MdosioTest, ShortWriteIsSetWithoutReport) {
   ASSERT_GE(handle, 0);
   FileWrite(handle, "abcd", 4);
   EXPECT_FALSE(ShortWrite);
-  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddOsFault({OsOp::Write, false, "", 1, false, ENOSPC});
   FileWrite(handle, "efgh", 4);
   EXPECT_TRUE(ShortWrite);
   EXPECT_TRUE(capture.Lines.empty());
   EXPECT_EQ(capture.Pauses, 0);
   // A failed write is reported and counts as short too.
-  AddFileFault({DosOpKind::Write, false, "", 1, false, DosAccessDenied});
+  AddOsFault({OsOp::Write, false, "", 1, false, EACCES});
   FileWrite(handle, "ijkl", 4);
   EXPECT_TRUE(ShortWrite);
   ASSERT_EQ(capture.Lines.size(), 1u);
@@ -140,7 +143,7 @@ TEST_F(MdosioTest, SeeksAndTheirReports) {
   FileSeekRecord(handle, 3, 2, DosFromStart);
   EXPECT_EQ(FileLastPosition(), 6u);
   EXPECT_TRUE(capture.Lines.empty());
-  AddFileFault({DosOpKind::Seek, false, "", 1, true, DosSeekError});
+  AddOsFault({OsOp::Seek, false, "", 1, true, ESPIPE});
   FileSeek(handle, 0, DosFromStart);
   FileSeekRecord(handle, 1, 1, DosFromStart);
   ASSERT_EQ(capture.Lines.size(), 2u);
@@ -185,9 +188,9 @@ TEST_F(MdosioTest, EachReportLineIsFollowedByOneSleepOnTheClock) {
   Log.Lines = &capture.Lines;
   Clock = {LoggedNow, LoggedMonotonic, LoggedSleep};
   RetryCount = 2;
-  FailEveryOpen(DosAccessDenied);
+  FailEveryOpen(EACCES);
   EXPECT_EQ(FileOpen(dir / "DATA.BIN", 2), -1);
-  AddFileFault({DosOpKind::Create, false, "", 1, false, DosAccessDenied});
+  AddOsFault({OsOp::Create, false, "", 1, false, EACCES});
   EXPECT_EQ(FileCreate(dir / "NEW.BIN"), -1);
   EXPECT_EQ(Log.Sleeps, (std::vector<int>{3000, 3000, 3000}));
   EXPECT_EQ(Log.LinesAtSleep, (std::vector<std::size_t>{1, 2, 3}));

@@ -3,12 +3,15 @@
 // run goes on, and no message is written from bytes that were not read.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/spool_scan.h"
@@ -45,7 +48,7 @@ struct SpoolFileFailures : ::testing::Test {
     fs::create_directory(Root + "/work");
     UseDirectories(Root + "/spool", Root + "/work");
   }
-  void TearDown() override { ClearFileFaults(); }
+  void TearDown() override { ClearOsFaults(); }
 };
 }  // namespace
 
@@ -60,13 +63,14 @@ TEST_F(SpoolFileFailures, AReadErrorInTheMiddleReportsAndKeepsWhatCameBefore) {
 
   struct Case {
     const char* What;
-    int Error;
-  } cases[] = {{"read fault", DosReadFault}, {"access denied", DosAccessDenied}};
+    int Errno;  // of the fault
+    int Error;  // the DOS code the line shows
+  } cases[] = {{"read fault", EIO, DosReadFault}, {"access denied", EACCES, DosAccessDenied}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     ResetConversionState();
     UseDirectories(Root + "/spool", Root + "/work");
-    AddFileFault({.Op = DosOpKind::Read, .NamePart = "a-big", .Nth = 2, .Error = c.Error});
+    AddOsFault({.Op = OsOp::Read, .NamePart = "a-big", .Nth = 2, .Errno = c.Errno});
     EXPECT_EQ(RunConversionSteps(false), -1) << "the run goes on";
     EXPECT_EQ(CapturedFailureText, "Cannot read spool file " + Root + "/spool/a-big: " +
                                        (c.Error == DosReadFault ? "read fault (DOS error 30)" : "access denied (DOS error 5)") +

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/spool_reader.h"
@@ -104,7 +107,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   while (bytes.size() + tail.size() < 3 * SpoolBufferBytes + 10) tail += "0123456789abcdef\n";
   bytes += tail;
   WriteFileBytes(dir + "/s", bytes);
-  ClearFileFaults();
+  ClearOsFaults();
   ASSERT_EQ(OpenSpoolFile(dir + "/s"), 0);
   std::vector<std::string> lines;
   while (!SpoolAtEnd()) {
@@ -113,7 +116,7 @@ TEST_F(SpoolReaderTest, LineAcrossTheBufferEdgeAndOneReadPerBuffer) {
   }
   CloseSpoolFile();
   // open, four reads with data, one read at the end, close
-  EXPECT_EQ(FileCallCount(), 1 + 4 + 1 + 1);
+  EXPECT_EQ(OsCallCount(), 1 + 4 + 1 + 1);
   // Rebuild the physical lines: the 255-character cuts of the long first
   // part are the only difference to the file.
   std::size_t at = 0;
@@ -226,7 +229,7 @@ TEST_F(SpoolReaderTest, AtEndConsumesNothingAndAFailedReadEndsTheData) {
   EXPECT_EQ(SpoolReader.CurrentLine.View(), "a");
   CloseSpoolFile();
 
-  AddFileFault({DosOpKind::Read, false, "/s", 2, false, DosReadFault});
+  AddOsFault({OsOp::Read, false, "/s", 2, false, EIO});
   std::string big(SpoolBufferBytes + 50, 'y');
   big[10] = '\n';
   WriteFileBytes(dir + "/s", big);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/memory_block.h"
 #include "news/body_run.h"
@@ -158,7 +161,7 @@ TEST_F(SpoolScanTest, FromWithoutAtKeepsEachArticleWhole) {
 }
 
 TEST_F(SpoolScanTest, EmptyFileAndUnreadableFileAndMessageNumbers) {
-  AddFileFault({DosOpKind::Open, false, "c-locked", 1, false, DosAccessDenied});
+  AddOsFault({OsOp::Open, false, "c-locked", 1, false, EACCES});
   ConvertedSpool run({{"a-empty", ""},
                       {"b-one", Article(Basic, {"x"})},
                       {"c-locked", Article(Basic, {"never"})},

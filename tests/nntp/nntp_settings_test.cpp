@@ -2,13 +2,14 @@
 // naming file, line and fault (exit code 2) for each that does not.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/run_end.h"
 #include "nntp/nntp_settings.h"
-#include "os/dos_error.h"
-#include "os/dos_file.h"
+#include "os/fault_seam.h"
 #include "support/scratch.h"
 
 namespace {
@@ -140,16 +141,16 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
       {"server = n\n\nuser = reader\n", ":3: \"user\" needs a \"password-file\""},
       {"server = n\npassword-file = secret\n", ":2: \"password-file\" needs a \"user\""},
       {"server = n\nuser = a b\n", ":2: user holds a blank or a control character"},
-      {"server = n\nca-file = none.pem\n", ":2: ca-file " + dir / "none.pem" + ": No such file or directory"},
+      {"server = n\nca-file = none.pem\n", ":2: ca-file " + dir / "none.pem" + ": no such file or directory"},
       {"server = n\nca-file = .\n", ":2: ca-file " + dir / "." + " is not an ordinary file"},
       {"server = n\nuser = u\npassword-file = gone\n",
-       ":3: password file " + dir / "gone" + ": No such file or directory"},
+       ":3: password file " + dir / "gone" + ": no such file or directory"},
   };
   for (const Case& c : cases) {
     WriteFileBytes(file, c.text);
     EXPECT_EQ(FaultOf(file), file + c.fault) << c.text;
   }
-  EXPECT_EQ(FaultOf(dir / "MISSING.NNTP"), dir / "MISSING.NNTP" + ": cannot be read: No such file or directory");
+  EXPECT_EQ(FaultOf(dir / "MISSING.NNTP"), dir / "MISSING.NNTP" + ": cannot be read: no such file or directory");
   // A pipe in its place is refused without waiting for a writer.
   ASSERT_EQ(::mkfifo((dir / "FIFO.NNTP").c_str(), 0600), 0);
   EXPECT_EQ(FaultOf(dir / "FIFO.NNTP"), dir / "FIFO.NNTP" + ": is not an ordinary file");
@@ -157,20 +158,20 @@ TEST_F(NntpSettingsTest, NamesFileLineAndFault) {
   EXPECT_EQ(FaultOf(dir / "LARGE.NNTP"), dir / "LARGE.NNTP" + ": is too large for a settings file");
   // A file that opens and then fails: why, in words, never a DOS code.
   struct IoFault {
-    DosOpKind Op;
+    OsOp Op;
     int Error;
     const char* Says;
-  } faults[] = {{DosOpKind::Open, DosAccessDenied, ": cannot be read: access denied"},
-                {DosOpKind::Read, DosReadFault, ": cannot be read: read fault"}};
+  } faults[] = {{OsOp::Open, EACCES, ": cannot be read: permission denied"},
+                {OsOp::Read, EIO, ": cannot be read: input/output error"}};
   for (const IoFault& f : faults) {
     WriteFileBytes(file, "server = n\n");
-    FileFault fault;
+    OsFault fault;
     fault.Op = f.Op;
     fault.NamePart = "HOMEBBS.NNTP";
-    fault.Error = f.Error;
-    AddFileFault(fault);
+    fault.Errno = f.Error;
+    AddOsFault(fault);
     std::string said = FaultOf(file);
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(said, file + f.Says);
   }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <map>
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/archive_read.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
@@ -97,16 +100,16 @@ TEST(ArchiveRead, FileErrorsComeBackAsDosCodes) {
   ASSERT_EQ(ZipReplyPacket(dir / "p.zip", {{"A.TXT", Pattern(200000)}}), "");
   for (long nth : {1L, 2L, 3L}) {
     SCOPED_TRACE(nth);
-    ClearFileFaults();
-    AddFileFault({DosOpKind::Read, false, "p.zip", nth, true, DosReadFault});
+    ClearOsFaults();
+    AddOsFault({OsOp::Read, false, "p.zip", nth, true, EIO});
     Read r = ReadWanting(dir / "p.zip", "A");
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(r.Outcome.Error, DosReadFault);
     EXPECT_FALSE(r.Outcome.Ok());
   }
-  AddFileFault({DosOpKind::Open, false, "p.zip", 1, false, DosAccessDenied});
+  AddOsFault({OsOp::Open, false, "p.zip", 1, false, EACCES});
   EXPECT_EQ(ReadWanting(dir / "p.zip", "A").Outcome.Error, DosAccessDenied);
-  ClearFileFaults();
+  ClearOsFaults();
 }
 
 TEST(ArchiveRead, NamesAreMatchedAsDosMatchesThem) {

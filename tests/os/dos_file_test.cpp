@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "support/scratch.h"
 
@@ -17,27 +20,27 @@ TEST(DosErrors, OpenCreateDeleteMapToDosCodes) {
   struct Case {
     const char* Name;
     std::string Path;
-    DosOpKind Op;
+    OsOp Op;
     int Error;
   } cases[] = {
-      {"missing file, directory exists", dir / "missing", DosOpKind::Open, DosFileNotFound},
-      {"missing directory", dir / "nodir/file", DosOpKind::Open, DosPathNotFound},
-      {"a file used as directory", dir / "file/x", DosOpKind::Open, DosPathNotFound},
-      {"a directory opened as a file", dir / "sub", DosOpKind::Open, DosAccessDenied},
-      {"create in a missing directory", dir / "nodir/new", DosOpKind::Create, DosPathNotFound},
-      {"create over a directory", dir / "sub", DosOpKind::Create, DosAccessDenied},
-      {"delete a missing file", dir / "missing", DosOpKind::Delete, DosFileNotFound},
-      {"delete in a missing directory", dir / "nodir/x", DosOpKind::Delete, DosPathNotFound},
-      {"delete a directory", dir / "sub", DosOpKind::Delete, DosAccessDenied},
+      {"missing file, directory exists", dir / "missing", OsOp::Open, DosFileNotFound},
+      {"missing directory", dir / "nodir/file", OsOp::Open, DosPathNotFound},
+      {"a file used as directory", dir / "file/x", OsOp::Open, DosPathNotFound},
+      {"a directory opened as a file", dir / "sub", OsOp::Open, DosAccessDenied},
+      {"create in a missing directory", dir / "nodir/new", OsOp::Create, DosPathNotFound},
+      {"create over a directory", dir / "sub", OsOp::Create, DosAccessDenied},
+      {"delete a missing file", dir / "missing", OsOp::Remove, DosFileNotFound},
+      {"delete in a missing directory", dir / "nodir/x", OsOp::Remove, DosPathNotFound},
+      {"delete a directory", dir / "sub", OsOp::Remove, DosAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     int error = 0;
-    if (c.Op == DosOpKind::Open) {
+    if (c.Op == OsOp::Open) {
       DosResult r = DosOpen(c.Path, DosReadOnly);
       EXPECT_EQ(r.Value, -1);
       error = r.Error;
-    } else if (c.Op == DosOpKind::Create) {
+    } else if (c.Op == OsOp::Create) {
       DosResult r = DosCreate(c.Path);
       EXPECT_EQ(r.Value, -1);
       error = r.Error;
@@ -68,19 +71,19 @@ TEST(FaultSeam, ChosenCallsFail) {
   ScratchDir dir;
   WriteFileBytes(dir / "a.dat", "abcdef");
   WriteFileBytes(dir / "b.dat", "abcdef");
-  ClearFileFaults();
-  FileFault second_read;
-  second_read.Op = DosOpKind::Read;
+  ClearOsFaults();
+  OsFault second_read;
+  second_read.Op = OsOp::Read;
   second_read.NamePart = "a.dat";
   second_read.Nth = 2;
-  second_read.Error = DosReadFault;
-  AddFileFault(second_read);
-  FileFault full_disk;
-  full_disk.Op = DosOpKind::Write;
+  second_read.Errno = EIO;
+  AddOsFault(second_read);
+  OsFault full_disk;
+  full_disk.Op = OsOp::Write;
   full_disk.Nth = 1;
   full_disk.FromThenOn = true;
-  full_disk.Error = DosDiskFull;
-  AddFileFault(full_disk);
+  full_disk.Errno = ENOSPC;
+  AddOsFault(full_disk);
 
   int a = static_cast<int>(DosOpen(dir / "a.dat", DosReadWrite).Value);
   int b = static_cast<int>(DosOpen(dir / "b.dat", DosReadOnly).Value);
@@ -96,19 +99,19 @@ TEST(FaultSeam, ChosenCallsFail) {
     EXPECT_EQ(w.Error, DosOk) << "a full disk is a short write, not an error";
     EXPECT_EQ(w.Value, 0);
   }
-  EXPECT_EQ(FileCallCount(), 8) << "two opens, four reads, two writes";
+  EXPECT_EQ(OsCallCount(), 8) << "two opens, four reads, two writes";
   DosClose(a);
   DosClose(b);
   EXPECT_EQ(ReadFileBytes(dir / "a.dat"), "abcdef");
 
-  ClearFileFaults();
-  EXPECT_EQ(FileCallCount(), 0);
-  FileFault any;
+  ClearOsFaults();
+  EXPECT_EQ(OsCallCount(), 0);
+  OsFault any;
   any.AnyOp = true;
-  any.Error = DosAccessDenied;
-  AddFileFault(any);
+  any.Errno = EACCES;
+  AddOsFault(any);
   EXPECT_EQ(DosOpen(dir / "a.dat", DosReadOnly).Error, DosAccessDenied);
-  ClearFileFaults();
+  ClearOsFaults();
   DosResult again = DosOpen(dir / "a.dat", DosReadOnly);
   EXPECT_EQ(again.Error, DosOk);
   DosClose(static_cast<int>(again.Value));
@@ -126,23 +129,23 @@ TEST(OpenOrdinary, OrdinaryFilesOnlyWithoutWaiting) {
   struct Case {
     const char* Name;
     std::string Path;
-    LinkPolicy Links;
+    ::Links LinksAt;
     std::int64_t MaxBytes;
     int Error;
   } cases[] = {
-      {"an ordinary file", dir / "file", LinkPolicy::Refuse, INT64_MAX, DosOk},
-      {"a link to it, followed", dir / "link", LinkPolicy::Follow, INT64_MAX, DosOk},
-      {"a link to it, refused", dir / "link", LinkPolicy::Refuse, INT64_MAX, DosNotOrdinaryFile},
-      {"a link to a device", dir / "zero", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"a pipe without a writer", dir / "fifo", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"a directory", dir / "sub", LinkPolicy::Follow, INT64_MAX, DosNotOrdinaryFile},
-      {"missing", dir / "missing", LinkPolicy::Refuse, INT64_MAX, DosFileNotFound},
-      {"at the cap", dir / "file", LinkPolicy::Follow, 5, DosOk},
-      {"past the cap", dir / "file", LinkPolicy::Follow, 4, DosFileTooLarge},
+      {"an ordinary file", dir / "file", Links::Refuse, INT64_MAX, DosOk},
+      {"a link to it, followed", dir / "link", Links::Follow, INT64_MAX, DosOk},
+      {"a link to it, refused", dir / "link", Links::Refuse, INT64_MAX, DosNotOrdinaryFile},
+      {"a link to a device", dir / "zero", Links::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a pipe without a writer", dir / "fifo", Links::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"a directory", dir / "sub", Links::Follow, INT64_MAX, DosNotOrdinaryFile},
+      {"missing", dir / "missing", Links::Refuse, INT64_MAX, DosFileNotFound},
+      {"at the cap", dir / "file", Links::Follow, 5, DosOk},
+      {"past the cap", dir / "file", Links::Follow, 4, DosFileTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    DosResult r = OpenOrdinary(c.Path, c.Links, c.MaxBytes);
+    DosResult r = DosOpenOrdinary(c.Path, c.LinksAt, c.MaxBytes);
     EXPECT_EQ(r.Error, c.Error);
     EXPECT_EQ(r.Value >= 0, c.Error == DosOk);
     if (r.Value >= 0) DosClose(static_cast<int>(r.Value));

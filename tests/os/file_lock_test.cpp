@@ -1,6 +1,7 @@
 // The lock file as an object: held while it lives, let go on every way out
 // of its scope, and never two at once in one object.
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -8,8 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "os/dos_error.h"
-#include "os/durable_file.h"
+#include "os/file_lock.h"
 #include "support/scratch.h"
 
 namespace {
@@ -30,15 +30,17 @@ TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
   std::string path = dir / ".lock";
   {
     FileLock lock;
-    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    ASSERT_FALSE(LockFile(path, -1, lock));
     EXPECT_FALSE(Free(path));
     FileLock again;
-    EXPECT_EQ(LockFile(path, -1, again), DosSharingViolation);
+    OsError held = LockFile(path, -1, again);
+    EXPECT_EQ(held.Errno, EWOULDBLOCK);
+    EXPECT_EQ(OsErrorReason(held), "held by another process");
   }
   EXPECT_TRUE(Free(path)) << "after a return";
   try {
     FileLock lock;
-    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    ASSERT_FALSE(LockFile(path, -1, lock));
     throw std::runtime_error("the run ends");
   } catch (const std::runtime_error&) {
   }
@@ -46,7 +48,7 @@ TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
   FileLock moved;
   {
     FileLock lock;
-    ASSERT_EQ(LockFile(path, -1, lock), DosOk);
+    ASSERT_FALSE(LockFile(path, -1, lock));
     moved = std::move(lock);
   }
   EXPECT_FALSE(Free(path)) << "held by the object it moved to";
@@ -57,8 +59,8 @@ TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
 TEST(FileLock, TakingAnotherLetsTheFirstGo) {
   ScratchDir dir;
   FileLock lock;
-  ASSERT_EQ(LockFile(dir / "a.lock", -1, lock), DosOk);
-  ASSERT_EQ(LockFile(dir / "b.lock", -1, lock), DosOk);
+  ASSERT_FALSE(LockFile(dir / "a.lock", -1, lock));
+  ASSERT_FALSE(LockFile(dir / "b.lock", -1, lock));
   EXPECT_TRUE(Free(dir / "a.lock"));
   EXPECT_FALSE(Free(dir / "b.lock"));
 }
@@ -71,7 +73,7 @@ TEST(FileLock, AnInheritedLockStaysOpenWithItsHolder) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   {
     FileLock lock;
-    ASSERT_EQ(LockFile(path, held, lock), DosOk);
+    ASSERT_FALSE(LockFile(path, held, lock));
   }
   EXPECT_NE(::fcntl(held, F_GETFD), -1) << "the holder's descriptor was closed";
   EXPECT_FALSE(Free(path));

@@ -1,6 +1,8 @@
 #include "os/file_start.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <string>
@@ -15,11 +17,11 @@ TEST(FileStart, ReadsTheStartOfOrdinaryFilesOnly) {
   WriteFileBytes(dir / "short", "PK");
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
   std::string bytes;
-  EXPECT_EQ(ReadFileStart(dir / "long", 262, bytes), "");
+  EXPECT_FALSE(ReadFileStart(dir / "long", 262, bytes));
   EXPECT_EQ(bytes, std::string(262, 'x'));
-  EXPECT_EQ(ReadFileStart(dir / "short", 262, bytes), "");
+  EXPECT_FALSE(ReadFileStart(dir / "short", 262, bytes));
   EXPECT_EQ(bytes, "PK");
-  EXPECT_EQ(ReadFileStart(dir / "pipe", 262, bytes), "not an ordinary file");
+  EXPECT_EQ(ReadFileStart(dir / "pipe", 262, bytes).Errno, NotOrdinaryErrno);
   EXPECT_EQ(bytes, "");
-  EXPECT_NE(ReadFileStart(dir / "missing", 262, bytes), "");
+  EXPECT_EQ(ReadFileStart(dir / "missing", 262, bytes).Errno, ENOENT);
 }

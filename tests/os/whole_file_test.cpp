@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -6,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_error.h"
 #include "os/dos_file.h"
+#include "os/temporary_file.h"
 #include "os/whole_file.h"
 #include "support/scratch.h"
 
@@ -28,11 +32,11 @@ TEST(WholeFile, TemporaryNameIsHiddenBesideTheFile) {
 
 TEST(WholeFile, WritesOrReplacesAndLeavesNoTemporaryFile) {
   ScratchDir dir;
-  EXPECT_EQ(WriteWholeFile(dir / "x.art", "first\n"), DosOk);
+  EXPECT_FALSE(WriteWholeFile(dir / "x.art", "first\n"));
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "first\n");
-  EXPECT_EQ(WriteWholeFile(dir / "x.art", "second, longer\n"), DosOk);
+  EXPECT_FALSE(WriteWholeFile(dir / "x.art", "second, longer\n"));
   EXPECT_EQ(ReadFileBytes(dir / "x.art"), "second, longer\n");
-  EXPECT_EQ(WriteWholeFile(dir / "empty.art", ""), DosOk);
+  EXPECT_FALSE(WriteWholeFile(dir / "empty.art", ""));
   EXPECT_EQ(Names(dir.Path), (std::vector<std::string>{"empty.art", "x.art"}));
 }
 
@@ -47,7 +51,7 @@ TEST(WholeFile, TheModeAskedForHoldsFromTheStart) {
     unsigned Expected;
   } cases[] = {{0666, 0644}, {0600, 0600}};
   for (const Case& c : cases) {
-    EXPECT_EQ(WriteWholeFile(dir / "x.reason", "said\n", c.Mode), DosOk);
+    EXPECT_FALSE(WriteWholeFile(dir / "x.reason", "said\n", c.Mode));
     struct stat st {};
     ASSERT_EQ(::stat((dir / "x.reason").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, c.Expected) << std::oct << c.Mode;
@@ -58,25 +62,33 @@ TEST(WholeFile, TheModeAskedForHoldsFromTheStart) {
 TEST(WholeFile, AFailureKeepsWhatTheNameHeld) {
   struct Case {
     const char* Name;
-    FileFault Fault;
+    OsFault Fault;
     int Expected;
   } cases[] = {
-      {"a full disk", {DosOpKind::Write, false, "x.art", 1, false, DosDiskFull}, DosDiskFull},
-      {"a write fault", {DosOpKind::Write, false, "x.art", 1, false, DosWriteFault}, DosWriteFault},
-      {"no room for the temporary file", {DosOpKind::Create, false, "x.art", 1, false, DosAccessDenied},
+      {"a full disk", {OsOp::Write, false, "x.art", 1, false, ENOSPC}, DosDiskFull},
+      {"a write fault", {OsOp::Write, false, "x.art", 1, false, EIO}, DosWriteFault},
+      {"no room for the temporary file", {OsOp::Create, false, "x.art", 1, false, EACCES},
        DosAccessDenied},
-      {"a failed close", {DosOpKind::Close, false, "x.art", 1, false, DosWriteFault}, DosWriteFault},
-      {"a full disk on the flush", {DosOpKind::Write, false, "x.art", 2, false, DosDiskFull}, DosDiskFull},
-      {"the rename refused", {DosOpKind::Create, false, "x.art", 2, false, DosAccessDenied}, DosAccessDenied},
+      {"a failed close", {OsOp::Close, false, "x.art", 1, false, EIO}, DosWriteFault},
+      {"a full disk on the flush", {OsOp::Sync, false, "x.art", 1, false, ENOSPC}, DosDiskFull},
+      {"the rename refused", {OsOp::Rename, false, "x.art", 1, false, EACCES}, DosAccessDenied},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     ScratchDir dir;
     WriteFileBytes(dir / "x.art", "old\n");
-    ClearFileFaults();
-    AddFileFault(c.Fault);
-    EXPECT_EQ(WriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
-    ClearFileFaults();
+    ClearOsFaults();
+    AddOsFault(c.Fault);
+    OsError error = WriteWholeFile(dir / "x.art", "new text\n");
+    EXPECT_EQ(error.Errno, c.Fault.Errno);
+    EXPECT_EQ(error.Operation, c.Fault.Op);
+    ClearOsFaults();
+    EXPECT_EQ(ReadFileBytes(dir / "x.art"), "old\n");
+    EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"x.art"});
+    // The converter's form of the same failure: its DOS code.
+    AddOsFault(c.Fault);
+    EXPECT_EQ(DosWriteWholeFile(dir / "x.art", "new text\n"), c.Expected);
+    ClearOsFaults();
     EXPECT_EQ(ReadFileBytes(dir / "x.art"), "old\n");
     EXPECT_EQ(Names(dir.Path), std::vector<std::string>{"x.art"});
   }
@@ -100,7 +112,8 @@ TEST(WholeFile, LeftoverTemporariesGoAndNothingElse) {
 
 TEST(WholeFile, AMissingDirectoryIsAPathError) {
   ScratchDir dir;
-  EXPECT_EQ(WriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
+  EXPECT_EQ(DosWriteWholeFile(dir / "none/x.art", "x"), DosPathNotFound);
+  EXPECT_EQ(WriteWholeFile(dir / "none/x.art", "x").Errno, ENOENT);
   EXPECT_FALSE(PathExists(dir / "none"));
 }
 
@@ -141,7 +154,7 @@ TEST(WholeFile, TheTemporaryNameIsMadeNewNeverThroughALink) {
     WriteFileBytes(outside, "outside\n");
     c.Plant(temp, outside);
     const fs::file_status planted = fs::symlink_status(temp);
-    const int error = WriteWholeFile(final_path, "new\n");
+    const int error = DosWriteWholeFile(final_path, "new\n");
     EXPECT_EQ(ReadFileBytes(outside), "outside\n");
     EXPECT_FALSE(PathExists(outside + ".new"));
     EXPECT_EQ(Names(dir / "outside"), std::vector<std::string>{"file"});
@@ -169,7 +182,7 @@ TEST(WholeFile, LeftoverSweepsTakeRegularFilesOfOursOnly) {
   EXPECT_EQ(RemoveLeftoverTemporaries(dir / "news"), 1);
   EXPECT_EQ(Names(dir / "news"), std::vector<std::string>{"." + digest + ".mail.tmp"});
   EXPECT_EQ(ReadFileBytes(dir / "outside"), "outside\n");
-  EXPECT_FALSE(DosRemoveLeftover(dir / ("news/." + digest + ".mail.tmp")));
+  EXPECT_FALSE(RemoveLeftover(dir / ("news/." + digest + ".mail.tmp")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / ("news/." + digest + ".mail.tmp")));
-  EXPECT_FALSE(DosRemoveLeftover(dir / "missing.tmp"));
+  EXPECT_FALSE(RemoveLeftover(dir / "missing.tmp"));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "os/write_behind.h"
 #include "support/scratch.h"
@@ -12,8 +15,8 @@ namespace {
 class WriteBehind : public ::testing::Test {
  protected:
   void TearDown() override {
-    TraceFileCalls(nullptr);
-    ClearFileFaults();
+    TraceOsCalls(nullptr);
+    ClearOsFaults();
   }
   ScratchDir dir;
 
@@ -35,16 +38,16 @@ TEST_F(WriteBehind, WritesLandInTheOrderStartedWhileTheCallerFillsTheOtherBuffer
     b.assign(100000 + i * 7, static_cast<char>('a' + i % 26));
     expected += b;
     if (i > 0) {
-      DosResult r = FinishWriteBehind();
+      DosResult r = DosWriteResult(FinishWriteBehind());
       EXPECT_EQ(r.Error, DosOk);
       EXPECT_EQ(r.Value, static_cast<std::int64_t>(buffers[(i - 1) % 2].size()));
     }
     StartWriteBehind(handle, b.data(), b.size());
   }
-  EXPECT_EQ(FinishWriteBehind().Value, static_cast<std::int64_t>(buffers[1].size()));
-  DosResult none = FinishWriteBehind();
-  EXPECT_EQ(none.Value, 0) << "nothing under way";
-  EXPECT_EQ(none.Error, DosOk);
+  EXPECT_EQ(FinishWriteBehind().Bytes, static_cast<std::int64_t>(buffers[1].size()));
+  FileDone none = FinishWriteBehind();
+  EXPECT_EQ(none.Bytes, 0) << "nothing under way";
+  EXPECT_FALSE(none.Error);
   EXPECT_EQ(DosClose(handle), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "out"), expected);
 }
@@ -55,7 +58,7 @@ TEST_F(WriteBehind, ClosingTheHandleWaitsForItsWrite) {
   StartWriteBehind(handle, bytes.data(), bytes.size());
   EXPECT_EQ(DosClose(handle), DosOk);
   EXPECT_EQ(ReadFileBytes(dir / "out").size(), bytes.size());
-  EXPECT_EQ(FinishWriteBehind().Value, static_cast<std::int64_t>(bytes.size())) << "the result is still there to take";
+  EXPECT_EQ(FinishWriteBehind().Bytes, static_cast<std::int64_t>(bytes.size())) << "the result is still there to take";
 }
 
 // Faults are matched, and calls counted and traced, when a write is started,
@@ -64,35 +67,35 @@ TEST_F(WriteBehind, ClosingTheHandleWaitsForItsWrite) {
 TEST_F(WriteBehind, FaultsAndFailuresComeBackAsDosWriteGivesThem) {
   struct Case {
     const char* what;
-    int fault;        // injected on the write; 0: none
+    int fault;        // the errno injected on the write; 0: none
     bool read_only;   // the handle cannot be written
     std::int64_t value;
     int error;
   } cases[] = {
-      {"a full disk comes up short", DosDiskFull, false, 0, DosOk},
-      {"access denied", DosAccessDenied, false, -1, DosAccessDenied},
+      {"a full disk comes up short", ENOSPC, false, 0, DosOk},
+      {"access denied", EACCES, false, -1, DosAccessDenied},
       {"a handle open for reading only", 0, true, -1, -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClearFileFaults();
+    ClearOsFaults();
     std::string name = c.read_only ? "ro" : "rw";
     DosClose(Create(name));
     DosResult opened = DosOpen(dir / name, c.read_only ? DosReadOnly : DosReadWrite);
     ASSERT_EQ(opened.Error, DosOk);
     int handle = static_cast<int>(opened.Value);
-    if (c.fault) AddFileFault({DosOpKind::Write, false, name, 1, false, c.fault});
-    std::vector<FileCallRecord> trace;
-    TraceFileCalls(&trace);
+    if (c.fault) AddOsFault({OsOp::Write, false, name, 1, false, c.fault});
+    std::vector<OsCallRecord> trace;
+    TraceOsCalls(&trace);
     std::string bytes(5000, 'q');
     StartWriteBehind(handle, bytes.data(), bytes.size());
     ASSERT_EQ(trace.size(), 1u) << "counted when started";
-    EXPECT_EQ(trace[0].Op, DosOpKind::Write);
+    EXPECT_EQ(trace[0].Op, OsOp::Write);
     EXPECT_EQ(trace[0].Name, dir / name);
-    TraceFileCalls(nullptr);
-    DosResult behind = FinishWriteBehind();
-    ClearFileFaults();
-    if (c.fault) AddFileFault({DosOpKind::Write, false, name, 1, false, c.fault});
+    TraceOsCalls(nullptr);
+    DosResult behind = DosWriteResult(FinishWriteBehind());
+    ClearOsFaults();
+    if (c.fault) AddOsFault({OsOp::Write, false, name, 1, false, c.fault});
     DosResult direct = DosWrite(handle, bytes.data(), bytes.size());
     EXPECT_EQ(behind.Value, direct.Value);
     EXPECT_EQ(behind.Error, direct.Error);

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 
+#include "os/fault_seam.h"
 #include "os/clock.h"
 #include "os/dos_file.h"
 #include "packet/control_dat.h"
@@ -87,17 +90,17 @@ TEST_F(ControlDatTest, CannotCreate) {
 
 TEST_F(ControlDatTest, WriteAndCloseErrorsStopTheRun) {
   struct Case {
-    FileFault fault;
+    OsFault fault;
     int exit_code;
     std::size_t lines_kept;
   } cases[] = {
-      {{DosOpKind::Write, false, "CONTROL.DAT", 6, false, DosDiskFull}, 101, 5},
-      {{DosOpKind::Write, false, "CONTROL.DAT", 1, false, DosAccessDenied}, 5, 0},
-      {{DosOpKind::Close, false, "CONTROL.DAT", 1, false, DosWriteFault}, 29, 13},
+      {{OsOp::Write, false, "CONTROL.DAT", 6, false, ENOSPC}, 101, 5},
+      {{OsOp::Write, false, "CONTROL.DAT", 1, false, EACCES}, 5, 0},
+      {{OsOp::Close, false, "CONTROL.DAT", 1, false, EIO}, 29, 13},
   };
   for (const Case& c : cases) {
-    ClearFileFaults();
-    AddFileFault(c.fault);
+    ClearOsFaults();
+    AddOsFault(c.fault);
     CapturedFailureText.clear();
     EXPECT_EQ(ExitCodeOf(WriteControlDat), c.exit_code);
     EXPECT_EQ(CapturedFailureText.rfind("Runtime error " + std::to_string(c.exit_code), 0), 0u) << CapturedFailureText;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "base/run_end.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/file_ops.h"
 #include "io/bufio.h"
@@ -36,12 +39,12 @@ class BuildIndexesTest : public ::testing::Test {
   void SetUp() override {
     ResetFileOpsForTests();
     ResetConsoleState();
-    ClearFileFaults();
+    ClearOsFaults();
     packet = dir / "MESSAGES.DAT";
   }
   void TearDown() override {
     ClearIndexFeed();
-    ClearFileFaults();
+    ClearOsFaults();
   }
   // The index files from the notes of the packet's messages, as the
   // conversion would have made them.
@@ -222,22 +225,22 @@ TEST_F(BuildIndexesTest, StopInThePassLetsGoOfBuffersAndHandles) {
 TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
   struct Case {
     const char* Name;
-    DosOpKind Op;
+    OsOp Op;
     const char* File;
-    int Error;
+    int Errno;  // the fault's
     bool Existing;  // the index is there before the pass
     const char* Reason;
   } cases[] = {
-      {"conference index not creatable", DosOpKind::Create, "007.NDX", DosAccessDenied, false, "access denied (DOS error 5)"},
-      {"personal index not creatable", DosOpKind::Create, "PERSONAL.NDX", DosDiskFull, false, "disk full (DOS error 101)"},
-      {"conference index refused", DosOpKind::Open, "005.NDX", DosAccessDenied, false, "access denied (DOS error 5)"},
-      {"existing personal index refused", DosOpKind::Open, "PERSONAL.NDX", DosSharingViolation, true,
+      {"conference index not creatable", OsOp::Create, "007.NDX", EACCES, false, "access denied (DOS error 5)"},
+      {"personal index not creatable", OsOp::Create, "PERSONAL.NDX", ENOSPC, false, "disk full (DOS error 101)"},
+      {"conference index refused", OsOp::Open, "005.NDX", EACCES, false, "access denied (DOS error 5)"},
+      {"existing personal index refused", OsOp::Open, "PERSONAL.NDX", EBUSY, true,
        "file in use (DOS error 32)"},
-      {"no end to append at", DosOpKind::Seek, "005.NDX", DosSeekError, false, "seek error (DOS error 25)"},
-      {"short write", DosOpKind::Write, "005.NDX", DosDiskFull, false, "disk full (DOS error 101)"},
-      {"write error", DosOpKind::Write, "PERSONAL.NDX", DosWriteFault, false, "write fault (DOS error 29)"},
-      {"close of a kept index", DosOpKind::Close, "007.NDX", DosWriteFault, false, "write fault (DOS error 29)"},
-      {"close of the personal index", DosOpKind::Close, "PERSONAL.NDX", DosWriteFault, false,
+      {"no end to append at", OsOp::Seek, "005.NDX", ESPIPE, false, "seek error (DOS error 25)"},
+      {"short write", OsOp::Write, "005.NDX", ENOSPC, false, "disk full (DOS error 101)"},
+      {"write error", OsOp::Write, "PERSONAL.NDX", EIO, false, "write fault (DOS error 29)"},
+      {"close of a kept index", OsOp::Close, "007.NDX", EIO, false, "write fault (DOS error 29)"},
+      {"close of the personal index", OsOp::Close, "PERSONAL.NDX", EIO, false,
        "write fault (DOS error 29)"},
   };
   TextDriver.Mode = ConsoleMode::Plain;
@@ -246,8 +249,8 @@ TEST_F(BuildIndexesTest, AnIndexOperationThatFailsStopsTheRun) {
     for (const std::string& name : NdxFiles()) std::filesystem::remove(dir / name);
     if (c.Existing) WriteFileBytes(dir / c.File, "");
     RetryCount = 2;
-    ClearFileFaults();
-    AddFileFault({c.Op, false, c.File, 1, true, c.Error});
+    ClearOsFaults();
+    AddOsFault({c.Op, false, c.File, 1, true, c.Errno});
     WritePacketFile(packet, {M(5, "John Smith", "a", 2), M(7, "ALL", "b", 2), M(5, "ALL", "c", 2)});
     PlainCapture plain;
     EXPECT_EQ(BuildExpectingEnd("John Smith"), 1);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "news/spool_scan.h"
 #include "packet/message_file.h"
@@ -80,7 +83,7 @@ TEST_F(MessageFileTest, CannotOpenOrCreate) {
       {"the file cannot be created",
        [](const std::string& work) {
          WriteFileBytes(work + "/MESSAGES.DAT", std::string(PacketHeaderBlock()));
-         AddFileFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied});
+         AddOsFault({OsOp::Create, false, "MESSAGES.DAT", 1, false, EACCES});
        },
        "access denied (DOS error 5)"},
   };
@@ -130,8 +133,8 @@ TEST_F(MessageFileTest, AboutOneWritePerBufferAndNoCallsPerMessage) {
     ConvertedSpool run({{"a", spool}});
     std::string problem;
     ASSERT_EQ(WalkBlockCounts(run.Messages, &problem).size(), static_cast<std::size_t>(c.articles)) << problem;
-    long writes = FileCallCount(DosOpKind::Write);
-    long seeks = FileCallCount(DosOpKind::Seek);
+    long writes = OsCallCount(OsOp::Write);
+    long seeks = OsCallCount(OsOp::Seek);
     long size = static_cast<long>(run.Messages.size());
     long buffers = (size + static_cast<long>(B) - 1) / static_cast<long>(B);
     EXPECT_GE(writes, buffers);
@@ -165,22 +168,22 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   ASSERT_EQ(r.Error, 0);
   MessageStream& s = PacketFiles.Messages;
   StartStream(s, static_cast<int>(r.Value), path, 0, 0);
-  AddFileFault({DosOpKind::Write, false, "", 1, false, DosDiskFull});
+  AddOsFault({OsOp::Write, false, "", 1, false, ENOSPC});
   std::string chunk(MessageStreamBufferBytes, 'x');
   StreamWrite(s, chunk.data(), chunk.size());
-  EXPECT_EQ(FileCallCount(DosOpKind::Write), 0);  // still in the buffer
+  EXPECT_EQ(OsCallCount(OsOp::Write), 0);  // still in the buffer
   StreamWrite(s, "y", 1);
   // The full buffer went to the writer thread; its failure shows at the
   // next hand-over, here the flush.
-  EXPECT_EQ(FileCallCount(DosOpKind::Write), 1);
+  EXPECT_EQ(OsCallCount(OsOp::Write), 1);
   EXPECT_EQ(s.Error, 0);
   StreamFlush(s);
   EXPECT_EQ(s.Error, DosDiskFull);
-  EXPECT_EQ(FileCallCount(DosOpKind::Write), 1) << "nothing more is written after the failure";
-  long calls = FileCallCount();
+  EXPECT_EQ(OsCallCount(OsOp::Write), 1) << "nothing more is written after the failure";
+  long calls = OsCallCount();
   StreamWrite(s, chunk.data(), chunk.size());
   StreamFlush(s);
-  EXPECT_EQ(FileCallCount(), calls);
+  EXPECT_EQ(OsCallCount(), calls);
   EXPECT_EQ(s.Error, DosDiskFull);
   StreamClose(s);
   EXPECT_EQ(ReadFileBytes(path), "");
@@ -188,19 +191,19 @@ TEST_F(MessageFileTest, StreamErrorIsStickyAndWritesStop) {
   // Positions are 32-bit: a write past 4 GiB fails before any call.
   r = DosCreate(path);
   StartStream(s, static_cast<int>(r.Value), path, 0xFFFFFF00u, 0xFFFFFF00u);
-  calls = FileCallCount();
+  calls = OsCallCount();
   StreamWrite(s, chunk.data(), 0xFF);
   EXPECT_EQ(s.Error, 0);
   StreamWrite(s, chunk.data(), 2);
   EXPECT_EQ(s.Error, DosDiskFull);
-  EXPECT_EQ(FileCallCount(), calls);
+  EXPECT_EQ(OsCallCount(), calls);
   s.BufferUsed = 0;  // nothing of this may reach the file
   StreamClose(s);
 }
 
 TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
   // About three buffers of messages; the second write finds the disk full.
-  AddFileFault({DosOpKind::Write, false, "MESSAGES.DAT", 2, true, DosDiskFull});
+  AddOsFault({OsOp::Write, false, "MESSAGES.DAT", 2, true, ENOSPC});
   ConvertedSpool run({{"a", Articles(6200, 300)}});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n");
@@ -220,15 +223,15 @@ TEST_F(MessageFileTest, FullDiskStopsWithMessageAndKeepsEarlierMessages) {
 TEST_F(MessageFileTest, FailuresAtCloseAreReported) {
   struct Case {
     const char* what;
-    FileFault fault;
+    OsFault fault;
   } cases[] = {
-      {"the last write comes up short", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosDiskFull}},
-      {"the last write fails", {DosOpKind::Write, false, "MESSAGES.DAT", 1, false, DosWriteFault}},
-      {"the close fails", {DosOpKind::Close, false, "MESSAGES.DAT", 1, false, DosAccessDenied}},
+      {"the last write comes up short", {OsOp::Write, false, "MESSAGES.DAT", 1, false, ENOSPC}},
+      {"the last write fails", {OsOp::Write, false, "MESSAGES.DAT", 1, false, EIO}},
+      {"the close fails", {OsOp::Close, false, "MESSAGES.DAT", 1, false, EACCES}},
   };
   for (const Case& c : cases) {
     ResetConversionState();
-    AddFileFault(c.fault);
+    AddOsFault(c.fault);
     ConvertedSpool run({{"a", Articles(3)}});
     EXPECT_EQ(run.ExitCode, 1) << c.what;
     EXPECT_EQ(CapturedFailureText, "Unable to write to disk!  Disk may be full!\n") << c.what;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +10,7 @@
 #include "console/console_text.h"
 #include "console/program_window.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "os/std_streams.h"
 #include "packet/control_dat.h"
@@ -62,7 +65,7 @@ class PackAndCleanUpTest : public ::testing::Test {
   void TearDown() override {
     PlainOutputSink = WritePlainStdout;
     PlainErrorSink = WritePlainStderr;
-    ClearFileFaults();
+    ClearOsFaults();
     Config = ConfigRecord{};
     MessagesPath.clear();
     PacketFiles.ControlDatPath.clear();
@@ -165,7 +168,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
       fs::remove("WORK/CONTROL.DAT");
     } else {
       WriteFileBytes("WORK/CONTROL.DAT", "x");
-      AddFileFault({.Op = DosOpKind::Delete, .NamePart = "CONTROL.DAT", .Error = DosAccessDenied});
+      AddOsFault({.Op = OsOp::Remove, .NamePart = "CONTROL.DAT", .Errno = EACCES});
     }
     RunValues.IndexWanted = true;
     Err.clear();
@@ -175,7 +178,7 @@ TEST_F(PackAndCleanUpTest, ControlDatThatCannotBeErasedStopsTheRunWithItsError) 
     EXPECT_FALSE(fs::exists("WORK/MESSAGES.DAT")) << c.What;
     EXPECT_EQ(fs::exists("WORK/CONTROL.DAT"), !c.Missing) << c.What;
     EXPECT_TRUE(fs::exists("WORK/000.NDX") && fs::exists("WORK/PERSONAL.NDX")) << c.What;
-    ClearFileFaults();
+    ClearOsFaults();
   }
 }
 

@@ -118,8 +118,8 @@ TEST(PostedRecord, WhatItHoldsForTheServerIsNotSentAgain) {
        "/2.art' <a1@zt.home.arpa>\n", ""},
       {"a line that does not read", Plant::Text, Entry("<a1@zt.home.arpa>", "SERVER", now) + "<b@x> SERVER 5\n", 1, 0, "",
        "': line 2: not \"<message-id> TAB server TAB seconds\"; nothing is posted, '"},
-      {"a link at its name", Plant::Link, "", 1, 0, "", "': it is a symbolic link; nothing is posted, '"},
-      {"a directory at its name", Plant::Directory, "", 1, 0, "", "': it is not an ordinary file; nothing is posted, '"},
+      {"a link at its name", Plant::Link, "", 1, 0, "", "': a symbolic link (not followed); nothing is posted, '"},
+      {"a directory at its name", Plant::Directory, "", 1, 0, "", "': not an ordinary file; nothing is posted, '"},
       {"its temporary name taken", Plant::TemporaryTaken, "", 1, 1, "",
        "' <87274cec07fa8bf8b54455c1e323b1002127562f499e0d6755df8a1fa6741880@zt.home.arpa> but cannot record it: "},
   };

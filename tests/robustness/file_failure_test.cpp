@@ -3,6 +3,8 @@
 // work directory, and that the spool files are untouched.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <set>
 
@@ -30,11 +32,11 @@ int LinesStarting(std::string_view text, std::string_view prefix) {
   return n;
 }
 
-FileFault Fault(DosOpKind op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
-  FileFault f;
+OsFault Fault(OsOp op, std::string name_part, int error, long nth = 1, bool from_then_on = false) {
+  OsFault f;
   f.Op = op;
   f.NamePart = std::move(name_part);
-  f.Error = error;
+  f.Errno = error;
   f.Nth = nth;
   f.FromThenOn = from_then_on;
   return f;
@@ -68,7 +70,7 @@ class FileFailure : public ::testing::Test {
   }
   void TearDown() override { EXPECT_TRUE(FingerprintFiles(setup.SpoolDir) == spool_before) << "the spool changed"; }
 
-  FaultRunResult Run(const std::vector<FileFault>& faults) { return RunWithFaults(setup, faults); }
+  FaultRunResult Run(const std::vector<OsFault>& faults) { return RunWithFaults(setup, faults); }
   std::string Work(const std::string& name) const { return setup.WorkDir + name; }
   std::string Packed(const std::string& name) const { return setup.OutputDir + "packed/" + name; }
 
@@ -80,7 +82,7 @@ class FileFailure : public ::testing::Test {
 };
 
 TEST_F(FileFailure, FullDiskWritingControlDatStopsWithRuntimeError101) {
-  FaultRunResult run = Run({Fault(DosOpKind::Write, "CONTROL.DAT", DosDiskFull, 3)});
+  FaultRunResult run = Run({Fault(OsOp::Write, "CONTROL.DAT", ENOSPC, 3)});
   EXPECT_EQ(run.ExitCode, 101);
   EXPECT_EQ(LinesStarting(run.Stderr, "Runtime error 101"), 1) << run.Stderr;
   EXPECT_FALSE(HasLineStarting(run.Stderr, "Unable")) << "no message box: " << run.Stderr;
@@ -91,7 +93,7 @@ TEST_F(FileFailure, FullDiskWritingControlDatStopsWithRuntimeError101) {
 }
 
 TEST_F(FileFailure, ControlDatThatCannotBeErasedStopsAfterPacking) {
-  FaultRunResult run = Run({Fault(DosOpKind::Delete, "CONTROL.DAT", DosAccessDenied)});
+  FaultRunResult run = Run({Fault(OsOp::Remove, "CONTROL.DAT", EACCES)});
   EXPECT_EQ(run.ExitCode, 5);
   EXPECT_EQ(LinesStarting(run.Stderr, "Runtime error 5"), 1) << run.Stderr;
   std::set<std::string> left{"CONTROL.DAT"};
@@ -103,7 +105,7 @@ TEST_F(FileFailure, ControlDatThatCannotBeErasedStopsAfterPacking) {
 
 TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
   std::string beta = setup.SpoolDir + "beta";
-  FaultRunResult run = Run({Fault(DosOpKind::Open, "spool/beta", DosAccessDenied, 1, true)});
+  FaultRunResult run = Run({Fault(OsOp::Open, "spool/beta", EACCES, 1, true)});
   EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
   EXPECT_EQ(LinesStarting(run.Stderr, "Cannot read spool file " + beta), 1) << run.Stderr;
   EXPECT_EQ(FilesIn(setup.WorkDir), std::vector<std::string>{});
@@ -121,11 +123,11 @@ TEST_F(FileFailure, SpoolFileThatCannotBeOpenedIsPassedOver) {
 TEST_F(FileFailure, PacketFaultsFindNoCallWhenTheRunIndexesFromItsNotes) {
   struct Case {
     const char* Name;
-    FileFault Fault;
+    OsFault Fault;
   } cases[] = {
-      {"packet open refused", Fault(DosOpKind::Open, "MESSAGES.DAT", DosAccessDenied, 1, true)},
-      {"packet read refused", Fault(DosOpKind::Read, "MESSAGES.DAT", DosAccessDenied, 1, true)},
-      {"packet read error", Fault(DosOpKind::Read, "MESSAGES.DAT", DosReadFault)},
+      {"packet open refused", Fault(OsOp::Open, "MESSAGES.DAT", EACCES, 1, true)},
+      {"packet read refused", Fault(OsOp::Read, "MESSAGES.DAT", EACCES, 1, true)},
+      {"packet read error", Fault(OsOp::Read, "MESSAGES.DAT", EIO)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -133,8 +135,8 @@ TEST_F(FileFailure, PacketFaultsFindNoCallWhenTheRunIndexesFromItsNotes) {
     FaultRunResult run = Run({c.Fault});
     EXPECT_EQ(run.ExitCode, 0) << run.Stderr;
     EXPECT_EQ(run.SleptMs, 0);
-    for (const FileCallRecord& call : run.Calls)
-      EXPECT_FALSE(call.Name == Work("MESSAGES.DAT") && (call.Op == DosOpKind::Open || call.Op == DosOpKind::Read));
+    for (const OsCallRecord& call : run.Calls)
+      EXPECT_FALSE(call.Name == Work("MESSAGES.DAT") && (call.Op == OsOp::Open || call.Op == OsOp::Read));
     EXPECT_EQ(ReadFileBytes(Packed("MESSAGES.DAT")), clean_messages);
     for (const auto& [name, records] : clean_indexes) EXPECT_EQ(NdxRecords(Packed(name)), records) << name;
   }
@@ -151,17 +153,17 @@ TEST_F(FileFailure, IndexBuilderFilesRefusedOrUnreadable) {
   struct Case {
     const char* Name;
     const char* RetryCount;
-    FileFault Fault;
+    OsFault Fault;
     std::string Report;      // the report line of each attempt
     int Reports;
     int ExitCode;
     std::string FinalLine;   // the builder's own failure line, "" none
     std::string MissingIndex;  // an index file that the packet lacks
   } cases[] = {
-      {"conference index refused", "2", Fault(DosOpKind::Open, "001.NDX", DosAccessDenied, 1, true),
+      {"conference index refused", "2", Fault(OsOp::Open, "001.NDX", EACCES, 1, true),
        report(5, Work("001.NDX"), "OPEN"), 2, 1,
        "Unable to write index file: " + Work("001.NDX") + ": access denied (DOS error 5)", ""},
-      {"personal index not creatable", nullptr, Fault(DosOpKind::Create, "PERSONAL.NDX", DosAccessDenied),
+      {"personal index not creatable", nullptr, Fault(OsOp::Create, "PERSONAL.NDX", EACCES),
        report(5, Work("PERSONAL.NDX"), "CREAT"), 1, 1,
        "Unable to write index file: " + Work("PERSONAL.NDX") + ": access denied (DOS error 5)", ""},
   };
@@ -219,8 +221,8 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   ASSERT_GT(big_at, MessageStreamBufferBytes / 2) << "the big message's header must be kept back";
 
   long writes = 0;
-  for (const FileCallRecord& call : clean.Calls)
-    if (call.Op == DosOpKind::Write && call.Name == setup.WorkDir + "MESSAGES.DAT") ++writes;
+  for (const OsCallRecord& call : clean.Calls)
+    if (call.Op == OsOp::Write && call.Name == setup.WorkDir + "MESSAGES.DAT") ++writes;
   ASSERT_GE(writes, 5) << "the big message must take several writes";
 
   struct Case {
@@ -236,7 +238,7 @@ TEST(MessageFileFullDiskTest, EachKindOfWriteEndsTheRunWithEarlierMessagesIntact
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Kind);
     setup.ClearRunFiles();
-    FaultRunResult run = RunWithFaults(setup, {Fault(DosOpKind::Write, "MESSAGES.DAT", DosDiskFull, c.Nth)});
+    FaultRunResult run = RunWithFaults(setup, {Fault(OsOp::Write, "MESSAGES.DAT", ENOSPC, c.Nth)});
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Stderr, "Unable to write to disk!  Disk may be full!\n");
     EXPECT_EQ(FilesIn(setup.WorkDir), std::vector<std::string>{"MESSAGES.DAT"});

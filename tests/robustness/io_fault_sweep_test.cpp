@@ -6,10 +6,13 @@
 // the lock and the removal of those leftovers are swept too.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "os/fault_seam.h"
 #include "os/dos_error.h"
 #include "support/fault_expectations.h"
 #include "support/fault_run.h"
@@ -71,20 +74,20 @@ struct Sweep {
     const auto& calls = Clean.Calls;
     for (std::size_t i = 0; i < calls.size(); ++i) {
       bool control = calls[i].Name == Control();
-      if (control && calls[i].Op == DosOpKind::Create) ControlCreate = i;
-      if (control && calls[i].Op == DosOpKind::Close) ControlClose = i;
-      if (calls[i].Op == DosOpKind::Delete && calls[i].Name == Messages()) CleanUpStart = i;
-      if (calls[i].Op == DosOpKind::Create && calls[i].Name == Messages() && !MessagesCreate) MessagesCreate = i;
+      if (control && calls[i].Op == OsOp::Create) ControlCreate = i;
+      if (control && calls[i].Op == OsOp::Close) ControlClose = i;
+      if (calls[i].Op == OsOp::Remove && calls[i].Name == Messages()) CleanUpStart = i;
+      if (calls[i].Op == OsOp::Create && calls[i].Name == Messages() && !MessagesCreate) MessagesCreate = i;
     }
   }
 
   Stage StageOf(std::size_t i) const {
-    DosOpKind op = Clean.Calls[i].Op;
-    if (op == DosOpKind::Inspect || op == DosOpKind::Lock) return Stage::Guard;
-    if (i < MessagesCreate && op == DosOpKind::Delete) return Stage::FreshStart;
+    OsOp op = Clean.Calls[i].Op;
+    if (op == OsOp::Inspect || op == OsOp::Lock) return Stage::Guard;
+    if (i < MessagesCreate && op == OsOp::Remove) return Stage::FreshStart;
     if (i < ControlCreate) {
       for (std::size_t j = 0; j <= i; ++j)
-        if (Clean.Calls[j].Name == Messages() && Clean.Calls[j].Op != DosOpKind::Delete) return Stage::Converting;
+        if (Clean.Calls[j].Name == Messages() && Clean.Calls[j].Op != OsOp::Remove) return Stage::Converting;
       return Stage::Reading;
     }
     if (i <= ControlClose) return Stage::Control;
@@ -95,19 +98,19 @@ struct Sweep {
   // created by name.
   std::string LastNamed(std::size_t i) const {
     for (std::size_t j = i + 1; j-- > 0;)
-      if (Clean.Calls[j].Op == DosOpKind::Open || Clean.Calls[j].Op == DosOpKind::Create) return Clean.Calls[j].Name;
+      if (Clean.Calls[j].Op == OsOp::Open || Clean.Calls[j].Op == OsOp::Create) return Clean.Calls[j].Name;
     return {};
   }
 
   // The first read of a spool file brings in all of its (small) data.
-  bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == DosOpKind::Open; }
+  bool FirstSpoolRead(std::size_t i) const { return Clean.Calls[i - 1].Op == OsOp::Open; }
 
   // The leftovers still there before operation i: those not yet removed.
   std::set<std::string> LeftoversBefore(std::size_t i) const {
     std::set<std::string> left;
     for (const auto& [name, bytes] : Leftovers) left.insert(name);
     for (std::size_t j = 0; j < i; ++j)
-      if (Clean.Calls[j].Op == DosOpKind::Delete) left.erase(Clean.Calls[j].Name.substr(Setup.WorkDir.size()));
+      if (Clean.Calls[j].Op == OsOp::Remove) left.erase(Clean.Calls[j].Name.substr(Setup.WorkDir.size()));
     return left;
   }
 
@@ -118,8 +121,8 @@ struct Sweep {
     for (std::size_t j = MessagesCreate; j < i; ++j) {
       std::string name = Clean.Calls[j].Name.substr(Setup.WorkDir.size());
       if (!IsIndexName(name)) continue;
-      if (Clean.Calls[j].Op == DosOpKind::Create) left.insert(name);
-      if (Clean.Calls[j].Op == DosOpKind::Delete) left.erase(name);
+      if (Clean.Calls[j].Op == OsOp::Create) left.insert(name);
+      if (Clean.Calls[j].Op == OsOp::Remove) left.erase(name);
     }
     return left;
   }
@@ -128,7 +131,7 @@ struct Sweep {
 };
 
 Expected Sweep::ExpectFor(std::size_t i) const {
-  const FileCallRecord& call = Clean.Calls[i];
+  const OsCallRecord& call = Clean.Calls[i];
   const std::string& name = call.Name;
   int error = SweepErrorFor(call.Op);
   Expected e;
@@ -142,7 +145,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       e.MessagesWhole = false;
       e.LeftoversStay = true;
       e.Left = LeftoversBefore(i);
-      if (call.Op == DosOpKind::Open) {
+      if (call.Op == OsOp::Open) {
         e.ExitCode = 1;
         e.Line = config ? "Unable to open CFG file: " + name
                         : "Unable to open/read conflist file: " + name + ": access denied (DOS error 5)";
@@ -156,7 +159,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       e.MessagesWhole = false;
       e.LeftoversStay = true;
       e.Left = LeftoversBefore(i);
-      if (call.Op == DosOpKind::Lock) {
+      if (call.Op == OsOp::Lock) {
         e.Line = "Cannot lock the work directory: " + name + ": access denied (DOS error 5)";
       } else {
         const char* which = name == Setup.SpoolDir ? "spool" : name == Setup.WorkDir ? "work" : "output";
@@ -173,20 +176,20 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       return e;
     case Stage::Converting:
       if (name != Messages()) {  // a spool file: passed over, or its data ends early
-        if (call.Op == DosOpKind::Open) e.Line = "Cannot read spool file " + name + ": access denied (DOS error 5); passed over";
-        if (call.Op == DosOpKind::Read)
+        if (call.Op == OsOp::Open) e.Line = "Cannot read spool file " + name + ": access denied (DOS error 5); passed over";
+        if (call.Op == OsOp::Read)
           e.Line = "Cannot read spool file " + name + ": read fault (DOS error 30); the rest of it passed over";
-        e.SpoolFileLost = call.Op == DosOpKind::Open || (call.Op == DosOpKind::Read && FirstSpoolRead(i));
+        e.SpoolFileLost = call.Op == OsOp::Open || (call.Op == OsOp::Read && FirstSpoolRead(i));
         // A later read is the one that looks for more of the last article:
         // what it would have brought is unknown, so that article goes too.
-        e.LastArticleLost = call.Op == DosOpKind::Read && !e.SpoolFileLost;
+        e.LastArticleLost = call.Op == OsOp::Read && !e.SpoolFileLost;
         e.IndexesWhole = !e.SpoolFileLost && !e.LastArticleLost;
         e.MessagesWhole = e.IndexesWhole;
         return e;
       }
       e.ExitCode = 1;
       e.MessagesWhole = false;
-      if (call.Op == DosOpKind::Create) {
+      if (call.Op == OsOp::Create) {
         e.Line = "Cannot open/create: " + name + ": access denied (DOS error 5)";
       } else {
         e.Line = "Unable to write to disk!  Disk may be full!";
@@ -194,7 +197,7 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       }
       return e;
     case Stage::Control:
-      if (call.Op == DosOpKind::Create) {
+      if (call.Op == OsOp::Create) {
         e.ExitCode = 1;
         e.Line = "Unable to create: " + name + ": access denied (DOS error 5)";
         e.Left = {"MESSAGES.DAT"};
@@ -205,27 +208,27 @@ Expected Sweep::ExpectFor(std::size_t i) const {
       return e;
     case Stage::Indexing: {
       std::string report = " DOS error [" + CodeText(error) + "] on file [" + LastNamed(i) + "] during [";
-      if (call.Op == DosOpKind::Open) e.Line = report + "OPEN]";  // the next attempt opens it
-      if (call.Op == DosOpKind::Seek) e.LineStart = report;
+      if (call.Op == OsOp::Open) e.Line = report + "OPEN]";  // the next attempt opens it
+      if (call.Op == OsOp::Seek) e.LineStart = report;
       // An open is tried again, a delete only leaves an empty index, the
       // close of an index just made empty loses nothing, and a move that no
       // write follows is made again before the next write. Every other
       // failure of an index file (the move to its end after the open, the
       // move before a write, the write, the close) stops the run before
       // packing.
-      auto same_file = [&](std::size_t j, DosOpKind op) {
+      auto same_file = [&](std::size_t j, OsOp op) {
         return j < Clean.Calls.size() && Clean.Calls[j].Op == op && Clean.Calls[j].Name == name;
       };
-      bool harmless = call.Op == DosOpKind::Open || call.Op == DosOpKind::Delete ||
-                      name == Messages() || (call.Op == DosOpKind::Close && same_file(i - 1, DosOpKind::Create)) ||
-                      (call.Op == DosOpKind::Seek && !same_file(i - 1, DosOpKind::Open) &&
-                       !same_file(i + 1, DosOpKind::Write));
+      bool harmless = call.Op == OsOp::Open || call.Op == OsOp::Remove ||
+                      name == Messages() || (call.Op == OsOp::Close && same_file(i - 1, OsOp::Create)) ||
+                      (call.Op == OsOp::Seek && !same_file(i - 1, OsOp::Open) &&
+                       !same_file(i + 1, OsOp::Write));
       if (harmless) return e;
       e.ExitCode = 1;
       e.Line = "Unable to write index file: " + name + ": " + DosErrorReason(error) + " (DOS error " +
                std::to_string(error) + ")";
       e.Left = IndexesBefore(i);
-      if (call.Op == DosOpKind::Create) e.Left.erase(name.substr(Setup.WorkDir.size()));
+      if (call.Op == OsOp::Create) e.Left.erase(name.substr(Setup.WorkDir.size()));
       e.Left.insert("CONTROL.DAT");
       e.Left.insert("MESSAGES.DAT");
       return e;
@@ -282,7 +285,7 @@ TEST(IoFaultSweep, EveryFileOperationOfTheRunFailingInTurn) {
   const bool print_table = std::getenv("ZT_FAULT_TABLE") != nullptr;
 
   for (std::size_t i = 0; i < sweep.Clean.Calls.size(); ++i) {
-    const FileCallRecord& call = sweep.Clean.Calls[i];
+    const OsCallRecord& call = sweep.Clean.Calls[i];
     std::string where = "operation " + std::to_string(i + 1) + " (" + OpKindName(call.Op) + " " + call.Name + ")";
     SCOPED_TRACE(where);
     sweep.Prepare();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "base/run_end.h"
 #include "console/console_text.h"
 #include "console/program_window.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "os/std_streams.h"
 #include "io/memory_block.h"
@@ -52,7 +55,7 @@ struct ConvertArticlesTest : ::testing::Test {
   }
   void TearDown() override {
     PlainOutputSink = WritePlainStdout;
-    ClearFileFaults();
+    ClearOsFaults();
     SetMemoryLimitForTests(0);
   }
   // The exit code when the run ended early, else -1.
@@ -121,21 +124,21 @@ TEST_F(ConvertArticlesTest, EarlyEndsKeepTheOrderOfTheSteps) {
       {"the spool buffer is refused", [] { SetMemoryLimitForTests(1000); }, 99, "dos_getmem: Can't allocate 65408",
        std::size_t(-1), false},
       {"MESSAGES.DAT cannot be created",
-       [] { AddFileFault({DosOpKind::Create, false, "MESSAGES.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { AddOsFault({OsOp::Create, false, "MESSAGES.DAT", 1, false, EACCES}); }, 1,
        "Cannot open/create: ", std::size_t(-1), false},
       // MESSAGES.DAT is closed, whole, before CONTROL.DAT is made.
       {"CONTROL.DAT cannot be created",
-       [] { AddFileFault({DosOpKind::Create, false, "CONTROL.DAT", 1, false, DosAccessDenied}); }, 1,
+       [] { AddOsFault({OsOp::Create, false, "CONTROL.DAT", 1, false, EACCES}); }, 1,
        "Unable to create: ", 2, false},
       {"CONTROL.DAT meets a full disk",
-       [] { AddFileFault({DosOpKind::Write, false, "CONTROL.DAT", 3, false, DosDiskFull}); }, 101, "Runtime error 101",
+       [] { AddOsFault({OsOp::Write, false, "CONTROL.DAT", 3, false, ENOSPC}); }, 101, "Runtime error 101",
        2, true},
   };
   WriteFileBytes(Root + "/spool/a", Article("a1") + Article("a2"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const char* name : {"/work/MESSAGES.DAT", "/work/CONTROL.DAT"}) std::filesystem::remove(Root + name);
-    ClearFileFaults();
+    ClearOsFaults();
     SetMemoryLimitForTests(0);
     CapturedFailureText.clear();
     ArchiverOutput.clear();
@@ -169,7 +172,7 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
   struct Case {
     const char* Name;
     std::vector<std::pair<std::string, std::string>> Files;
-    std::vector<std::pair<DosOpKind, std::string>> Failing;  // the operation that fails on a name, each time
+    std::vector<std::pair<OsOp, std::string>> Failing;  // the operation that fails on a name, each time
     bool Index;
     std::string Counts;  // what follows "Messages Processed: ", before "; packet"
     std::string After;   // what follows the packet's path
@@ -189,15 +192,15 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
       {"an empty spool", {}, {}, false, "0 in 0 conferences", ""},
       {"a file passed over",
        {{"a", Posted("comp.misc")}, {"b", Posted("sci.space") + Posted("sci.space")}, {"c", Posted("comp.misc")}},
-       {{DosOpKind::Open, "spool/b"}}, false, "2 in 1 conference", "; 1 spool file passed over"},
+       {{OsOp::Open, "spool/b"}}, false, "2 in 1 conference", "; 1 spool file passed over"},
       {"files passed over", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
-       {{DosOpKind::Open, "spool/a"}, {DosOpKind::Open, "spool/c"}}, true, "1 in 1 conference, 0 personal",
+       {{OsOp::Open, "spool/a"}, {OsOp::Open, "spool/c"}}, true, "1 in 1 conference, 0 personal",
        "; 2 spool files passed over"},
       // A read that fails keeps no article of the file: the articles of the others count.
       {"a file read only in part", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
-       {{DosOpKind::Read, "spool/b"}}, false, "2 in 2 conferences", "; 1 spool file read only in part"},
+       {{OsOp::Read, "spool/b"}}, false, "2 in 2 conferences", "; 1 spool file read only in part"},
       {"both kinds", {{"a", Posted("comp.misc")}, {"b", Posted("sci.space")}, {"c", Posted("alt.test")}},
-       {{DosOpKind::Read, "spool/a"}, {DosOpKind::Open, "spool/b"}, {DosOpKind::Read, "spool/c"}}, false,
+       {{OsOp::Read, "spool/a"}, {OsOp::Open, "spool/b"}, {OsOp::Read, "spool/c"}}, false,
        "0 in 0 conferences", "; 1 spool file passed over; 2 spool files read only in part"},
   };
   for (const Case& c : cases) {
@@ -205,20 +208,20 @@ TEST_F(ConvertArticlesTest, PlainRunEndsWithTheSummaryLine) {
     std::filesystem::remove_all(Root + "/spool");
     std::filesystem::create_directory(Root + "/spool");
     for (const auto& [name, text] : c.Files) WriteFileBytes(Root + "/spool/" + name, text);
-    ClearFileFaults();
+    ClearOsFaults();
     ResetConferences();  // as every run starts
     for (const auto& [op, name] : c.Failing) {
-      FileFault fault;
+      OsFault fault;
       fault.Op = op;
       fault.NamePart = name;
       fault.FromThenOn = true;
-      AddFileFault(fault);
+      AddOsFault(fault);
     }
     Config.UserName = "Jane Reader";
     RunValues.IndexWanted = c.Index;
     ArchiverOutput.clear();
     EXPECT_EQ(Run(), -1) << CapturedFailureText;
-    ClearFileFaults();
+    ClearOsFaults();
     std::string last = ArchiverOutput.substr(ArchiverOutput.rfind('\n', ArchiverOutput.size() - 2) + 1);
     EXPECT_EQ(last, "Messages Processed: " + c.Counts + "; packet " + Root + "/qwk/HOMEBBS.QWK" + c.After + "\n");
   }

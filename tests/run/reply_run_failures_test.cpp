@@ -2,6 +2,8 @@
 // reply packet kept, every bad reply named.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -15,6 +17,7 @@
 
 #include "console/screen.h"
 #include "console/console_text.h"
+#include "os/fault_seam.h"
 #include "os/archive_read.h"
 #include "os/clock.h"
 #include "terminal/keyboard.h"
@@ -202,7 +205,7 @@ TEST(ConvertReplies, MessageFileOverTheCapIsRefused) {
 
 struct FailureCase {
   const char* Name;
-  FileFault Fault;
+  OsFault Fault;
   std::string Stderr;  // "@" stands for the directory of the setup
 };
 
@@ -210,17 +213,17 @@ struct FailureCase {
 // the packet stays, and the next run writes every reply once. Left in
 // place, they would be posted now and again after the next run.
 TEST(ConvertReplies, ARunThatFailsWritesNoReplyAndKeepsThePacket) {
-  // Each file is one write and one flush, both writes to the fault seam.
+  // Each file is one write and one flush (a sync to the fault seam).
   const FailureCase cases[] = {
-      {"a full disk at the first article", {DosOpKind::Write, false, ".art", 1, true, DosDiskFull},
+      {"a full disk at the first article", {OsOp::Write, false, ".art", 1, true, ENOSPC},
        "Unable to write to disk!  Disk may be full!  (@news/"},
-      {"a full disk at the flush of the first", {DosOpKind::Write, false, ".art", 2, true, DosDiskFull},
+      {"a full disk at the flush of the first", {OsOp::Sync, false, ".art", 1, true, ENOSPC},
        "Unable to write to disk!  Disk may be full!  (@news/"},
-      {"a full disk at the second article", {DosOpKind::Write, false, ".art", 3, true, DosDiskFull},
+      {"a full disk at the second article", {OsOp::Write, false, ".art", 2, true, ENOSPC},
        "Unable to write to disk!  Disk may be full!  (@news/"},
-      {"a mail directory that takes no file", {DosOpKind::Create, false, ".mail", 1, true, DosAccessDenied},
+      {"a mail directory that takes no file", {OsOp::Create, false, ".mail", 1, true, EACCES},
        "Unable to create: @mail/"},
-      {"the reply packet cannot be removed", {DosOpKind::Delete, false, "HOMEBBS.REP", 1, true, DosAccessDenied},
+      {"the reply packet cannot be removed", {OsOp::Remove, false, "HOMEBBS.REP", 1, true, EACCES},
        "Runtime error 5"},
   };
   for (const FailureCase& c : cases) {
@@ -230,9 +233,9 @@ TEST(ConvertReplies, ARunThatFailsWritesNoReplyAndKeepsThePacket) {
                         Reply(' ', 2, "ALL", "c", 0, {"c"}), Reply(' ', 0, "bob@example.com", "d", 0, {"d"})});
     std::string rep = ReadFileBytes(setup.RepPath());
     ResetRunState();
-    AddFileFault(c.Fault);
+    AddOsFault(c.Fault);
     InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-    ClearFileFaults();
+    ClearOsFaults();
     UnlockDirectory();
     EXPECT_NE(r.ExitCode, 0);
     std::string expected = c.Stderr;
@@ -258,9 +261,9 @@ TEST(ConvertReplies, AFileThatWasThereBeforeTheFailedRunStays) {
   // The same reply again, and one more whose write fails.
   setup.WriteReplies(replies);
   ResetRunState();
-  AddFileFault({DosOpKind::Write, false, ".art", 3, true, DosDiskFull});
+  AddOsFault({OsOp::Write, false, ".art", 2, true, ENOSPC});
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  ClearFileFaults();
+  ClearOsFaults();
   UnlockDirectory();
   EXPECT_EQ(r.ExitCode, 1);
   EXPECT_EQ(setup.Files("news"), before) << "the earlier run's file is not this run's to take back";
@@ -270,9 +273,9 @@ TEST(ConvertReplies, AReadErrorOnTheReplyPacketStopsWithItsCode) {
   ReplySetup setup;
   setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
   ResetRunState();
-  AddFileFault({DosOpKind::Read, false, "HOMEBBS.REP", 1, true, DosReadFault});
+  AddOsFault({OsOp::Read, false, "HOMEBBS.REP", 1, true, EIO});
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  ClearFileFaults();
+  ClearOsFaults();
   EXPECT_EQ(r.ExitCode, DosReadFault);
   EXPECT_NE(r.Stderr.find("Runtime error 30"), std::string::npos) << r.Stderr;
   EXPECT_TRUE(setup.Files("news").empty());
@@ -335,11 +338,11 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
                       Reply(' ', 1, "ALL", "Two", 0, {"Two."}), Reply('*', 1, "BOB", "Hello", 7, {"Three."})});
   std::string rep = ReadFileBytes(setup.RepPath());
 
-  std::vector<FileCallRecord> trace;
+  std::vector<OsCallRecord> trace;
   ResetRunState();
-  TraceFileCalls(&trace);
+  TraceOsCalls(&trace);
   InProcessResult clean = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-  TraceFileCalls(nullptr);
+  TraceOsCalls(nullptr);
   ASSERT_EQ(clean.ExitCode, 0) << clean.Stderr;
   std::map<std::string, std::string> done = Contents(setup);
   ASSERT_EQ(done.size(), 3u);
@@ -350,13 +353,14 @@ TEST(ConvertReplies, EveryFileOperationFailingInTurn) {
     ClearOutput(setup);
     WriteFileBytes(setup.RepPath(), rep);
     ResetRunState();
-    FileFault fault;
+    OsFault fault;
     fault.AnyOp = true;
     fault.Nth = static_cast<long>(i);
-    fault.Error = trace[i - 1].Op == DosOpKind::Write ? DosDiskFull : DosAccessDenied;
-    AddFileFault(fault);
+    OsOp op = trace[i - 1].Op;
+    fault.Errno = op == OsOp::Write || op == OsOp::Sync ? ENOSPC : EACCES;
+    AddOsFault(fault);
     InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
-    ClearFileFaults();
+    ClearOsFaults();
     UnlockDirectory();
     std::map<std::string, std::string> now = Contents(setup);
     if (r.ExitCode == 0) {
@@ -445,8 +449,8 @@ namespace {
 // at a chosen file operation of the run: the hook runs before each read and
 // looks at the calls traced so far.
 struct Meddling {
-  std::vector<FileCallRecord> Trace;
-  std::function<bool(const std::vector<FileCallRecord>&)> When;  // true: act now
+  std::vector<OsCallRecord> Trace;
+  std::function<bool(const std::vector<OsCallRecord>&)> When;  // true: act now
   std::function<void()> Act;
   bool Done = false;
 };
@@ -461,18 +465,18 @@ void MeddleBeforeRead() {
 InProcessResult RunMeddled(const ReplySetup& setup, Meddling& meddling) {
   ResetRunState();
   Current = &meddling;
-  TraceFileCalls(&meddling.Trace);
+  TraceOsCalls(&meddling.Trace);
   BeforeFileReadHook = MeddleBeforeRead;
   InProcessResult r = RunSequenceAs(setup.Program, {"HOMEBBS", "/out"});
   BeforeFileReadHook = nullptr;
-  TraceFileCalls(nullptr);
+  TraceOsCalls(nullptr);
   Current = nullptr;
   UnlockDirectory();
   return r;
 }
 
-bool Called(const std::vector<FileCallRecord>& trace, DosOpKind op, const std::string& name_part) {
-  for (const FileCallRecord& c : trace)
+bool Called(const std::vector<OsCallRecord>& trace, OsOp op, const std::string& name_part) {
+  for (const OsCallRecord& c : trace)
     if (c.Op == op && c.Name.find(name_part) != std::string::npos) return true;
   return false;
 }
@@ -490,7 +494,7 @@ TEST(ConvertReplies, APacketSavedDuringTheRunIsLeftForTheNext) {
   }
   Meddling m;
   // After the reply packet was read, while the packet it answers is.
-  m.When = [](const std::vector<FileCallRecord>& t) { return Called(t, DosOpKind::Open, "HOMEBBS.QWK"); };
+  m.When = [](const std::vector<OsCallRecord>& t) { return Called(t, OsOp::Open, "HOMEBBS.QWK"); };
   m.Act = [&] {
     // The reader saves under a temporary name and renames it into place.
     WriteFileBytes(setup.Dir / "qwk/new.tmp", second);
@@ -517,7 +521,7 @@ TEST(ConvertReplies, APacketStillBeingWrittenIsKept) {
   WriteFileBytes(path, first);
   Meddling m;
   // The reader writes its second reply after this run's first read.
-  m.When = [](const std::vector<FileCallRecord>& t) { return Called(t, DosOpKind::Read, "HOMEBBS.MSG"); };
+  m.When = [](const std::vector<OsCallRecord>& t) { return Called(t, OsOp::Read, "HOMEBBS.MSG"); };
   m.Act = [&] { WriteFileBytes(path, both); };
   InProcessResult r = RunMeddled(setup, m);
   ASSERT_TRUE(m.Done);
@@ -534,7 +538,7 @@ TEST(ConvertReplies, APacketThatARunBeforeThisOneConvertedIsNoneForIt) {
   setup.WriteReplies({Reply(' ', 1, "ALL", "x", 0, {"x"})});
   Meddling m;
   // The run that held the lock removes the packet as this one takes it.
-  m.When = [](const std::vector<FileCallRecord>&) { return HeldLockHandle() >= 0; };
+  m.When = [](const std::vector<OsCallRecord>&) { return HeldLockHandle() >= 0; };
   m.Act = [&] { std::remove(setup.RepPath().c_str()); };
   InProcessResult r = RunMeddled(setup, m);
   ASSERT_TRUE(m.Done);

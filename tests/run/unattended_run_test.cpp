@@ -3,6 +3,8 @@
 // run's files, the lock against a second run, and the packet's size limit.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 
 #include "console/console_text.h"
 #include "console/program_window.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "os/std_streams.h"
 #include "packet/leftover_files.h"
@@ -71,7 +74,7 @@ struct UnattendedRun : ::testing::Test {
     PlainOutputSink = WritePlainStdout;
     PacketLimitBytes = PacketLimitBlocks * 128u;
     UnlockDirectory();
-    ClearFileFaults();
+    ClearOsFaults();
   }
   int Run() {
     int code = RunToItsEnd(ConvertArticles);
@@ -198,7 +201,7 @@ TEST_F(UnattendedRun, FreshStartRemovesTheWorkFilesOfAnUnfinishedRun) {
 TEST_F(UnattendedRun, ALeftoverThatCannotBeRemovedStopsTheRun) {
   WriteFileBytes(Root + "/spool/a", Article(1));
   WriteFileBytes(Root + "/work/007.NDX", "old");
-  AddFileFault({.Op = DosOpKind::Delete, .NamePart = "007.NDX", .Error = DosAccessDenied});
+  AddOsFault({.Op = OsOp::Remove, .NamePart = "007.NDX", .Errno = EACCES});
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(CapturedFailureText, "Cannot remove a file left by an unfinished run: " + Root +
                                      "/work/007.NDX: access denied (DOS error 5)\n");
@@ -322,12 +325,12 @@ TEST(WorkDirectoryLock, KeptForTheSameDirectoryGivenUpForAnother) {
     if (fd >= 0) ::close(fd);
     return got;
   };
-  ASSERT_EQ(LockDirectory(scratch / "one/"), DosOk);
+  ASSERT_EQ(DosLockDirectory(scratch / "one/"), DosOk);
   int held = HeldLockHandle();
   EXPECT_FALSE(free(scratch / "one"));
-  ASSERT_EQ(LockDirectory(scratch / "one"), DosOk);
+  ASSERT_EQ(DosLockDirectory(scratch / "one"), DosOk);
   EXPECT_EQ(HeldLockHandle(), held) << "the same lock, never let go";
-  ASSERT_EQ(LockDirectory(scratch / "two/"), DosOk);
+  ASSERT_EQ(DosLockDirectory(scratch / "two/"), DosOk);
   EXPECT_TRUE(free(scratch / "one"));
   EXPECT_FALSE(free(scratch / "two"));
   UnlockDirectory();

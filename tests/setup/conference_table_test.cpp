@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "setup/conference_table.h"
 #include "setup/run_values.h"
@@ -131,14 +134,15 @@ TEST(ReadConferenceList, NamesInFileOrder) {
 TEST(ReadConferenceList, Failures) {
   struct Case {
     const char* Name;
-    DosOpKind Op;
-    int Error;
+    OsOp Op;
+    int Errno;  // the failure the fault gives
+    int Error;  // its DOS code, as the run reports it
     int ExitCode;
     bool MessageBox;
   } cases[] = {
-      {"cannot be opened", DosOpKind::Open, DosAccessDenied, 1, true},
-      {"read error stops the run", DosOpKind::Read, DosReadFault, DosReadFault, false},
-      {"close error stops the run", DosOpKind::Close, DosInvalidHandle, DosInvalidHandle, false},
+      {"cannot be opened", OsOp::Open, EACCES, DosAccessDenied, 1, true},
+      {"read error stops the run", OsOp::Read, EIO, DosReadFault, DosReadFault, false},
+      {"close error stops the run", OsOp::Close, EBADF, DosInvalidHandle, DosInvalidHandle, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -146,14 +150,14 @@ TEST(ReadConferenceList, Failures) {
     ResetRunState();
     RunValues.ListPath = dir / "HOMEBBS.LST";
     WriteFileBytes(RunValues.ListPath, "comp.a\r\n");
-    FileFault fault;
+    OsFault fault;
     fault.Op = c.Op;
     fault.NamePart = ".LST";
-    fault.Error = c.Error;
-    AddFileFault(fault);
+    fault.Errno = c.Errno;
+    AddOsFault(fault);
     PlainCapture capture;
     int code = ExitCodeOf(ReadConferenceList);
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(code, c.ExitCode);
     if (c.MessageBox) {
       EXPECT_EQ(capture.Stderr(),

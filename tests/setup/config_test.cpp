@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "setup/config.h"
 #include "setup/run_values.h"
@@ -125,19 +128,19 @@ struct FailureCase {
   const char* Name;
   bool MakeFile;
   bool MakeDirectory;
-  DosOpKind FaultOp;
-  int FaultError;  // 0: no fault
+  OsOp FaultOp;
+  int FaultError;  // the errno of the fault; 0: no fault
   int ExitCode;
   std::string StderrStart;  // "@" for the configuration path
 };
 
 TEST(ReadConfig, Failures) {
   const FailureCase cases[] = {
-      {"missing", false, false, DosOpKind::Open, 0, 1, "Unable to open CFG file: @\n"},
-      {"a directory", false, true, DosOpKind::Open, 0, 1, "Unable to open CFG file: @: not an ordinary file (DOS error 102)\n"},
-      {"cannot be opened", true, false, DosOpKind::Open, DosAccessDenied, 1, "Unable to open CFG file: @\n"},
-      {"read error stops the run", true, false, DosOpKind::Read, DosReadFault, DosReadFault, "Runtime error 30"},
-      {"close error stops the run", true, false, DosOpKind::Close, DosInvalidHandle, DosInvalidHandle,
+      {"missing", false, false, OsOp::Open, 0, 1, "Unable to open CFG file: @\n"},
+      {"a directory", false, true, OsOp::Open, 0, 1, "Unable to open CFG file: @: not an ordinary file (DOS error 102)\n"},
+      {"cannot be opened", true, false, OsOp::Open, EACCES, 1, "Unable to open CFG file: @\n"},
+      {"read error stops the run", true, false, OsOp::Read, EIO, DosReadFault, "Runtime error 30"},
+      {"close error stops the run", true, false, OsOp::Close, EBADF, DosInvalidHandle,
        "Runtime error 6"},
   };
   for (const FailureCase& c : cases) {
@@ -148,20 +151,20 @@ TEST(ReadConfig, Failures) {
     if (c.MakeFile) WriteFileBytes(RunValues.ConfigPath, JoinLines(Twelve, "\r\n"));
     if (c.MakeDirectory) MakeDirectory(RunValues.ConfigPath);
     if (c.FaultError) {
-      FileFault fault;
+      OsFault fault;
       fault.Op = c.FaultOp;
       fault.NamePart = "HOMEBBS.CFG";
-      fault.Error = c.FaultError;
-      AddFileFault(fault);
+      fault.Errno = c.FaultError;
+      AddOsFault(fault);
     }
     PlainCapture capture;
     int code = ExitCodeOf(ReadConfig);
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_EQ(code, c.ExitCode);
     std::string start = c.StderrStart;
     if (std::size_t at = start.find('@'); at != std::string::npos) start.replace(at, 1, RunValues.ConfigPath);
     EXPECT_EQ(capture.Stderr().substr(0, start.size()), start) << capture.Stderr();
-    if (c.FaultOp != DosOpKind::Open) {
+    if (c.FaultOp != OsOp::Open) {
       EXPECT_NE(capture.Stderr().find(RunValues.ConfigPath), std::string::npos) << "the line names the file";
     }
   }

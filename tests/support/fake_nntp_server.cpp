@@ -82,6 +82,12 @@ void FakeServerJoin(FakeNntpServer& server) {
   if (server.Thread.joinable()) server.Thread.join();
 }
 
+void ReleaseFakeServer(FakeNntpServer& server) {
+  // A listening socket shut down wakes the poll for the next connection.
+  if (server.Listener >= 0) ::shutdown(server.Listener, SHUT_RDWR);
+  FakeServerJoin(server);
+}
+
 FakeNntpServer::~FakeNntpServer() {
   FakeServerJoin(*this);
   if (Listener >= 0) ::close(Listener);

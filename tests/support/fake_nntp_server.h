@@ -45,5 +45,8 @@ void StartFakeServer(FakeNntpServer& server, std::function<void(FakeSession&)> s
                      int connections = 1);
 // Waits for the script to end (the client must have let go, or closed).
 void FakeServerJoin(FakeNntpServer& server);
+// Takes no more connections, then waits as FakeServerJoin: for a client that
+// may have ended before it connected.
+void ReleaseFakeServer(FakeNntpServer& server);
 // A non-loopback IPv4 address of this machine, "" when it has none.
 std::string NonLoopbackAddress();

@@ -2,40 +2,54 @@
 
 #include "support/scratch.h"
 
-const char* OpKindName(DosOpKind op) {
+#include <cerrno>
+
+#include "os/dos_error.h"
+
+const char* OpKindName(OsOp op) {
   switch (op) {
-    case DosOpKind::Open: return "open";
-    case DosOpKind::Create: return "create";
-    case DosOpKind::Read: return "read";
-    case DosOpKind::Write: return "write";
-    case DosOpKind::Seek: return "seek";
-    case DosOpKind::Close: return "close";
-    case DosOpKind::Delete: return "delete";
-    case DosOpKind::Truncate: return "truncate";
-    case DosOpKind::Lock: return "lock";
-    case DosOpKind::Inspect: return "inspect";
+    case OsOp::Open: return "open";
+    case OsOp::Create: return "create";
+    case OsOp::Read: return "read";
+    case OsOp::Write: return "write";
+    case OsOp::Seek: return "seek";
+    case OsOp::Close: return "close";
+    case OsOp::Remove: return "delete";
+    case OsOp::Truncate: return "truncate";
+    case OsOp::Lock: return "lock";
+    case OsOp::Inspect: return "inspect";
     default: return "start";
   }
 }
 
-int SweepErrorFor(DosOpKind op) {
+int SweepErrorFor(OsOp op) {
   switch (op) {
-    case DosOpKind::Write: return DosDiskFull;
-    case DosOpKind::Read: return DosReadFault;
-    case DosOpKind::Close: return DosWriteFault;
-    case DosOpKind::Seek: return DosSeekError;
+    case OsOp::Write: return DosDiskFull;
+    case OsOp::Read: return DosReadFault;
+    case OsOp::Close: return DosWriteFault;
+    case OsOp::Seek: return DosSeekError;
     default: return DosAccessDenied;
   }
 }
 
-FileFault FaultAt(const std::vector<FileCallRecord>& calls, std::size_t at) {
+int SweepErrnoFor(OsOp op) {
+  switch (op) {
+    case OsOp::Write: return ENOSPC;
+    case OsOp::Read:
+    case OsOp::Close: return EIO;
+    case OsOp::Seek: return ESPIPE;
+    default: return EACCES;
+  }
+}
+
+OsFault FaultAt(const std::vector<OsCallRecord>& calls, std::size_t at) {
   long nth = 0;
   for (std::size_t i = 0; i <= at; ++i)
     if (calls[i].Op == calls[at].Op) ++nth;
-  FileFault fault;
+  OsFault fault;
   fault.Op = calls[at].Op;
   fault.Nth = nth;
-  fault.Error = SweepErrorFor(calls[at].Op);
+  fault.Errno = SweepErrnoFor(calls[at].Op);
   return fault;
 }
 

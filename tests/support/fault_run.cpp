@@ -7,6 +7,7 @@
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/clock.h"
 #include "io/file_ops.h"
 #include "io/memory_block.h"
@@ -19,6 +20,7 @@
 #include "packet/message_file.h"
 #include "support/in_process_run.h"
 #include "support/instant_clock.h"
+#include "support/file_sweep.h"
 
 namespace fs = std::filesystem;
 
@@ -75,18 +77,22 @@ std::vector<std::pair<std::string, std::string>> SmallSpool() {
   };
 }
 
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<FileFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<OsFault>& faults,
                              std::vector<std::string> arguments) {
   ResetRunState();
   ReadRetryCount();  // RETRY_COUNT as the test set it
   UseInstantClock();
-  for (const FileFault& f : faults) AddFileFault(f);
+  for (const OsFault& f : faults) AddOsFault(f);
 
   FaultRunResult result;
-  TraceFileCalls(&result.Calls);
+  std::vector<OsCallRecord> trace;
+  TraceOsCalls(&trace);
   InProcessResult run = RunSequenceAs(setup.ProgramPath, arguments);
-  TraceFileCalls(nullptr);
-  ClearFileFaults();
+  TraceOsCalls(nullptr);
+  // The file calls: the sweeps of the archiver's start are the process
+  // starter's own.
+  result.Calls = FileCallsOf(trace);
+  ClearOsFaults();
   ReleaseWhatARunLeftOpen();
   UseSystemClock();
   result.Ended = run.Ended;

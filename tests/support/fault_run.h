@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "support/scratch.h"
 
@@ -26,7 +27,7 @@ struct FaultRunResult {
   int ExitCode = 0;
   std::string Stdout;
   std::string Stderr;   // failure text: message box lines, report lines, "Runtime error"
-  std::vector<FileCallRecord> Calls;  // the file operations of the run, in order
+  std::vector<OsCallRecord> Calls;  // the file operations of the run, in order (no starts)
   std::int64_t SleptMs = 0;
 };
 
@@ -36,7 +37,7 @@ std::vector<std::pair<std::string, std::string>> SmallSpool();
 
 // One run of "HOMEBBS /IN /INDEX" (or the given arguments) with the faults
 // in place; process-wide state is reset before and released after it.
-FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<FileFault>& faults,
+FaultRunResult RunWithFaults(const FaultRunSetup& setup, const std::vector<OsFault>& faults,
                              std::vector<std::string> arguments = {"HOMEBBS", "/IN", "/INDEX"});
 
 // The names of the files in a directory, in byte order.

@@ -4,6 +4,7 @@
 #include "console/message_box.h"
 #include "console/console_text.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "os/environment.h"
 #include "setup/conference_table.h"
@@ -66,7 +67,7 @@ InProcessResult RunSequenceAs(const std::string& program_path, const std::vector
 InProcessResult RunSequenceInProcess(const std::string& program_path, const std::vector<std::string>& arguments) {
   ResetRunState();
   InProcessResult result = RunSequenceAs(program_path, arguments);
-  ClearFileFaults();
+  ClearOsFaults();
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include "console/message_box.h"
 #include "console/program_window.h"
 #include "console/screen.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "io/file_ops.h"
 #include "news/article_fields.h"
@@ -42,5 +43,5 @@ void ResetRunState() {
   // The console and the seams of the platform layer.
   ResetConsoleState();
   ResetFileOpsForTests();
-  ClearFileFaults();
+  ClearOsFaults();
 }

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "os/exact_files.h"
-#include "os/dos_error.h"
-#include "os/durable_file.h"
+#include "os/file_lock.h"
+#include "os/file_names.h"
 #include "support/rep_builder.h"
 #include "support/round_fixture.h"
 #include "support/scratch.h"
@@ -120,7 +119,7 @@ TEST(Round, FirstReleaseRecordCarriesOverWithoutLossOrDoubling) {
   const std::string packet = ReadFileBytes(t.Qwk);
   FirstPacketRecord old;
   old.Made = true;
-  old.Packet = IdentityOf(t.Qwk);
+  old.Packet = WhatIsAt(t.Qwk, Links::Follow).Stamp;
   old.Files = {{"0001", static_cast<std::int64_t>(fs::file_size(t.Spool + "/0001"))}};
   WriteFileBytes(t.Spool + "/.qwksync", FirstPacketRecordText(old));
   WriteFileBytes(t.Feed + "/0002", SpoolFileOf("b", 1));
@@ -280,7 +279,7 @@ TEST(Round, WrongCallsBusySpoolAndBrokenRecord) {
 
   {
     FileLock held;
-    ASSERT_EQ(LockFile(t.Spool + "/.lock", -1, held), DosOk);
+    ASSERT_FALSE(LockFile(t.Spool + "/.lock", -1, held));
     r = RunRound(t);
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_NE(r.Err.find("another round or qwkfetch is using the spool"), std::string::npos) << r.Err;

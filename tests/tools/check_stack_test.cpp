@@ -51,6 +51,15 @@ TEST(CheckStack, TellsAllowedFromRefusedIncludes) {
       {"post/a.cpp", "#include \"reply/reply_settings.h\"", true, ""},
       {"sync/a.cpp", "#include \"fetch/spool_lock.h\"", true, ""},
       {"fetch/a.cpp", "#include \"post/x.h\"", false, "fetch includes \"post/x.h\" from post"},
+      // The DOS adapter is the converter's: the network side, the archiver
+      // and their programs use the file interface.
+      {"io/a.cpp", "#include \"os/dos_file.h\"", true, ""},
+      {"run/a.cpp", "#include \"os/dir_search.h\"", true, ""},
+      {"sync/a.cpp", "#include \"os/files.h\"", true, ""},
+      {"fetch/a.cpp", "#include \"os/dos_error.h\"", false, "src/fetch/a.cpp:2: fetch includes \"os/dos_error.h\", the converter's DOS adapter"},
+      {"zip/a.h", "#include \"os/dir_search.h\"", false, "zip includes \"os/dir_search.h\", the converter's DOS adapter"},
+      {"post/a.cpp", "#include \"os/dos_file.h\"", false, "post includes \"os/dos_file.h\""},
+      {"qwksync_main.cpp", "#include \"os/dos_file.h\"", false, "src/qwksync_main.cpp:2: qwksync includes \"os/dos_file.h\""},
       {"io/a.cpp", "#include \"tools/x.h\"", false, "folder not in the table of folders"},
       {"extra/a.cpp", "#include \"base/text.h\"", false, "src/extra/a.cpp: folder not in the table of folders"},
       {"loose.cpp", "", false, "src/loose.cpp: folder not in the table of folders"},

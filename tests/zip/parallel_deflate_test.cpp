@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "support/scratch.h"
 #include "zip/parallel_deflate.h"
@@ -82,7 +85,7 @@ struct Deflated {
 Deflated DeflatePath(const std::string& path, std::uint64_t expected, long fail_after = -1) {
   Deflated d;
   d.Sink.FailAfter = fail_after;
-  DosResult opened = OpenOrdinary(path);
+  DosResult opened = DosOpenOrdinary(path);
   EXPECT_GE(opened.Value, 0) << path;
   if (opened.Value < 0) return d;
   d.Result = DeflateOpenFile(static_cast<int>(opened.Value), expected, Collect, &d.Sink);
@@ -94,7 +97,7 @@ struct PoolAtEnd {
   ~PoolAtEnd() {
     StopDeflatePool();
     BeforeFileReadHook = nullptr;
-    ClearFileFaults();
+    ClearOsFaults();
   }
 };
 
@@ -176,7 +179,7 @@ TEST(ParallelDeflate, AFileThatChangesOrCannotBeReadOrWrittenIsAnError) {
   struct Case {
     const char* What;
     void (*Hook)();
-    FileFault Fault;
+    OsFault Fault;
     bool InjectFault;
     long SinkFailsAt;
     const char* Error;
@@ -185,7 +188,7 @@ TEST(ParallelDeflate, AFileThatChangesOrCannotBeReadOrWrittenIsAnError) {
        "it shrank while it was packed"},
       {"grows", [] { if (++Reads == 3) { FILE* f = std::fopen(Path.c_str(), "ab"); std::fputs("more", f); std::fclose(f); } },
        {}, false, -1, "it grew while it was packed"},
-      {"read fails", nullptr, {DosOpKind::Read, false, "file", 4, false, DosReadFault}, true, -1, "cannot read it: "},
+      {"read fails", nullptr, {OsOp::Read, false, "file", 4, false, EIO}, true, -1, "cannot read it: "},
       {"sink stops", nullptr, {}, false, 2, "the archive could not be written"},
   };
   StartDeflatePool({6, 4});
@@ -194,10 +197,10 @@ TEST(ParallelDeflate, AFileThatChangesOrCannotBeReadOrWrittenIsAnError) {
     WriteFileBytes(Path, text);
     Reads = 0;
     BeforeFileReadHook = c.Hook;
-    if (c.InjectFault) AddFileFault(c.Fault);
+    if (c.InjectFault) AddOsFault(c.Fault);
     Deflated d = DeflatePath(Path, text.size(), c.SinkFailsAt);
     BeforeFileReadHook = nullptr;
-    ClearFileFaults();
+    ClearOsFaults();
     EXPECT_NE(d.Result.Error.find(c.Error), std::string::npos) << d.Result.Error;
     EXPECT_EQ(d.Result.SinkFailed, c.SinkFailsAt >= 0);
 

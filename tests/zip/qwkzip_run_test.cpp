@@ -3,12 +3,15 @@
 // no temporary file beside it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/run_end.h"
+#include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "support/scratch.h"
 #include "zip/qwkzip_run.h"
@@ -32,7 +35,7 @@ Ended RunInProcess(const std::vector<std::string>& arguments) {
     ended.ExitCode = end.ExitCode;
   }
   ended.Err = testing::internal::GetCapturedStderr();
-  ClearFileFaults();
+  ClearOsFaults();
   return ended;
 }
 
@@ -51,28 +54,28 @@ TEST(QwkZipRun, EveryFailedFileCallEndsTheRunAndLeavesTheOldArchive) {
   WriteFileBytes(tree / "work/CONTROL.DAT", "control");
   struct Case {
     const char* What;
-    FileFault Fault;
+    OsFault Fault;
     const char* Reason;
   } cases[] = {
-      {"the temporary file cannot be created", {DosOpKind::Create, false, ".qwkzip.", 1, false, DosAccessDenied},
+      {"the temporary file cannot be created", {OsOp::Create, false, ".qwkzip.", 1, false, EACCES},
        "cannot create '"},
-      {"an input cannot be opened", {DosOpKind::Open, false, "MESSAGES.DAT", 1, false, DosAccessDenied},
+      {"an input cannot be opened", {OsOp::Open, false, "MESSAGES.DAT", 1, false, EACCES},
        "cannot open '"},
-      {"an input cannot be read", {DosOpKind::Read, false, "MESSAGES.DAT", 2, false, DosReadFault},
+      {"an input cannot be read", {OsOp::Read, false, "MESSAGES.DAT", 2, false, EIO},
        "cannot pack '"},
-      {"the disk runs full", {DosOpKind::Write, false, ".qwkzip.", 3, true, DosDiskFull}, "disk full"},
-      {"a write fails", {DosOpKind::Write, false, ".qwkzip.", 1, false, DosWriteFault}, "cannot write the archive"},
-      {"the size cannot be put back", {DosOpKind::Seek, false, ".qwkzip.", 1, true, DosSeekError},
+      {"the disk runs full", {OsOp::Write, false, ".qwkzip.", 3, true, ENOSPC}, "no space left on device"},
+      {"a write fails", {OsOp::Write, false, ".qwkzip.", 1, false, EIO}, "cannot write the archive"},
+      {"the size cannot be put back", {OsOp::Seek, false, ".qwkzip.", 1, true, ESPIPE},
        "cannot write the archive"},
-      {"the archive cannot be closed", {DosOpKind::Close, false, ".qwkzip.", 1, false, DosWriteFault},
+      {"the archive cannot be closed", {OsOp::Close, false, ".qwkzip.", 1, false, EIO},
        "cannot write the archive"},
-      {"the rename fails", {DosOpKind::Create, false, "OLD.QWK", 1, false, DosAccessDenied},
+      {"the rename fails", {OsOp::Rename, false, "OLD.QWK", 1, false, EACCES},
        "cannot rename the new archive to '"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     WriteFileBytes(tree / "out/OLD.QWK", "old packet");
-    AddFileFault(c.Fault);
+    AddOsFault(c.Fault);
     Ended ended = RunInProcess({tree / "out/OLD.QWK", tree / "work/*.*"});
     EXPECT_EQ(ended.ExitCode, 1);
     EXPECT_EQ(ended.Err.rfind("qwkzip: ", 0), 0u) << ended.Err;

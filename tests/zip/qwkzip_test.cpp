@@ -173,7 +173,7 @@ TEST(QwkZip, AFullDiskLeavesOnlyTheOldArchive) {
                            " " + ShellQuote(tree / "after"));
   ASSERT_NE(r.ExitCode, 99) << "tmpfs could not be mounted: " << r.Err;
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Err.find("disk full"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("no space left on device"), std::string::npos) << r.Err;
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(tree / "after")) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"OLD.QWK"});
