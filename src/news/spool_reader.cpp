@@ -1,6 +1,6 @@
 #include "news/spool_reader.h"
 
-#include "os/dos_file.h"
+#include "io/dos_calls.h"
 #include "base/vector_loops.h"
 #include "news/spool_scan.h"
 

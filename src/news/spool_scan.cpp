@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "os/dos_error.h"
+#include "io/dos_codes.h"
 #include "io/debug_output.h"
 #include "news/article_fields.h"
 #include "news/body_run.h"

@@ -4,8 +4,11 @@
 // one call of the interface, so the fault seam sits under it; what it
 // fails with comes back as the DOS error code made from the OsError
 // (DosErrorOf), and a full disk as a write that came up short, as DOS
-// reports it. The network side, the archiver and the core's base use
-// files.h and OsErrorText instead (scripts/check-stack holds them to it).
+// reports it. Only src/os and src/io include the adapter (this header,
+// dos_error.h, dir_search.h): the converter's other folders reach it through
+// io, whose dos_calls.h names the few calls they make of it, and the network
+// side, the archiver, base and every program's main use files.h and
+// OsErrorText (scripts/check-stack holds them all to it).
 //
 // Names are matched as DOS matches them (NameMatching::DosCase): when no
 // file has the exact name, a file in the same directory whose last

@@ -8,7 +8,7 @@
 #include "base/paths.h"
 #include "io/file_queries.h"
 #include "console/screen.h"
-#include "os/dos_error.h"
+#include "io/dos_codes.h"
 #include "io/file_error_stop.h"
 #include "io/file_ops.h"
 #include "packet/index_feed.h"

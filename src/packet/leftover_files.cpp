@@ -6,8 +6,8 @@
 #include "base/text.h"
 #include "console/console_text.h"
 #include "console/status_line.h"
-#include "os/dir_search.h"
-#include "os/dos_file.h"
+#include "io/wildcard_search.h"
+#include "io/dos_calls.h"
 #include "io/file_error_stop.h"
 #include "setup/config.h"
 

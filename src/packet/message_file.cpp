@@ -4,7 +4,7 @@
 
 #include "base/paths.h"
 #include "base/run_end.h"
-#include "os/dos_file.h"
+#include "io/dos_calls.h"
 #include "io/file_error_stop.h"
 #include "packet/index_feed.h"
 #include "setup/config.h"

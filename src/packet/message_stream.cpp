@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "os/dos_file.h"
+#include "io/dos_calls.h"
 #include "os/write_behind.h"
 
 namespace {

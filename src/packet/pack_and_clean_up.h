@@ -9,7 +9,7 @@
 #include <vector>
 #include <string_view>
 
-#include "os/dos_file.h"
+#include "os/file_names.h"
 #include "os/program_start.h"
 
 // OutputDir + BbsId + ".QWK"

@@ -5,8 +5,8 @@
 
 #include "base/text.h"
 #include "os/archive_read.h"
-#include "os/dos_file.h"
 #include "os/whole_file.h"
+#include "io/dos_codes.h"
 #include "io/file_error_stop.h"
 
 namespace {

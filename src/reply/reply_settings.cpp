@@ -6,7 +6,7 @@
 #include "io/text_file.h"
 #include "io/file_error_stop.h"
 #include "setup/run_values.h"
-#include "os/dos_error.h"
+#include "io/dos_codes.h"
 
 
 namespace {

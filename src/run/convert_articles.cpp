@@ -3,7 +3,7 @@
 #include "base/archive_signature.h"
 #include "base/paths.h"
 #include "base/text.h"
-#include "os/dir_search.h"
+#include "io/wildcard_search.h"
 #include "io/debug_output.h"
 #include "io/memory_block.h"
 #include "os/file_start.h"

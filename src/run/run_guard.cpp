@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/message_box.h"
-#include "os/dos_file.h"
+#include "io/dos_calls.h"
 #include "io/file_error_stop.h"
 #include "setup/config.h"
 

@@ -10,7 +10,6 @@
 #include "console/console_startup.h"
 #include "console/console_text.h"
 #include "console/message_box.h"
-#include "os/dos_file.h"
 #include "os/environment.h"
 #include "io/file_ops.h"
 #include "run/command_line.h"

@@ -4,7 +4,7 @@
 #include "setup/run_values.h"
 #include "io/text_file.h"
 #include "io/file_error_stop.h"
-#include "os/dos_error.h"
+#include "io/dos_codes.h"
 
 ConfigRecord Config;
 std::string MessagesPath;

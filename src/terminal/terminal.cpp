@@ -4,7 +4,7 @@
 #include <string>
 
 #include "os/clock.h"
-#include "os/dos_file.h"
+#include "os/files.h"
 #include "os/environment.h"
 #include "os/terminal_io.h"
 #include "os/terminal_modes.h"

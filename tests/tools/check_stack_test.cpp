@@ -51,14 +51,22 @@ TEST(CheckStack, TellsAllowedFromRefusedIncludes) {
       {"post/a.cpp", "#include \"reply/reply_settings.h\"", true, ""},
       {"sync/a.cpp", "#include \"fetch/spool_lock.h\"", true, ""},
       {"fetch/a.cpp", "#include \"post/x.h\"", false, "fetch includes \"post/x.h\" from post"},
-      // The DOS adapter is the converter's: the network side, the archiver
-      // and their programs use the file interface.
+      // The DOS adapter is included by the platform layer and io alone: the
+      // converter's other folders go through io's door to it, the network
+      // side, the archiver and every program's main use the file interface.
       {"io/a.cpp", "#include \"os/dos_file.h\"", true, ""},
-      {"run/a.cpp", "#include \"os/dir_search.h\"", true, ""},
+      {"os/a.cpp", "#include \"dos_error.h\"", true, ""},
+      {"news/a.cpp", "#include \"io/dos_calls.h\"", true, ""},
+      {"run/a.cpp", "#include \"io/wildcard_search.h\"", true, ""},
       {"sync/a.cpp", "#include \"os/files.h\"", true, ""},
-      {"fetch/a.cpp", "#include \"os/dos_error.h\"", false, "src/fetch/a.cpp:2: fetch includes \"os/dos_error.h\", the converter's DOS adapter"},
-      {"zip/a.h", "#include \"os/dir_search.h\"", false, "zip includes \"os/dir_search.h\", the converter's DOS adapter"},
+      {"run/a.cpp", "#include \"os/dir_search.h\"", false, "src/run/a.cpp:2: run includes \"os/dir_search.h\", the DOS adapter, which only io and os may include"},
+      {"packet/a.h", "#include \"os/dos_file.h\"", false, "packet includes \"os/dos_file.h\", the DOS adapter"},
+      {"setup/a.cpp", "#include \"os/dos_error.h\"", false, "setup includes \"os/dos_error.h\", the DOS adapter"},
+      {"terminal/a.cpp", "#include \"os/dos_file.h\"", false, "terminal includes \"os/dos_file.h\", the DOS adapter"},
+      {"fetch/a.cpp", "#include \"os/dos_error.h\"", false, "src/fetch/a.cpp:2: fetch includes \"os/dos_error.h\", the DOS adapter"},
+      {"zip/a.h", "#include \"os/dir_search.h\"", false, "zip includes \"os/dir_search.h\", the DOS adapter"},
       {"post/a.cpp", "#include \"os/dos_file.h\"", false, "post includes \"os/dos_file.h\""},
+      {"main.cpp", "#include \"os/dos_file.h\"", false, "src/main.cpp:2: zt includes \"os/dos_file.h\", the DOS adapter"},
       {"qwksync_main.cpp", "#include \"os/dos_file.h\"", false, "src/qwksync_main.cpp:2: qwksync includes \"os/dos_file.h\""},
       {"io/a.cpp", "#include \"tools/x.h\"", false, "folder not in the table of folders"},
       {"extra/a.cpp", "#include \"base/text.h\"", false, "src/extra/a.cpp: folder not in the table of folders"},
@@ -87,6 +95,7 @@ TEST(CheckStack, RefusesATableThatCannotHold) {
       {"base:\nos: base screen\n", "os may include screen, which is not in the table"},
       {"base:\nos: base\nos: base\n", "expected \"folder: folders\" once for each folder"},
       {"base\n", "expected \"folder: folders\""},
+      {"base:\nos: base\ndos-adapter: os io\n", "dos-adapter names io, which is not in the table"},
   };
   for (const TableCase& c : cases) {
     ScratchDir root;
