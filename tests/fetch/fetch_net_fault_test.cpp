@@ -6,7 +6,6 @@
 // did not store, and the next run without faults brings the rest, so that
 // the spool ends with every article exactly once.
 #include <gtest/gtest.h>
-#include <netdb.h>
 
 #include <cerrno>
 #include <map>
@@ -16,29 +15,9 @@
 #include "os/fault_seam.h"
 #include "support/fetch_in_process.h"
 #include "support/inn_fetch_test.h"
+#include "support/net_sweep.h"
 
 namespace {
-
-// The calls of a run on the server's sockets and its name, in order.
-std::vector<OsCallRecord> NetCalls(const std::vector<OsCallRecord>& calls, const std::string& server) {
-  std::vector<OsCallRecord> net;
-  for (const OsCallRecord& call : calls) {
-    bool net_op = call.Op == OsOp::Resolve || call.Op == OsOp::Connect || call.Op == OsOp::Send || call.Op == OsOp::Receive;
-    if (net_op && call.Name.find(server) != std::string::npos) net.push_back(call);
-  }
-  return net;
-}
-
-// What the system would say of each: the resolver's "try again", a refused
-// connect, a line that broke while sending or receiving.
-int SweepErrno(OsOp op) {
-  switch (op) {
-    case OsOp::Resolve: return EAI_AGAIN;
-    case OsOp::Connect: return ECONNREFUSED;
-    case OsOp::Send: return EPIPE;
-    default: return ECONNRESET;
-  }
-}
 
 class FetchNetFaults : public InnFetchTest {
  protected:
@@ -63,7 +42,7 @@ void FetchNetFaults::Sweep(const std::string& settings, bool lasting_too) {
     InProcessFetch r = FetchInProcess(clean);
     ASSERT_EQ(r.ExitCode, 0) << r.Err;
     ExpectSpoolHolds(clean, AllLoaded());
-    calls = NetCalls(r.Calls, server);
+    calls = NetCallsOf(r.Calls, server);
   }
   ASSERT_GE(calls.size(), 6u) << "a lookup, a connect and the commands and answers of two groups";
 
@@ -77,10 +56,10 @@ void FetchNetFaults::Sweep(const std::string& settings, bool lasting_too) {
                    " of " + std::to_string(calls.size()) + (lasting ? "), and every one after it" : ")"));
       FetchSite site;
       WriteFetchSite(site, {"misc.test", "sci.space"}, settings);
-      InProcessFetch faulted = FetchInProcess(site, {{call.Op, false, server, nth, lasting, SweepErrno(call.Op)}});
+      InProcessFetch faulted = FetchInProcess(site, {{call.Op, false, server, nth, lasting, NetSweepErrnoOf(call.Op)}});
       // How often a receive finds nothing yet, to be waited for, is the
       // line's: a run may make fewer calls than the traced one.
-      std::vector<OsCallRecord> made = NetCalls(faulted.Calls, server);
+      std::vector<OsCallRecord> made = NetCallsOf(faulted.Calls, server);
       std::size_t hit = made.size();
       for (std::size_t i = 0, n = 0; i < made.size() && hit == made.size(); ++i)
         if (made[i].Op == call.Op && ++n == static_cast<std::size_t>(nth)) hit = i;

@@ -4,7 +4,6 @@
 // still queued, the run says which server failed it, and the next run
 // without faults leaves each article on the server exactly once.
 #include <gtest/gtest.h>
-#include <netdb.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "base/run_end.h"
 #include "os/fault_seam.h"
 #include "post/post_run.h"
+#include "support/net_sweep.h"
 #include "support/post_news_server.h"
 #include "support/post_site.h"
 #include "support/run_state_reset.h"
@@ -68,23 +68,6 @@ PostOutcome PostInProcess(const PostSite& site, const std::vector<OsFault>& faul
   return outcome;
 }
 
-std::vector<OsCallRecord> NetCalls(const std::vector<OsCallRecord>& calls) {
-  std::vector<OsCallRecord> net;
-  for (const OsCallRecord& call : calls)
-    if (call.Op == OsOp::Resolve || call.Op == OsOp::Connect || call.Op == OsOp::Send || call.Op == OsOp::Receive)
-      net.push_back(call);
-  return net;
-}
-
-int SweepErrno(OsOp op) {
-  switch (op) {
-    case OsOp::Resolve: return EAI_AGAIN;
-    case OsOp::Connect: return ECONNREFUSED;
-    case OsOp::Send: return EPIPE;
-    default: return ECONNRESET;
-  }
-}
-
 // Ends the server's wait for a further connection, then its thread.
 void StopServer(FakeNntpServer& server) {
   ::shutdown(server.Listener, SHUT_RDWR);
@@ -104,7 +87,7 @@ TEST(PostNetFaults, EachCallFailingLeavesEveryReplyPostedOnceOrQueued) {
     PostOutcome clean = PostInProcess(site);
     FakeServerJoin(server);
     ASSERT_EQ(clean.Tally.Posted, 3) << clean.Out << clean.Err;
-    calls = NetCalls(clean.Calls);
+    calls = NetCallsOf(clean.Calls);
   }
   ASSERT_GE(calls.size(), 5u) << "a lookup, a connect, the STATs, the POSTs and their answers";
 
@@ -120,7 +103,7 @@ TEST(PostNetFaults, EachCallFailingLeavesEveryReplyPostedOnceOrQueued) {
       StartPostServer(server, {}, log, 4);
       PostSite site(server.Port);
       QueueReplies(site);
-      PostOutcome faulted = PostInProcess(site, {{call.Op, false, "127.0.0.1", nth, lasting, SweepErrno(call.Op)}});
+      PostOutcome faulted = PostInProcess(site, {{call.Op, false, "127.0.0.1", nth, lasting, NetSweepErrnoOf(call.Op)}});
       // The server done with what the run sent before it let go.
       EXPECT_TRUE(WaitFor([&] { return server.Session.Socket < 0; }, 10000));
       int queued = 0;
