@@ -16,6 +16,7 @@
 #include "base/run_end.h"
 #include "fetch/fetch_run.h"
 #include "support/fake_nntp_server.h"
+#include "support/fetch_in_process.h"
 #include "support/fetch_fixture.h"
 #include "support/file_sweep.h"
 #include "support/scratch.h"
@@ -23,7 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::int64_t FetchTime = 1798797600;  // Fri Jan  1 10:00:00 2027 UTC
 constexpr int Articles = 3;
 
 std::string Id(int n) { return "<sweep" + std::to_string(n) + "@example.org>"; }
@@ -67,14 +67,7 @@ struct Fetched {
 Fetched FetchOnce(const std::string& spool) {
   FakeNntpServer server;
   StartFakeServer(server, ThreeArticleServer);
-  FetchRun run;
-  run.Settings.Server = "127.0.0.1";
-  run.Settings.Port = server.Port;
-  run.Settings.Tls = NntpTls::Off;
-  run.Settings.TimeoutSeconds = 10;
-  run.Groups = {"misc.test"};
-  run.State.SpoolDir = spool + "/";
-  run.Now = [] { return FetchTime; };
+  FetchRun run = LoopbackFetchRun(server.Port, spool);
   Fetched fetched;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

@@ -12,6 +12,7 @@
 #include "fetch/spool_writer.h"
 #include "os/whole_file.h"
 #include "support/fake_nntp_server.h"
+#include "support/fetch_in_process.h"
 #include "support/reply_fixture.h"
 #include "support/scratch.h"
 #include "sync/packet_record.h"
@@ -20,7 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::int64_t FetchTime = 1798797600;  // Fri Jan  1 10:00:00 2027 UTC
 
 const std::string Served =
     "From: poster@example.org\r\nDate: Fri, 1 Jan 2027 09:00:00 GMT\r\nSubject: s\r\n"
@@ -50,14 +50,7 @@ struct Ended {
 Ended FetchSpool(const std::string& spool, bool serve = true) {
   FakeNntpServer server;
   if (serve) StartFakeServer(server, OneArticleServer);
-  FetchRun run;
-  run.Settings.Server = "127.0.0.1";
-  run.Settings.Port = server.Port;
-  run.Settings.Tls = NntpTls::Off;
-  run.Settings.TimeoutSeconds = 10;
-  run.Groups = {"misc.test"};
-  run.State.SpoolDir = spool + "/";
-  run.Now = [] { return FetchTime; };
+  FetchRun run = LoopbackFetchRun(server.Port, spool);
   Ended ended;
   testing::internal::CaptureStderr();
   try {

@@ -36,3 +36,15 @@ InProcessFetch FetchInProcess(const FetchSite& site, const std::vector<OsFault>&
   result.Err = capture.Err + result.Err;
   return result;
 }
+
+FetchRun LoopbackFetchRun(int port, const std::string& spool, const std::string& group) {
+  FetchRun run;
+  run.Settings.Server = "127.0.0.1";
+  run.Settings.Port = port;
+  run.Settings.Tls = NntpTls::Off;
+  run.Settings.TimeoutSeconds = 10;
+  run.Groups = {group};
+  run.State.SpoolDir = spool + "/";
+  run.Now = [] { return LoopbackFetchTime; };
+  return run;
+}
