@@ -41,11 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ::mkdir(spool.c_str(), 0700);
 
   NntpConnection c;
-  c.Settings.Server = "fuzz";
-  c.Settings.TimeoutSeconds = 1;
-  c.Socket = ends[0];
-  c.In.assign(8192, '\0');
-  c.MaxBlock = 4096;
+  ConnectFuzzClient(c, ends[0], 4096);
   if (data[0] & 1) c.Capabilities = {"HDR"};
   FetchRun run;
   run.Settings = c.Settings;

@@ -55,13 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto drain = [&] { DrainClient(ends[1]); };
 
   NntpConnection c;
-  c.Settings.Server = "fuzz";
-  c.Settings.TimeoutSeconds = 1;
+  ConnectFuzzClient(c, ends[0], 2048);
   c.Settings.Compress = true;
   c.CapabilityLines = {"COMPRESS DEFLATE"};
-  c.Socket = ends[0];
-  c.In.assign(8192, '\0');
-  c.MaxBlock = 2048;
   std::string block;
   try {
     if (!NntpTryCompress(c)) FuzzFinding("a 206 not taken as the start of compression");

@@ -32,11 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto drain = [&] { DrainClient(ends[1]); };
 
   NntpConnection c;
-  c.Settings.Server = "fuzz";
-  c.Settings.TimeoutSeconds = 1;
-  c.Socket = ends[0];
-  c.In.assign(8192, '\0');
-  c.MaxBlock = 2048;
+  ConnectFuzzClient(c, ends[0], 2048);
   std::string block;
   try {
     for (int i = 0; i < 4096; ++i) {

@@ -21,11 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ServerThatSent({reinterpret_cast<const char*>(data) + 1, size - 1}, ends)) return 0;
 
   NntpConnection c;
-  c.Settings.Server = "fuzz";
-  c.Settings.TimeoutSeconds = 1;
-  c.Socket = ends[0];
-  c.In.assign(8192, '\0');
-  c.MaxBlock = 4096;
+  ConnectFuzzClient(c, ends[0], 4096);
   c.Capabilities = {"HDR"};
   ListingVerb verb = static_cast<ListingVerb>(data[0] % 6);
   std::string block;

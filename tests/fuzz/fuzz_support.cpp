@@ -12,6 +12,7 @@
 
 #include "console/console_text.h"
 #include "console/screen.h"
+#include "nntp/nntp_connection.h"
 #include "os/fault_seam.h"
 #include "os/dos_file.h"
 #include "setup/config.h"
@@ -104,4 +105,12 @@ void DrainClient(int server_end) {
   char sink[4096];
   while (::recv(server_end, sink, sizeof sink, 0) > 0) {
   }
+}
+
+void ConnectFuzzClient(NntpConnection& c, int client_end, std::size_t max_block) {
+  c.Settings.Server = "fuzz";
+  c.Settings.TimeoutSeconds = 1;
+  c.Socket = client_end;
+  c.In.assign(8192, '\0');
+  c.MaxBlock = max_block;
 }

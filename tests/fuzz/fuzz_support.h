@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+struct NntpConnection;
+
 // The target's own directory under /tmp, made on first use and removed at
 // exit; ends with "/".
 const std::string& FuzzDir();
@@ -24,6 +26,9 @@ std::string PrepareConversion(std::string_view list, const std::string& spool_na
 // so that a read past them is the server closing, never a wait; the server
 // end is non-blocking. false when no pair could be made.
 bool ServerThatSent(std::string_view bytes, int ends[2]);
+// A connection of the client end to such a server: one second to wait, an
+// input buffer of 8 KiB, a text block of at most max_block bytes.
+void ConnectFuzzClient(NntpConnection& c, int client_end, std::size_t max_block);
 // Takes away what the client sent to the server end, as a server would.
 void DrainClient(int server_end);
 // Reports the finding with the input's size and aborts, so libFuzzer keeps
