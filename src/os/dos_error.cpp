@@ -35,8 +35,8 @@ int StartError(int err) {
 }
 }  // namespace
 
-int DosErrorFromErrno(int err, DosOpKind op, const char* path) {
-  if (op == DosOpKind::Start) return StartError(err);
+int DosErrorFromErrno(int err, OsOp op, const char* path) {
+  if (op == OsOp::Start || op == OsOp::Wait) return StartError(err);
   switch (err) {
     case 0: return DosOk;
     case ENOENT: return ParentIsDirectory(path) ? DosFileNotFound : DosPathNotFound;
@@ -58,7 +58,7 @@ int DosErrorFromErrno(int err, DosOpKind op, const char* path) {
     case EDQUOT:
 #endif
     case EFBIG: return DosDiskFull;
-    case EIO: return op == DosOpKind::Read ? DosReadFault : DosWriteFault;
+    case EIO: return op == OsOp::Read || op == OsOp::Receive ? DosReadFault : DosWriteFault;
     case EBUSY:
     case ETXTBSY: return DosSharingViolation;
     case EEXIST: return DosFileExists;
@@ -93,39 +93,10 @@ const char* DosErrorReason(int code) {
   }
 }
 
-namespace {
-DosOpKind KindOf(OsOp op) {
-  switch (op) {
-    case OsOp::Open: return DosOpKind::Open;
-    case OsOp::Create:
-    case OsOp::Rename:
-    case OsOp::MakeDirectory: return DosOpKind::Create;
-    case OsOp::Read:
-    case OsOp::Receive: return DosOpKind::Read;
-    case OsOp::Write:
-    case OsOp::Sync:
-    case OsOp::Send: return DosOpKind::Write;
-    case OsOp::Seek: return DosOpKind::Seek;
-    case OsOp::Close: return DosOpKind::Close;
-    case OsOp::Remove:
-    case OsOp::RemoveDirectory: return DosOpKind::Delete;
-    case OsOp::Truncate: return DosOpKind::Truncate;
-    case OsOp::List:
-    case OsOp::Inspect: return DosOpKind::Inspect;
-    case OsOp::Lock: return DosOpKind::Lock;
-    case OsOp::Start:
-    case OsOp::Wait: return DosOpKind::Start;
-    case OsOp::Resolve:
-    case OsOp::Connect: break;
-  }
-  return DosOpKind::Open;
-}
-}  // namespace
-
 int DosErrorOf(const OsError& error) {
   if (!error) return DosOk;
   if (error.Errno == NotOrdinaryErrno) return DosNotOrdinaryFile;
   if (error.Operation == OsOp::Lock && (error.Errno == EWOULDBLOCK || error.Errno == EAGAIN)) return DosSharingViolation;
   if (error.Operation == OsOp::Lock && error.Errno == EBADF) return DosInvalidHandle;
-  return DosErrorFromErrno(error.Errno, KindOf(error.Operation), error.Path.empty() ? nullptr : error.Path.c_str());
+  return DosErrorFromErrno(error.Errno, error.Operation, error.Path.empty() ? nullptr : error.Path.c_str());
 }

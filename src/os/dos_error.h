@@ -36,15 +36,12 @@ enum DosErrorCode : int {
   DosTemporaryTaken = 104,
 };
 
-// Truncate: cutting an open file's end; Lock: taking a directory's lock;
-// Inspect: asking whether a directory is there. Start: starting an outside
-// program, whose failures DOS reports as 2 (no such file), 5 (not
-// executable), 8 (no memory) or 11 (not a program).
-enum class DosOpKind { Open, Create, Read, Write, Seek, Close, Delete, Truncate, Lock, Inspect, Start };
-
 // The DOS code for errno after an operation on the named path (the path lets
 // ENOENT be told apart: 2 when the directory exists, 3 when it does not).
-int DosErrorFromErrno(int err, DosOpKind op, const char* path);
+// A failed start of an outside program DOS reports as 2 (no such file), 5
+// (not executable), 8 (no memory) or 11 (not a program); EIO is a read
+// fault on a read, a write fault else.
+int DosErrorFromErrno(int err, OsOp op, const char* path);
 // The DOS code of a failure of the file interface: DosErrorFromErrno of its
 // errno and operation, with this layer's own refusals (not an ordinary
 // file, over a size cap, a lock held elsewhere) as their codes.

@@ -18,7 +18,7 @@ std::uint16_t StatusOf(const ProcessEnd& end) {
   return static_cast<std::uint16_t>(end.ExitCode & 0xFF);
 }
 
-int StartFailure(int error, const char* path) { return DosErrorFromErrno(error, DosOpKind::Start, path); }
+int StartFailure(int error, const char* path) { return DosErrorFromErrno(error, OsOp::Start, path); }
 
 }  // namespace
 
