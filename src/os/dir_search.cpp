@@ -1,11 +1,11 @@
 #include "os/dir_search.h"
 
-#include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
+#include "os/dir_listing.h"
 #include "os/dos_file.h"
 
 namespace {
@@ -32,8 +32,9 @@ bool OrdinaryFile(const std::string& path, std::uint32_t& size) {
 
 }  // namespace
 
-std::vector<DosDirEntry> DosFindFiles(std::string_view pattern, std::size_t max_entries) {
+std::vector<DosDirEntry> DosFindFiles(std::string_view pattern, std::size_t max_entries, OsError* failure) {
   std::vector<DosDirEntry> found;
+  if (failure) *failure = {};
   std::string text(pattern);
   std::size_t slash = text.rfind('/');
   std::string prefix = slash == std::string::npos ? "" : text.substr(0, slash + 1);
@@ -48,15 +49,13 @@ std::vector<DosDirEntry> DosFindFiles(std::string_view pattern, std::size_t max_
     return found;
   }
 
-  DIR* d = ::opendir(prefix.empty() ? "." : prefix.c_str());
-  if (!d) return found;
-  while (dirent* e = ::readdir(d)) {
-    std::string entry = e->d_name;
-    if (entry[0] == '.' || !Matches(name, entry)) continue;
-    std::uint32_t size = 0;
-    if (OrdinaryFile(prefix + entry, size)) found.push_back({entry, size});
+  // Hidden names never, a link as what it points to, as DOS saw them.
+  Listing listing = ListDirectory(prefix, {.Hidden = false, .LinksIn = Links::Follow});
+  if (failure) *failure = listing.Error;
+  for (const ListedEntry& e : listing.Entries) {
+    if (e.Kind != EntryKind::Ordinary || !Matches(name, e.Name)) continue;
+    found.push_back({e.Name, static_cast<std::uint32_t>(e.Stamp.Size)});
   }
-  ::closedir(d);
   std::sort(found.begin(), found.end(), [](const DosDirEntry& a, const DosDirEntry& b) { return a.Name < b.Name; });
   if (found.size() > max_entries) found.resize(max_entries);
   return found;

@@ -8,6 +8,7 @@
 #include "console/status_line.h"
 #include "io/wildcard_search.h"
 #include "io/dos_calls.h"
+#include "io/dos_codes.h"
 #include "io/file_error_stop.h"
 #include "setup/config.h"
 
@@ -39,7 +40,11 @@ bool IsRunWorkFileName(std::string_view name) {
 int RemoveLeftoverWorkFiles() {
   std::string dir(Config.WorkDir.View());
   int removed = 0;
-  for (const DosDirEntry& entry : DosFindFiles(dir + "*.*")) {
+  OsError unread;
+  std::vector<DosDirEntry> entries = DosFindFiles(dir + "*.*", SIZE_MAX, &unread);
+  // A work directory that does not list could hide an unfinished run's files.
+  if (unread) StopRun("Cannot read the work directory: " + PathAndReason(dir, DosErrorOf(unread)));
+  for (const DosDirEntry& entry : entries) {
     if (!IsRunWorkFileName(entry.Name)) continue;
     std::string path = dir + entry.Name;
     if (int error = DosDelete(path)) StopRun("Cannot remove a file left by an unfinished run: " + PathAndReason(path, error));

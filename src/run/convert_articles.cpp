@@ -2,9 +2,12 @@
 
 #include "base/archive_signature.h"
 #include "base/paths.h"
+#include "base/run_end.h"
 #include "base/text.h"
 #include "io/wildcard_search.h"
 #include "io/debug_output.h"
+#include "io/dos_codes.h"
+#include "io/file_error_stop.h"
 #include "io/memory_block.h"
 #include "os/file_start.h"
 #include "news/message_writer.h"
@@ -49,7 +52,11 @@ void ConvertSpoolFiles(PacketForm* form) {
   OpenMessageFile();
   StartMessageWriter();
   std::string spool_dir(Config.SpoolDir.View());
-  for (const DosDirEntry& entry : DosFindFiles(spool_dir + "*.*"))
+  OsError unread;
+  std::vector<DosDirEntry> entries = DosFindFiles(spool_dir + "*.*", SIZE_MAX, &unread);
+  // Not "no articles" when the articles could not be looked for.
+  if (unread) StopRun("Cannot read the spool directory: " + PathAndReason(spool_dir, DosErrorOf(unread)));
+  for (const DosDirEntry& entry : entries)
     if (!IsArchive(spool_dir + entry.Name)) ConvertSpoolFile(spool_dir + entry.Name, form);
   CloseMessageFile();
 }

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
 #include "os/dir_search.h"
+#include "os/fault_seam.h"
 #include "support/scratch.h"
 
 namespace {
@@ -73,6 +77,36 @@ TEST(DosFindFiles, MissingOrUnusableDirectoryFindsNothing) {
   EXPECT_TRUE(DosFindFiles(dir / "nodir/*.*").empty());
   EXPECT_TRUE(DosFindFiles(dir / "file/*.*").empty());
   EXPECT_TRUE(DosFindFiles(dir.Path + "/").empty());
+}
+
+TEST(DosFindFiles, SaysWhyADirectoryDidNotList) {
+  ScratchDir dir;
+  WriteFileBytes(dir / "A.NEWS", "x");
+  struct Case {
+    std::string Pattern;
+    bool Fault;
+    int Errno;  // of the failure; 0: it listed
+    std::size_t Found;
+  } cases[] = {
+      {dir / "*.*", false, 0, 1},
+      {dir / "nodir/*.*", false, ENOENT, 0},
+      {(dir / "A.NEWS") + "/*", false, ENOTDIR, 0},
+      {dir / "*.*", true, EACCES, 0},
+      // A name without a wildcard is looked for, not listed.
+      {dir / "a.news", true, 0, 1},
+  };
+  for (const Case& c : cases) {
+    ClearOsFaults();
+    if (c.Fault) AddOsFault({OsOp::List, false, dir.Path, 1, false, EACCES});
+    OsError failure{EIO, OsOp::Read, "stale"};
+    std::vector<DosDirEntry> found = DosFindFiles(c.Pattern, SIZE_MAX, &failure);
+    EXPECT_EQ(failure.Errno, c.Errno) << c.Pattern;
+    if (failure) {
+      EXPECT_EQ(failure.Operation, OsOp::List) << c.Pattern;
+    }
+    EXPECT_EQ(found.size(), c.Found) << c.Pattern;
+  }
+  ClearOsFaults();
 }
 
 }  // namespace

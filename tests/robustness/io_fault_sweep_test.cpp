@@ -139,6 +139,29 @@ Expected Sweep::ExpectFor(std::size_t i) const {
     e.ExitCode = code;
     e.LineStart = "Runtime error " + std::to_string(code);
   };
+  if (call.Op == OsOp::List) {
+    // After packing, a work directory that does not list only leaves the
+    // packed index files for the next run to remove.
+    if (i > ControlClose) {
+      for (const std::string& packed : CleanPacked)
+        if (IsIndexName(packed)) e.Left.insert(packed);
+      return e;
+    }
+    // Before, it stops the run: an unfinished run's files, or the spool's
+    // articles, would be passed over unseen.
+    bool spool = name == Setup.SpoolDir;
+    e.ExitCode = 1;
+    e.MessagesWhole = false;
+    e.Line = std::string(spool ? "Cannot read the spool directory: " : "Cannot read the work directory: ") + name +
+             ": access denied (DOS error 5)";
+    if (spool) {
+      e.Left = {"MESSAGES.DAT"};
+    } else {
+      e.LeftoversStay = true;
+      e.Left = LeftoversBefore(i);
+    }
+    return e;
+  }
   switch (StageOf(i)) {
     case Stage::Reading: {
       bool config = name == Setup.Root / "HOMEBBS.CFG";

@@ -18,6 +18,7 @@ const char* OpKindName(OsOp op) {
     case OsOp::Truncate: return "truncate";
     case OsOp::Lock: return "lock";
     case OsOp::Inspect: return "inspect";
+    case OsOp::List: return "list";
     default: return "start";
   }
 }
