@@ -56,8 +56,11 @@ int main(int argc, char** argv) {
     exit_code = Fetch();
   } catch (const RunEnded& end) {
     exit_code = end.ExitCode;
-    if (!end.Unshown.empty()) WritePlainStderr(end.Unshown + "\n");
-    if (!RunEndMessage.empty()) WritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
+    // A StopRun's message is both unshown and kept: said once.
+    if (!end.Unshown.empty())
+      WritePlainStderr(end.Unshown + "\n");
+    else if (!RunEndMessage.empty())
+      WritePlainStderr("qwkfetch: " + RunEndMessage + "\n");
   }
   return exit_code;
 }

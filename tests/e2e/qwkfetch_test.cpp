@@ -152,6 +152,18 @@ TEST_F(QwkfetchTest, OneFetchASpoolAndTheLockPassedDownByItsHolder) {
   ExpectSpoolHolds(Site, Ids("l", 1, 2));
 }
 
+TEST(Qwkfetch, AConfigurationThatWillNotReadIsNamedOnce) {
+  FetchSite site;
+  WriteFetchSite(site, {"misc.test"}, PlainSettings(119));
+  WriteFileBytes(site.Config, ReadFileBytes(site.Config) + std::string(2 << 20, 'x'));
+  ShellResult r = RunQwkfetch(site);
+  EXPECT_EQ(r.ExitCode, 1);
+  const std::string said = "Unable to open CFG file: " + site.Config + ": too large";
+  std::size_t at = r.Err.find(said);
+  ASSERT_NE(at, std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find(said, at + 1), std::string::npos) << "said twice: " << r.Err;
+}
+
 TEST(Qwkfetch, AWrongCallOrSettingEndsWithCode2AndItsReason) {
   FetchSite site;
   WriteFetchSite(site, {"misc.test"}, PlainSettings(119));

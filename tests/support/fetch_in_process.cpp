@@ -27,7 +27,7 @@ InProcessFetch FetchInProcess(const FetchSite& site, const std::vector<OsFault>&
     result.ExitCode = RunFetch(run);
   } catch (const RunEnded& end) {
     result.ExitCode = end.ExitCode;
-    result.Err = end.Unshown + RunEndMessage;
+    result.Err = end.Unshown.empty() ? RunEndMessage : end.Unshown;  // as the main says it
   }
   capture.End();
   TraceOsCalls(nullptr);
