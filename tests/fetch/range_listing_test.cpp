@@ -11,6 +11,7 @@
 #include "fetch/group_fault.h"
 #include "fetch/range_listing.h"
 #include "support/fake_nntp_server.h"
+#include "support/loopback_nntp.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ TEST(RangeListing, FallsBackInOrderAndListsTheSameMessageIds) {
   for (const Case& k : cases) {
     FakeNntpServer server;
     StartFakeServer(server, [&](FakeSession& s) { Serve(s, k.known, k.hdr_capability); });
-    NntpSettings settings;
-    settings.Path = "test.NNTP";
-    settings.Server = "127.0.0.1";
-    settings.Port = server.Port;
-    settings.Tls = NntpTls::Off;
-    settings.TimeoutSeconds = 2;
+    NntpSettings settings = LoopbackNntpSettings(server.Port, 2);
     NntpConnection c;
     NntpOpen(c, settings);
     ListingVerb verb = ListingVerb::HdrFirst;
@@ -116,12 +112,7 @@ TEST(RangeListing, FallsBackInOrderAndListsTheSameMessageIds) {
 TEST(RangeListing, AServerThatListsNothingLeavesEveryNumberToAsk) {
   FakeNntpServer server;
   StartFakeServer(server, [&](FakeSession& s) { Serve(s, {}, false); });
-  NntpSettings settings;
-  settings.Path = "test.NNTP";
-  settings.Server = "127.0.0.1";
-  settings.Port = server.Port;
-  settings.Tls = NntpTls::Off;
-  settings.TimeoutSeconds = 2;
+  NntpSettings settings = LoopbackNntpSettings(server.Port, 2);
   NntpConnection c;
   NntpOpen(c, settings);
   ListingVerb verb = ListingVerb::Over;
@@ -166,12 +157,7 @@ TEST(RangeListing, AnAnswerOfAnotherShapeIsAFailure) {
       while (!FakeReadLine(s).empty()) {
       }
     });
-    NntpSettings settings;
-    settings.Path = "test.NNTP";
-    settings.Server = "127.0.0.1";
-    settings.Port = server.Port;
-    settings.Tls = NntpTls::Off;
-    settings.TimeoutSeconds = 2;
+    NntpSettings settings = LoopbackNntpSettings(server.Port, 2);
     NntpConnection c;
     NntpOpen(c, settings);
     ListingVerb verb = k.verb;

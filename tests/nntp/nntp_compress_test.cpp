@@ -14,6 +14,7 @@
 
 #include "nntp/nntp_connection.h"
 #include "support/fake_nntp_server.h"
+#include "support/loopback_nntp.h"
 
 namespace {
 
@@ -81,13 +82,17 @@ void Greet(FakeSession& s, const std::string& capabilities) {
     FakeSend(s, "101 Capability list:\r\nVERSION 2\r\nREADER\r\n" + capabilities + ".\r\n");
 }
 
+// Greets offering COMPRESS DEFLATE and agrees to it; false when the client
+// asked for something else.
+bool AgreeToCompress(FakeSession& s) {
+  Greet(s, "COMPRESS DEFLATE\r\n");
+  if (FakeReadLine(s) != "COMPRESS DEFLATE") return false;
+  FakeSend(s, "206 compression active\r\n");
+  return true;
+}
+
 NntpSettings PlainTo(int port, bool compress = true) {
-  NntpSettings s;
-  s.Path = "test.NNTP";
-  s.Server = "127.0.0.1";
-  s.Port = port;
-  s.Tls = NntpTls::Off;
-  s.TimeoutSeconds = 2;
+  NntpSettings s = LoopbackNntpSettings(port, 2);
   s.Compress = compress;
   return s;
 }
@@ -182,9 +187,7 @@ TEST(NntpCompress, ADamagedEndedOrCutStreamIsAFailure) {
   for (const Case& k : cases) {
     FakeNntpServer server;
     StartFakeServer(server, [&](FakeSession& s) {
-      Greet(s, "COMPRESS DEFLATE\r\n");
-      if (FakeReadLine(s) != "COMPRESS DEFLATE") return;
-      FakeSend(s, "206 compression active\r\n");
+      if (!AgreeToCompress(s)) return;
       Zside z;
       if (ZReadLine(s, z) == "ARTICLE 1") FakeSend(s, k.after(z));
     });
@@ -221,9 +224,7 @@ TEST(NntpCompress, UnaskedBytesAreTextNotTheEndOfAFlush) {
   for (const Case& k : cases) {
     FakeNntpServer server;
     StartFakeServer(server, [&](FakeSession& s) {
-      Greet(s, "COMPRESS DEFLATE\r\n");
-      if (FakeReadLine(s) != "COMPRESS DEFLATE") return;
-      FakeSend(s, "206 compression active\r\n");
+      if (!AgreeToCompress(s)) return;
       Zside z;
       if (ZReadLine(s, z) != "GROUP g") return;
       // The reply, then a moment later the last four bytes of its flush

@@ -11,6 +11,7 @@
 
 #include "nntp/nntp_connection.h"
 #include "support/fake_nntp_server.h"
+#include "support/loopback_nntp.h"
 #include "support/scratch.h"
 
 namespace {
@@ -26,13 +27,7 @@ void Greet(FakeSession& s, const std::string& more = "") {
 }
 
 NntpSettings PlainTo(int port) {
-  NntpSettings s;
-  s.Path = "test.NNTP";
-  s.Server = "127.0.0.1";
-  s.Port = port;
-  s.Tls = NntpTls::Off;
-  s.TimeoutSeconds = 1;
-  return s;
+  return LoopbackNntpSettings(port, 1);
 }
 
 // The reason the action failed with; "" when it did not.

@@ -11,6 +11,7 @@
 #include "nntp/nntp_secret.h"
 #include "support/fake_nntp_server.h"
 #include "support/fetch_fixture.h"
+#include "support/loopback_nntp.h"
 #include "support/scratch.h"
 
 namespace {
@@ -93,12 +94,7 @@ TEST(PasswordMasking, LaterAnswersOfTheConnectionAreQuotedMasked) {
     FakeReadLine(s);
     FakeSend(s, "205 bye\r\n");
   });
-  NntpSettings settings;
-  settings.Path = "test.NNTP";
-  settings.Server = "127.0.0.1";
-  settings.Port = server.Port;
-  settings.Tls = NntpTls::Off;
-  settings.TimeoutSeconds = 5;
+  NntpSettings settings = LoopbackNntpSettings(server.Port, 5);
   settings.User = "reader";
   settings.PasswordFile = dir / "password";
   NntpConnection c;

@@ -7,6 +7,7 @@
 #include "setup/config.h"
 #include "setup/config_paths.h"
 #include "setup/run_values.h"
+#include "support/loopback_nntp.h"
 #include "support/run_state_reset.h"
 #include "support/stream_capture.h"
 
@@ -39,10 +40,7 @@ InProcessFetch FetchInProcess(const FetchSite& site, const std::vector<OsFault>&
 
 FetchRun LoopbackFetchRun(int port, const std::string& spool, const std::string& group) {
   FetchRun run;
-  run.Settings.Server = "127.0.0.1";
-  run.Settings.Port = port;
-  run.Settings.Tls = NntpTls::Off;
-  run.Settings.TimeoutSeconds = 10;
+  run.Settings = LoopbackNntpSettings(port, 10);
   run.Groups = {group};
   run.State.SpoolDir = spool + "/";
   run.Now = [] { return LoopbackFetchTime; };

@@ -1,14 +1,10 @@
 #include "support/group_count.h"
 
 #include "nntp/nntp_connection.h"
+#include "support/loopback_nntp.h"
 
 int MessageIdCountInGroup(int port, const std::string& group, const std::string& message_id) {
-  NntpSettings settings;
-  settings.Path = "count.NNTP";
-  settings.Server = "127.0.0.1";
-  settings.Port = port;
-  settings.Tls = NntpTls::Off;
-  settings.TimeoutSeconds = 10;
+  NntpSettings settings = LoopbackNntpSettings(port, 10, "count.NNTP");
   NntpConnection c;
   int count = 0;
   try {

@@ -6,6 +6,7 @@
 
 #include "nntp/nntp_connection.h"
 #include "support/background_process.h"
+#include "support/loopback_nntp.h"
 #include "support/shell_run.h"
 #include "support/wait_for.h"
 
@@ -20,12 +21,7 @@ std::string PackagesDir() {
 std::string InNamespace(const LeafnodeServer& s) { return "unshare -m sh " + ShellQuote(s.Dir / "namespace.sh") + " "; }
 
 bool Greets(int port) {
-  NntpSettings settings;
-  settings.Path = "leafnode.NNTP";
-  settings.Server = "127.0.0.1";
-  settings.Port = port;
-  settings.Tls = NntpTls::Off;
-  settings.TimeoutSeconds = 5;
+  NntpSettings settings = LoopbackNntpSettings(port, 5, "leafnode.NNTP");
   NntpConnection c;
   try {
     NntpOpen(c, settings);

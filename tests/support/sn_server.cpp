@@ -5,6 +5,7 @@
 #include "nntp/nntp_connection.h"
 #include "support/background_process.h"
 #include "support/group_count.h"
+#include "support/loopback_nntp.h"
 #include "support/run_program.h"
 #include "support/shell_run.h"
 #include "support/wait_for.h"
@@ -21,13 +22,7 @@ std::vector<std::string> SnEnvironment(const SnServer& s) {
 }
 
 NntpSettings To(int port) {
-  NntpSettings settings;
-  settings.Path = "sn.NNTP";
-  settings.Server = "127.0.0.1";
-  settings.Port = port;
-  settings.Tls = NntpTls::Off;
-  settings.TimeoutSeconds = 10;
-  return settings;
+  return LoopbackNntpSettings(port, 10, "sn.NNTP");
 }
 
 }  // namespace
