@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/lock_probe.h"
 #include "support/scratch.h"
 #include "support/shell_run.h"
 #include "support/synthetic_spool.h"
@@ -99,14 +100,7 @@ struct Installation {
   // An archiver left running by a run killed outright holds the lock until
   // it ends.
   bool WorkDirectoryFree(int deadline_ms) const {
-    return WaitFor(
-        [&] {
-          int fd = ::open(Work.c_str(), O_RDONLY | O_DIRECTORY);
-          bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-          if (fd >= 0) ::close(fd);
-          return free;
-        },
-        deadline_ms);
+    return WaitFor([&] { return FlockFree(Work); }, deadline_ms);
   }
   // The packet's files, CONTROL.DAT without its date line.
   std::map<std::string, std::string> PacketFiles() const {

@@ -10,18 +10,10 @@
 #include <string>
 
 #include "os/file_lock.h"
+#include "support/lock_probe.h"
 #include "support/scratch.h"
 
 namespace {
-
-// Whether another open file description could take the lock now.
-bool Free(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
-}
 
 }  // namespace
 
@@ -31,29 +23,29 @@ TEST(FileLock, LetsGoOnEveryWayOutOfItsScope) {
   {
     FileLock lock;
     ASSERT_FALSE(LockFile(path, -1, lock));
-    EXPECT_FALSE(Free(path));
+    EXPECT_FALSE(FlockFree(path));
     FileLock again;
     OsError held = LockFile(path, -1, again);
     EXPECT_EQ(held.Errno, EWOULDBLOCK);
     EXPECT_EQ(OsErrorReason(held), "held by another process");
   }
-  EXPECT_TRUE(Free(path)) << "after a return";
+  EXPECT_TRUE(FlockFree(path)) << "after a return";
   try {
     FileLock lock;
     ASSERT_FALSE(LockFile(path, -1, lock));
     throw std::runtime_error("the run ends");
   } catch (const std::runtime_error&) {
   }
-  EXPECT_TRUE(Free(path)) << "after a throw";
+  EXPECT_TRUE(FlockFree(path)) << "after a throw";
   FileLock moved;
   {
     FileLock lock;
     ASSERT_FALSE(LockFile(path, -1, lock));
     moved = std::move(lock);
   }
-  EXPECT_FALSE(Free(path)) << "held by the object it moved to";
+  EXPECT_FALSE(FlockFree(path)) << "held by the object it moved to";
   UnlockFile(moved);
-  EXPECT_TRUE(Free(path));
+  EXPECT_TRUE(FlockFree(path));
 }
 
 TEST(FileLock, TakingAnotherLetsTheFirstGo) {
@@ -61,8 +53,8 @@ TEST(FileLock, TakingAnotherLetsTheFirstGo) {
   FileLock lock;
   ASSERT_FALSE(LockFile(dir / "a.lock", -1, lock));
   ASSERT_FALSE(LockFile(dir / "b.lock", -1, lock));
-  EXPECT_TRUE(Free(dir / "a.lock"));
-  EXPECT_FALSE(Free(dir / "b.lock"));
+  EXPECT_TRUE(FlockFree(dir / "a.lock"));
+  EXPECT_FALSE(FlockFree(dir / "b.lock"));
 }
 
 TEST(FileLock, AnInheritedLockStaysOpenWithItsHolder) {
@@ -76,6 +68,6 @@ TEST(FileLock, AnInheritedLockStaysOpenWithItsHolder) {
     ASSERT_FALSE(LockFile(path, held, lock));
   }
   EXPECT_NE(::fcntl(held, F_GETFD), -1) << "the holder's descriptor was closed";
-  EXPECT_FALSE(Free(path));
+  EXPECT_FALSE(FlockFree(path));
   ::close(held);
 }

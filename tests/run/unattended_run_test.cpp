@@ -28,6 +28,7 @@
 #include "setup/run_values.h"
 #include "support/conversion_fixture.h"
 #include "support/console_reset.h"
+#include "support/lock_probe.h"
 
 namespace fs = std::filesystem;
 
@@ -319,21 +320,15 @@ TEST(WorkDirectoryLock, KeptForTheSameDirectoryGivenUpForAnother) {
   ScratchDir scratch;
   MakeDirectory(scratch / "one");
   MakeDirectory(scratch / "two");
-  auto free = [](const std::string& dir) {
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    bool got = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (fd >= 0) ::close(fd);
-    return got;
-  };
   ASSERT_EQ(DosLockDirectory(scratch / "one/"), DosOk);
   int held = HeldLockHandle();
-  EXPECT_FALSE(free(scratch / "one"));
+  EXPECT_FALSE(FlockFree(scratch / "one"));
   ASSERT_EQ(DosLockDirectory(scratch / "one"), DosOk);
   EXPECT_EQ(HeldLockHandle(), held) << "the same lock, never let go";
   ASSERT_EQ(DosLockDirectory(scratch / "two/"), DosOk);
-  EXPECT_TRUE(free(scratch / "one"));
-  EXPECT_FALSE(free(scratch / "two"));
+  EXPECT_TRUE(FlockFree(scratch / "one"));
+  EXPECT_FALSE(FlockFree(scratch / "two"));
   UnlockDirectory();
-  EXPECT_TRUE(free(scratch / "two"));
+  EXPECT_TRUE(FlockFree(scratch / "two"));
   EXPECT_EQ(HeldLockHandle(), -1);
 }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/fake_nntp_server.h"
+#include "support/lock_probe.h"
 #include "support/round_fixture.h"
 #include "support/scratch.h"
 #include "support/wait_for.h"
@@ -63,14 +64,6 @@ pid_t ChildNamed(pid_t parent, const std::string& name) {
 
 bool Gone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
-bool LockFree(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  ::close(fd);
-  return free;
-}
-
 }  // namespace
 
 TEST(RoundPrograms, EndingSignalReachesTheFetchAndTheRoundWaitsForIt) {
@@ -92,7 +85,7 @@ TEST(RoundPrograms, EndingSignalReachesTheFetchAndTheRoundWaitsForIt) {
     pid_t fetch = 0;
     ASSERT_TRUE(WaitFor([&] { return connected && (fetch = ChildNamed(round, "qwkfetch")) != 0; }, 30000))
         << "qwkfetch never reached the server";
-    ASSERT_FALSE(LockFree(t.Spool + "/.lock")) << "the fetch runs under the spool's lock";
+    ASSERT_FALSE(FlockFree(t.Spool + "/.lock")) << "the fetch runs under the spool's lock";
 
     ::kill(round, sig);
     int status = 0;
@@ -100,7 +93,7 @@ TEST(RoundPrograms, EndingSignalReachesTheFetchAndTheRoundWaitsForIt) {
         << "the round did not end";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + sig) << "status " << status;
     EXPECT_TRUE(Gone(fetch)) << "qwkfetch outlived the round";
-    EXPECT_TRUE(LockFree(t.Spool + "/.lock"));
+    EXPECT_TRUE(FlockFree(t.Spool + "/.lock"));
     if (!Gone(fetch)) ::kill(fetch, SIGKILL);
     FakeServerJoin(server);
   }
