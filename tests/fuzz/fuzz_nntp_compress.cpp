@@ -67,9 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       drain();
       if (r.Code < 100 || r.Code > 599) FuzzFinding("a reply code out of range");
       if (r.Code != 220) continue;
-      NntpReadBlock(c, block);
-      if (block.size() > c.MaxBlock) FuzzFinding("a block over its bound");
-      if (!block.empty() && block.back() != '\n') FuzzFinding("a block that does not end with a line end");
+      ReadCheckedFuzzBlock(c, block);
     }
   } catch (const NntpFailure& f) {
     if (f.Reason.empty()) FuzzFinding("a failure without a reason");

@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (r.Code < 100 || r.Code > 599 || r.Text.substr(0, 3) != std::to_string(r.Code))
         FuzzFinding("a reply whose code is not its first three digits");
       if (!HasBlock(r.Code)) continue;
-      NntpReadBlock(c, block);
-      if (block.size() > c.MaxBlock) FuzzFinding("a block over its bound");
-      if (!block.empty() && block.back() != '\n') FuzzFinding("a block that does not end with a line end");
+      ReadCheckedFuzzBlock(c, block);
     }
   } catch (const NntpFailure& f) {
     if (f.Reason.empty()) FuzzFinding("a failure without a reason");

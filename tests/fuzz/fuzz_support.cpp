@@ -114,3 +114,9 @@ void ConnectFuzzClient(NntpConnection& c, int client_end, std::size_t max_block)
   c.In.assign(8192, '\0');
   c.MaxBlock = max_block;
 }
+
+void ReadCheckedFuzzBlock(NntpConnection& c, std::string& block) {
+  NntpReadBlock(c, block);
+  if (block.size() > c.MaxBlock) FuzzFinding("a block over its bound");
+  if (!block.empty() && block.back() != '\n') FuzzFinding("a block that does not end with a line end");
+}

@@ -29,6 +29,9 @@ bool ServerThatSent(std::string_view bytes, int ends[2]);
 // A connection of the client end to such a server: one second to wait, an
 // input buffer of 8 KiB, a text block of at most max_block bytes.
 void ConnectFuzzClient(NntpConnection& c, int client_end, std::size_t max_block);
+// Reads the text block that follows a reply into block and reports a
+// finding when it is over the connection's bound or does not end a line.
+void ReadCheckedFuzzBlock(NntpConnection& c, std::string& block);
 // Takes away what the client sent to the server end, as a server would.
 void DrainClient(int server_end);
 // Reports the finding with the input's size and aborts, so libFuzzer keeps
