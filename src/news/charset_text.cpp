@@ -149,9 +149,9 @@ bool AppendAsUtf8(std::string_view charset, std::string_view text, std::string& 
   // Text labelled Latin-1 is often Windows-1252 (its curly quotes and dashes
   // in the C1 controls' places), which is Latin-1 for every other byte.
   if (SameIgnoringCase(charset, "iso-8859-1") || SameIgnoringCase(charset, "latin1")) {
-    if (DosConvertToUtf8("WINDOWS-1252", text, out)) return true;
+    if (ConvertToUtf8("WINDOWS-1252", text, out)) return true;
   }
-  return DosConvertToUtf8(charset, text, out);
+  return ConvertToUtf8(charset, text, out);
 }
 
 void AppendAsLatin1(std::string_view charset, std::string_view text, std::string& out) {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-bool DosConvertToUtf8(std::string_view from, std::string_view text, std::string& out) {
+bool ConvertToUtf8(std::string_view from, std::string_view text, std::string& out) {
   std::string name(from);
   iconv_t cd = ::iconv_open("UTF-8", name.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;

@@ -33,18 +33,6 @@ std::string ListedSubject(const UnpackedMessage& m) {
   return subject;
 }
 
-std::string FromLatin1(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 }  // namespace
 
 TEST(MultiMailQwke, LetterListsShowWholeSubjectsAndLettersTheDecodedText) {
@@ -89,7 +77,7 @@ TEST(MultiMailQwke, LetterListsShowWholeSubjectsAndLettersTheDecodedText) {
       // The subject column holds 89 characters in 200 columns.
       std::string subject = ListedSubject(m).substr(0, 71);
       if (subject.size() > 25) ++long_subjects;
-      EXPECT_NE(screen.find(FromLatin1(subject)), std::string::npos) << area.Name << ": " << subject << "\n" << screen;
+      EXPECT_NE(screen.find(Utf8FromLatin1(subject)), std::string::npos) << area.Name << ": " << subject << "\n" << screen;
     }
   }
   EXPECT_GT(long_subjects, 5);

@@ -155,19 +155,6 @@ TEST(MultiMailReplies, RealReaderWritesTheReplyPacketThatTheBuilderModels) {
 
 namespace {
 
-std::string Utf8FromLatin1(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // The ids of a References or In-Reply-To value, however it is folded.
 std::vector<std::string> Ids(const std::string& value) {
   std::vector<std::string> ids;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "os/charset_convert.h"
 #include "support/shell_run.h"
 
 namespace {
@@ -56,4 +57,10 @@ void StartMultiMail(MultiMailSession& mm, const std::string& packet,
   if (!StartTmux(mm.Terminal, "HOME=" + home + " ESCDELAY=25 " + run + (packet.empty() ? "" : " " + ShellQuote(packet)),
                  columns, 60))
     mm.Error = "tmux did not start";
+}
+
+std::string Utf8FromLatin1(const std::string& text) {
+  std::string out;
+  ConvertToUtf8("ISO-8859-1", text, out);  // every byte is a Latin-1 character
+  return out;
 }

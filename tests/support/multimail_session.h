@@ -29,3 +29,7 @@ struct MultiMailSession {
 void StartMultiMail(MultiMailSession& mm, const std::string& packet,
                     const std::vector<std::pair<std::string, std::string>>& settings = {},
                     const std::string& wrapper = "", int columns = 100);
+
+// A Latin-1 text as a UTF-8 terminal shows it (MultiMail writes the
+// packet's bytes, and the terminal's converter turns them into UTF-8).
+std::string Utf8FromLatin1(const std::string& text);
